@@ -1,0 +1,4 @@
+// VDX_data_LX210: rows and monitor items follow.
+#include "models/catalogue.h"
+
+constinit VDX_data VDX_data_LX210{{}, 0x1001, 0x0002, 0x0003, 9, {}, {}, {}};

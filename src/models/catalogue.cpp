@@ -1,0 +1,80 @@
+#include "models/catalogue.h"
+
+#include <array>
+
+std::string VDX_version = "VDX V0.0";
+VDX_data VDX_data_main{};
+
+namespace vdx {
+
+namespace {
+const std::array<CatalogueEntry, 7> kCatalogue{{
+    {"VDX_data_LX210", &VDX_data_LX210, false},
+    {"VDX_data_LX220", &VDX_data_LX220, false},
+    {"VDX_data_LX350", &VDX_data_LX350, false},
+    {"VDX_data_LX350_cn", &VDX_data_LX350_cn, true},
+    {"VDX_data_LX350S", &VDX_data_LX350S, false},
+    {"VDX_data_LX470", &VDX_data_LX470, false},
+    {"VDX_data_LX470_cn", &VDX_data_LX470_cn, true},
+}};
+}  // namespace
+
+std::span<const CatalogueEntry> catalogue() { return kCatalogue; }
+
+const CatalogueEntry* findTable(std::string_view tableName) {
+    for (const auto& e : kCatalogue)
+        if (e.tableName == tableName)
+            return &e;
+    return nullptr;
+}
+
+void nameModelTables() {
+    VDX_data_LX210.VDX_model_name = VDX_model_name_LX210;
+    VDX_data_LX220.VDX_model_name = VDX_model_name_LX220;
+    VDX_data_LX350.VDX_model_name = VDX_model_name_LX350;
+    VDX_data_LX350_cn.VDX_model_name = VDX_model_name_LX350;
+    VDX_data_LX350S.VDX_model_name = VDX_model_name_LX350S;
+    VDX_data_LX470.VDX_model_name = VDX_model_name_LX470;
+    VDX_data_LX470_cn.VDX_model_name = VDX_model_name_LX470;
+}
+
+bool lookupModel(std::string_view model) {
+    const VDX_data* match = nullptr;
+    if (model == VDX_model_name_LX210)
+        match = &VDX_data_LX210;
+    else if (model == VDX_model_name_LX220)
+        match = &VDX_data_LX220;
+    else if (model == VDX_model_name_LX350)
+        match = VDX_isChineseBuild ? &VDX_data_LX350_cn : &VDX_data_LX350;
+    else if (model == VDX_model_name_LX350S)
+        match = &VDX_data_LX350S;
+    else if (model == VDX_model_name_LX470)
+        match = VDX_isChineseBuild ? &VDX_data_LX470_cn : &VDX_data_LX470;
+    if (match == nullptr)
+        return false;
+    VDX_data_main = *match;  // the lists stay the compiled table's own
+    return true;
+}
+
+bool isChineseTwin(const VDX_data& table) {
+    if (table.VDX_code.empty())
+        return false;
+    for (const auto& e : kCatalogue)
+        if (e.chineseTwin && e.table->VDX_code.data() == table.VDX_code.data())
+            return true;
+    return false;
+}
+
+void fillNames() {
+    auto rows = VDX_data_main.VDX_code;
+    const auto language = VDX_data_main.VDX_language;
+    if (rows.size() < language.size())
+        return;
+    const std::size_t index = (VDX_isChineseBuild && isChineseTwin(VDX_data_main)) ? 0 : 1;
+    for (std::size_t i = 0; i < language.size(); ++i) {
+        if (index < language[i].size())
+            rows[i].Name = language[i][index];
+    }
+}
+
+}  // namespace vdx

@@ -1,0 +1,69 @@
+#pragma once
+// The compiled model tables, the active table and the two steps that make a
+// table active: model lookup and name fill.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "models/vdx_types.h"
+
+#ifndef VDX_BUILD_LANGUAGE
+#define VDX_BUILD_LANGUAGE "en"
+#endif
+
+// Build language: "en" or "cn". Fixed at build time.
+inline constexpr std::string_view VDX_language = VDX_BUILD_LANGUAGE;
+
+// True in a Chinese build.
+inline constexpr bool VDX_isChineseBuild = VDX_language == "cn";
+
+// Version label shown in the main window caption; start-up sets it.
+extern std::string VDX_version;
+inline constexpr std::string_view VDX_version_release = "VDX V2.25_5";
+
+inline constexpr std::string_view VDX_model_name_LX210 = "LX210";
+inline constexpr std::string_view VDX_model_name_LX220 = "LX220";
+inline constexpr std::string_view VDX_model_name_LX350 = "NV45";
+inline constexpr std::string_view VDX_model_name_LX350S = "LX350S";
+inline constexpr std::string_view VDX_model_name_LX470 = "LX470";
+
+extern VDX_data VDX_data_LX210;
+extern VDX_data VDX_data_LX220;
+extern VDX_data VDX_data_LX350;
+extern VDX_data VDX_data_LX350_cn;
+extern VDX_data VDX_data_LX350S;
+extern VDX_data VDX_data_LX470;
+extern VDX_data VDX_data_LX470_cn;
+
+// The active table: empty until the first confirmed port settings.
+extern VDX_data VDX_data_main;
+
+namespace vdx {
+
+struct CatalogueEntry {
+    std::string_view tableName;  // as named in the code, "VDX_data_LX350"
+    VDX_data* table;
+    bool chineseTwin;
+};
+
+// All seven compiled tables, in catalogue order.
+std::span<const CatalogueEntry> catalogue();
+
+// The catalogue entry of a table name, or nullptr.
+const CatalogueEntry* findTable(std::string_view tableName);
+
+// Sets VDX_model_name of every compiled table; runs once at program start.
+void nameModelTables();
+
+// Copies the table of model text `model` into VDX_data_main; returns false
+// (and leaves VDX_data_main as it was) when no model name matches exactly.
+bool lookupModel(std::string_view model);
+
+// Fills Name of the active table's rows from its language rows.
+void fillNames();
+
+// Whether `table` is one of the Chinese twins (by its row list).
+bool isChineseTwin(const VDX_data& table);
+
+}  // namespace vdx

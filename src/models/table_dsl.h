@@ -1,0 +1,183 @@
+#pragma once
+// Building blocks for writing a model table once and compiling it into
+// constant-initialised arrays. A table source lists its rows as RowSpec values
+// (both languages side by side); makeRows() turns them into the VDX_code rows
+// of one language variant and makeLanguage() into the shared language rows.
+// A Chinese twin is the same RowSpec list built with Lang::Cn: only the option
+// texts differ, nothing is written twice.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+#include "models/vdx_types.h"
+
+namespace vdx::dsl {
+
+enum class Lang { En, Cn };
+
+// One element of an option list in both languages. Value -1 marks the title
+// element that opens each option group.
+struct BiOpt {
+    int32_t value = 0;
+    std::string_view en;
+    std::string_view cn;
+};
+
+// Title element of an option group.
+constexpr BiOpt T(std::string_view en = {}, std::string_view cn = {}) { return {-1, en, cn}; }
+
+// The option groups of one parameter, in both languages.
+struct OptionSet {
+    OptGroupList en;
+    OptGroupList cn;
+};
+
+template <const auto& Flat, Lang L>
+struct ProjectedOptions {
+    static constexpr std::size_t count = std::size(Flat);
+    static_assert(count > 0 && Flat[0].value == -1, "an option list starts with its group title");
+
+    static constexpr std::array<OptS, count> items = [] {
+        std::array<OptS, count> out{};
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = OptS{L == Lang::En ? Flat[i].en : Flat[i].cn, Flat[i].value};
+        return out;
+    }();
+
+    static constexpr std::size_t groupCount = [] {
+        std::size_t n = 0;
+        for (const auto& o : Flat)
+            n += o.value == -1 ? 1 : 0;
+        return n;
+    }();
+
+    static constexpr std::array<OptGroup, groupCount> groups = [] {
+        std::array<OptGroup, groupCount> out{};
+        std::size_t g = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 1; i <= count; ++i) {
+            if (i == count || Flat[i].value == -1) {
+                out[g++] = OptGroup(items.data() + start, i - start);
+                start = i;
+            }
+        }
+        return out;
+    }();
+};
+
+// The option set of a flat option list: options<P0_01> where
+//   constexpr BiOpt P0_01[] = {T(), {0, "G type", "G型"}, {1, "P type", "P型"}};
+template <const auto& Flat>
+inline constexpr OptionSet options{
+    OptGroupList(ProjectedOptions<Flat, Lang::En>::groups),
+    OptGroupList(ProjectedOptions<Flat, Lang::Cn>::groups),
+};
+
+// A row as written in a table source.
+struct RowSpec {
+    bool header = false;
+    uint16_t group = 0;
+    uint16_t serial = 0;
+    std::string_view cn;  // language row text 0 (may be empty)
+    std::string_view en;  // language row text 1
+    std::string_view types;
+    bool sign = false;
+    int32_t min = 0;
+    int32_t max = 0;
+    std::string_view unit;
+    const OptionSet* opt = nullptr;
+};
+
+// Limit references: a lower limit taken from parameter (group, number) ...
+constexpr int32_t refMin(uint16_t group, uint16_t number) { return group * 256 + number - 0x20000; }
+// ... and an upper limit taken from it.
+constexpr int32_t refMax(uint16_t group, uint16_t number) { return group * 256 + number + 0x20000; }
+
+// Group header row.
+constexpr RowSpec H(uint16_t group, std::string_view cn, std::string_view en) {
+    return RowSpec{true, group, 0, cn, en, {}, false, 0, 0, {}, nullptr};
+}
+// Unsigned numeric parameter; types is "", "0.1", "0.01", "0.001" or "0.0001".
+constexpr RowSpec P(uint16_t group, uint16_t serial, std::string_view cn, std::string_view en, std::string_view types,
+                    int32_t min, int32_t max, std::string_view unit) {
+    return RowSpec{false, group, serial, cn, en, types, false, min, max, unit, nullptr};
+}
+// Signed numeric parameter (two's complement 16-bit).
+constexpr RowSpec S(uint16_t group, uint16_t serial, std::string_view cn, std::string_view en, std::string_view types,
+                    int32_t min, int32_t max, std::string_view unit) {
+    return RowSpec{false, group, serial, cn, en, types, true, min, max, unit, nullptr};
+}
+// Option parameter; types is "Hex", "Dec" or "Bit".
+constexpr RowSpec O(uint16_t group, uint16_t serial, std::string_view cn, std::string_view en, std::string_view types,
+                    const OptionSet& opt, std::string_view unit = {}) {
+    return RowSpec{false, group, serial, cn, en, types, false, 0, 0, unit, &opt};
+}
+
+// Joins row lists (or monitor lists) into one array.
+template <class T, std::size_t... Ns>
+constexpr std::array<T, (Ns + ...)> concat(const std::array<T, Ns>&... parts) {
+    std::array<T, (Ns + ...)> out{};
+    std::size_t at = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + at), at += Ns), ...);
+    return out;
+}
+
+// Elements [From, To) of a list, to share a run of rows between two tables.
+template <std::size_t From, std::size_t To, class T, std::size_t N>
+constexpr std::array<T, To - From> slice(const std::array<T, N>& in) {
+    static_assert(From <= To && To <= N);
+    std::array<T, To - From> out{};
+    std::copy(in.begin() + From, in.begin() + To, out.begin());
+    return out;
+}
+
+template <std::size_t N>
+constexpr std::array<VDX_code, N> makeRows(const std::array<RowSpec, N>& spec, Lang lang) {
+    std::array<VDX_code, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const RowSpec& s = spec[i];
+        VDX_code& r = out[i];
+        r.FirstMenu = s.header;
+        r.GroupAddr = s.group;
+        r.SerialAddr = s.serial;
+        r.MinValue = s.min;
+        r.MaxValue = s.max;
+        r.Unit = s.unit;
+        r.Types = s.types;
+        r.Signed = s.sign;
+        if (s.opt != nullptr)
+            r.Opt = lang == Lang::En ? s.opt->en : s.opt->cn;
+    }
+    return out;
+}
+
+template <std::size_t N>
+constexpr std::array<LanguageRow, N> makeLanguage(const std::array<RowSpec, N>& spec) {
+    std::array<LanguageRow, N> out{};
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = LanguageRow{spec[i].cn, spec[i].en, {}, {}};
+    return out;
+}
+
+// A monitor item in both languages.
+struct BiDisplay {
+    std::string_view en;
+    std::string_view cn;
+    uint16_t addr = 0;
+    std::string_view style;
+};
+
+template <std::size_t N>
+constexpr std::array<VDX_display, N> makeDisplay(const std::array<BiDisplay, N>& spec, Lang lang) {
+    std::array<VDX_display, N> out{};
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = VDX_display{lang == Lang::En ? spec[i].en : spec[i].cn, spec[i].addr, spec[i].style, 0};
+    return out;
+}
+
+}  // namespace vdx::dsl

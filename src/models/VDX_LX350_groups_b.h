@@ -306,8 +306,9 @@ inline constexpr BiOpt PC_16_opt[] = {
     {2, "Keep cycling", "一直循环"},
 };
 inline constexpr BiOpt PC_17_opt[] = {
-    T("Units: power-down memory", "个位：掉电记忆"), {0, "No memory after power-down", "掉电不记忆"},
-    {1, "Memory after power-down", "掉电记忆"},      T("Tens: stop memory", "十位：停机记忆"),
+    T("Units: power-down memory", "个位：掉电记忆"),  // units digit
+    {0, "No memory after power-down", "掉电不记忆"}, {1, "Memory after power-down", "掉电记忆"},
+    T("Tens: stop memory", "十位：停机记忆"),  // tens digit
     {0, "No memory at stop", "停机不记忆"},          {1, "Memory at stop", "停机记忆"},
 };
 // Acceleration/deceleration time of one PLC segment.

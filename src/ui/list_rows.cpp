@@ -1,0 +1,158 @@
+#include "ui/list_rows.h"
+
+#include <QDebug>
+
+#include <cstdio>
+
+#include "models/rules.h"
+
+vdx::TempDataList tempData;
+
+namespace vdx {
+
+void applyGroupCodeRule(std::string& code, std::size_t at) {
+    if (at >= code.size())
+        return;
+    if (code[at] == 'F') {
+        code[at] = 'P';
+    } else if (code[at] == '1' && at + 1 < code.size() && code[at + 1] == 'F') {
+        code[at] = 'P';
+        code[at + 1] = 'P';
+    }
+}
+
+TTempItem makeListRow(const VDX_code& row) {
+    TTempItem item;
+    item.FirstMenu = row.FirstMenu;
+    char buf[32];
+    if (row.FirstMenu) {
+        std::snprintf(buf, sizeof buf, "%02X ", static_cast<unsigned>(row.GroupAddr));
+        item.Code.reserve(kHeaderGlyphs.size() + 8 + row.Name.size());
+        item.Code.append(kHeaderGlyphs).append(buf).append(row.Name);
+        applyGroupCodeRule(item.Code, kHeaderGlyphs.size());
+        return item;
+    }
+    std::snprintf(buf, sizeof buf, "%02X.%02u ", static_cast<unsigned>(row.GroupAddr),
+                  static_cast<unsigned>(row.SerialAddr));
+    item.Code.reserve(kParameterGlyphs.size() + 12 + row.Name.size());
+    item.Code.append(kParameterGlyphs).append(buf).append(row.Name);
+    applyGroupCodeRule(item.Code, kParameterGlyphs.size());
+    item.MinString = limitText(row.MinValue, true, row.Types);
+    item.MaxString = limitText(row.MaxValue, false, row.Types);
+    item.Unit.reserve(row.Types.size() + row.Unit.size());
+    item.Unit.append(row.Types).append(row.Unit);
+    return item;
+}
+
+std::string rebuildTimeLine(int64_t nanoseconds, std::size_t rows) {
+    return "t: " + std::to_string(nanoseconds) + " ns,  " + std::to_string(nanoseconds / 1000000) + " ms " +
+           std::to_string(rows);
+}
+
+void TempDataList::rebuild(std::span<const VDX_code> table) {
+    std::vector<TTempItem> fresh;
+    fresh.reserve(table.size());
+    for (const VDX_code& row : table) fresh.push_back(makeListRow(row));
+    rows_ = std::move(fresh);
+    reindex();
+}
+
+void TempDataList::setCurrentString(std::size_t i, std::string text) {
+    if (i < rows_.size())
+        rows_[i].CurrentString = std::move(text);
+}
+
+bool TempDataList::toggle(std::size_t i) {
+    if (i >= rows_.size() || !rows_[i].FirstMenu)
+        return false;
+    rows_[i].Checked = !rows_[i].Checked;
+    reindex();
+    return true;
+}
+
+void TempDataList::closeAll() {
+    for (TTempItem& row : rows_)
+        if (row.FirstMenu)
+            row.Checked = false;
+    reindex();
+}
+
+TempDataLookup TempDataList::lookup(int32_t item) const {
+    TempDataLookup result;
+    result.count = visibleCount();
+    if (item >= 0 && item < result.count) {
+        result.index = visible_[static_cast<std::size_t>(item)];
+        result.found = true;
+    }
+    return result;
+}
+
+int32_t TempDataList::itemOf(std::size_t i) const {
+    return i < item_.size() ? item_[i] : -1;
+}
+
+TempDataLookup TempDataList::lookupByWalk(int32_t item) const {
+    TempDataLookup result;
+    bool open = false;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const TTempItem& row = rows_[i];
+        if (row.FirstMenu)
+            open = row.Checked;
+        else if (!open)
+            continue;
+        if (result.count == item && !result.found) {
+            result.index = static_cast<int>(i);
+            result.found = true;
+        }
+        ++result.count;
+    }
+    return result;
+}
+
+void TempDataList::reindex() {
+    visible_.clear();
+    item_.assign(rows_.size(), -1);
+    bool open = false;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const TTempItem& row = rows_[i];
+        if (row.FirstMenu)
+            open = row.Checked;
+        else if (!open)
+            continue;
+        item_[i] = static_cast<int32_t>(visible_.size());
+        visible_.push_back(static_cast<int>(i));
+    }
+}
+
+void renewValueTexts(TempDataList& list, std::span<const VDX_code> table, const ValueTextFn& valueText) {
+    if (list.size() != table.size())
+        return;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const VDX_code& row = table[i];
+        if (row.FirstMenu)
+            continue;
+        list.setCurrentString(i, row.CurrentValueValid && valueText ? valueText(row) : std::string());
+    }
+}
+
+void resetValues(TempDataList& list, std::span<VDX_code> table) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!list[i].FirstMenu)
+            list.setCurrentString(i, std::string());
+    list.closeAll();
+    for (VDX_code& row : table) {
+        row.CurrentValue = 0;
+        row.CurrentValueValid = false;
+    }
+}
+
+}  // namespace vdx
+
+vdx::TempDataLookup tempData_get(int32_t Index) {
+    vdx::TempDataLookup result = tempData.lookup(Index);
+    if (!result.found) {
+        qInfo().noquote() << "tempData_Index错误";
+        result.index = 0;
+    }
+    return result;
+}

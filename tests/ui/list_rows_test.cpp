@@ -1,0 +1,254 @@
+// Rows of the parameter list: column texts, open and closed groups, the
+// visible-row index, value texts and reset.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "models/catalogue.h"
+#include "models/rules.h"
+#include "ui/list_rows.h"
+#include "ui/log_capture.h"
+
+using namespace vdx;
+
+namespace {
+
+VDX_code header(uint16_t group, std::string_view name = "Group") {
+    VDX_code r;
+    r.FirstMenu = true;
+    r.GroupAddr = group;
+    r.Name = name;
+    return r;
+}
+
+VDX_code param(uint16_t group, uint16_t serial, std::string_view types = "", int32_t min = 0, int32_t max = 100,
+               std::string_view unit = "", std::string_view name = "Name") {
+    VDX_code r;
+    r.GroupAddr = group;
+    r.SerialAddr = serial;
+    r.Types = types;
+    r.MinValue = min;
+    r.MaxValue = max;
+    r.Unit = unit;
+    r.Name = name;
+    return r;
+}
+
+// Item numbers of the visible rows as tempData indexes, by the index.
+std::vector<int> visibleRows(const TempDataList& list) {
+    std::vector<int> rows;
+    for (int32_t item = 0; item < list.visibleCount(); ++item) rows.push_back(list.lookup(item).index);
+    return rows;
+}
+
+}  // namespace
+
+TEST(ListRows, HeaderAndParameterTexts) {
+    struct Case {
+        VDX_code row;
+        std::string code, min, max, unit;
+    };
+    const Case cases[] = {
+        // headers: glyphs, group prefix (F → P, 1F → PP, others as hex), name; other columns empty
+        {header(0xF3, "V/F"), "◆ P3 V/F", "", "", ""},
+        {header(0x1F, "Management"), "◆ PP Management", "", "", ""},
+        {header(0xA3), "◆ A3 Group", "", "", ""},
+        {header(0xC1), "◆ C1 Group", "", "", ""},
+        {header(0x0F), "◆ 0F Group", "", "", ""},
+        {header(0xF0, ""), "◆ P0 ", "", "", ""},
+        // the worked example: a reference to P0.10 as the maximum
+        {param(0xF0, 8, "0.01", 0, 192522, "Hz", "Frequency"), "├─◆ P0.08 Frequency", "0.00", "P0-10", "0.01Hz"},
+        {param(0x1F, 2, "", 0, 3), "├─◆ PP.02 Name", "0", "3", ""},
+        {param(0xA5, 3, "", 0, 3, "%"), "├─◆ A5.03 Name", "0", "3", "%"},
+        {param(0xB5, 20, "0.1", -5, 30000, "s"), "├─◆ B5.20 Name", "-0.5", "3000.0", "0.1s"},
+        {param(0xF3, 0, "0.001", 1, 65535), "├─◆ P3.00 Name", "0.001", "65.535", "0.001"},
+        {param(0xF3, 81, "0.0001", 0, 30000), "├─◆ P3.81 Name", "0.0000", "3.0000", "0.0001"},
+        {param(0xF0, 1, "", 0, 1, "", ""), "├─◆ P0.01 ", "0", "1", ""},
+        // borders of the limit references: -65536 and 131071 are plain limits
+        {param(0xF0, 1, "", -65536, 131071), "├─◆ P0.01 Name", "-65536", "131071", ""},
+        {param(0xF0, 1, "", -65537, 131072), "├─◆ P0.01 Name", "PF-255", "00-00", ""},
+        // references: P0-18 and P0-14, and one to the 0x1F group keeps its digits
+        {param(0xF0, 16, "0.01", -69614, 192526, "Hz"), "├─◆ P0.16 Name", "P0-18", "P0-14", "0.01Hz"},
+        {param(0xF0, 16, "", 0x1F05 - 131072, 0x1F05 + 131072), "├─◆ P0.16 Name", "1F-05", "1F-05", ""},
+        {param(0xF0, 16, "", 0xA503 - 131072, 0xC147 + 131072), "├─◆ P0.16 Name", "A5-03", "C1-71", ""},
+        // option types: no limits, the type code as unit
+        {param(0xF0, 3, "Dec", 0, 0), "├─◆ P0.03 Name", "", "", "Dec"},
+        {param(0xF0, 4, "Hex", 0, 0), "├─◆ P0.04 Name", "", "", "Hex"},
+        {param(0xF7, 29, "Bit", 0, 0, "x"), "├─◆ P7.29 Name", "", "", "Bitx"},
+        // an unknown type code: empty limits, shown as it stands
+        {param(0xF0, 5, "0.5", 0, 9, "V"), "├─◆ P0.05 Name", "", "", "0.5V"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const TTempItem item = makeListRow(c.row);
+        EXPECT_EQ(item.FirstMenu, c.row.FirstMenu);
+        EXPECT_FALSE(item.Checked);
+        EXPECT_EQ(item.Code, c.code);
+        EXPECT_EQ(item.MinString, c.min);
+        EXPECT_EQ(item.MaxString, c.max);
+        EXPECT_EQ(item.Unit, c.unit);
+        EXPECT_TRUE(item.CurrentString.empty());
+    }
+}
+
+TEST(ListRows, GroupCodeRuleWorksOnBytes) {
+    struct Case {
+        std::string in;
+        std::size_t at;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"◆ F0 x", 4, "◆ P0 x"},        {"◆ 1F x", 4, "◆ PP x"}, {"◆ 1E x", 4, "◆ 1E x"},
+        {"◆ A0 x", 4, "◆ A0 x"},        {"◆ FF x", 4, "◆ PF x"}, {"◆ 1FF x", 4, "◆ PPF x"},
+        {"├─◆ F1.02", 10, "├─◆ P1.02"}, {"ab", 4, "ab"},         {"◆ 1", 4, "◆ 1"},
+    };
+    for (const Case& c : cases) {
+        std::string code = c.in;
+        applyGroupCodeRule(code, c.at);
+        EXPECT_EQ(code, c.out) << c.in;
+    }
+}
+
+TEST(ListRows, RebuildTimeLine) {
+    EXPECT_EQ(rebuildTimeLine(1234567, 652), "t: 1234567 ns,  1 ms 652");
+    EXPECT_EQ(rebuildTimeLine(999999, 307), "t: 999999 ns,  0 ms 307");
+    EXPECT_EQ(rebuildTimeLine(0, 0), "t: 0 ns,  0 ms 0");
+}
+
+TEST(ListRows, VisibleRowsFollowTogglesAndRebuild) {
+    // a parameter row before the first header is never visible
+    VDX_code table[] = {param(0xF0, 9), header(0xF0),   param(0xF0, 0), param(0xF0, 1),
+                        header(0xF1),   param(0xF1, 0), header(0x1F),   param(0x1F, 0)};
+    TempDataList list;
+    list.rebuild(table);
+    ASSERT_EQ(list.size(), 8u);
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{1, 4, 6})) << "only the headers after a rebuild";
+
+    EXPECT_TRUE(list.toggle(1));
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{1, 2, 3, 4, 6})) << "the group's rows right under it";
+    EXPECT_TRUE(list.toggle(6));
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{1, 2, 3, 4, 6, 7})) << "the first group stays open";
+    EXPECT_EQ(list.itemOf(7), 5);
+    EXPECT_EQ(list.itemOf(5), -1);
+    EXPECT_EQ(list.itemOf(0), -1);
+    EXPECT_FALSE(list.toggle(2)) << "a parameter row is no group";
+    EXPECT_FALSE(list.toggle(99));
+    EXPECT_TRUE(list.toggle(1));
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{1, 4, 6, 7}));
+
+    list.setCurrentString(7, "5");
+    list.rebuild(table);
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{1, 4, 6})) << "a rebuild closes every group";
+    EXPECT_EQ(list[7].CurrentString, "") << "and empties the values";
+
+    list.toggle(4);
+    list.closeAll();
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{1, 4, 6}));
+
+    const TempDataLookup beyond = list.lookup(3);
+    EXPECT_FALSE(beyond.found);
+    EXPECT_EQ(beyond.count, 3);
+    EXPECT_FALSE(list.lookup(-1).found);
+}
+
+TEST(ListRows, IndexAgreesWithTheWalkOnEveryTable) {
+    nameModelTables();
+    std::mt19937 random(7);
+    for (const CatalogueEntry& entry : catalogue()) {
+        SCOPED_TRACE(std::string(entry.tableName));
+        TempDataList list;
+        list.rebuild(entry.table->VDX_code);
+        ASSERT_EQ(list.size(), entry.table->VDX_code.size());
+        std::vector<std::size_t> headers;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].FirstMenu)
+                headers.push_back(i);
+        EXPECT_EQ(list.visibleCount(), static_cast<int32_t>(headers.size()));
+        for (int step = 0; step < 40 && !headers.empty(); ++step) {
+            list.toggle(headers[random() % headers.size()]);
+            for (int32_t item = -1; item <= list.visibleCount(); ++item) {
+                const TempDataLookup a = list.lookup(item);
+                const TempDataLookup b = list.lookupByWalk(item);
+                ASSERT_EQ(a.count, b.count);
+                ASSERT_EQ(a.found, b.found) << item;
+                if (a.found) {
+                    ASSERT_EQ(a.index, b.index) << item;
+                }
+            }
+        }
+    }
+}
+
+TEST(ListRows, RowsOfTheActiveTable) {
+    nameModelTables();
+    ASSERT_TRUE(lookupModel("LX210"));
+    fillNames();
+    tempData.rebuild(VDX_data_main.VDX_code);
+    ASSERT_EQ(tempData.size(), VDX_data_main.VDX_code.size());
+    const bool cn = VDX_isChineseBuild;
+    EXPECT_EQ(tempData[0].Code, cn ? "◆ P0 基本参数" : "◆ P0 Basic function group");
+    bool sawPP = false;
+    for (std::size_t i = 0; i < tempData.size(); ++i) {
+        const VDX_code& row = VDX_data_main.VDX_code[i];
+        const std::string prefix = std::string(row.FirstMenu ? "◆ " : "├─◆ ") +
+                                   (row.FirstMenu ? groupPrefix(row.GroupAddr) : parameterCode(row)) + " ";
+        ASSERT_EQ(tempData[i].Code, prefix + std::string(row.Name)) << i;
+        sawPP = sawPP || (row.GroupAddr == 0x1F && row.FirstMenu);
+    }
+    EXPECT_TRUE(sawPP);
+    tempData.rebuild({});
+}
+
+TEST(ListRows, TempDataGetLogsAMissAndGivesRowZero) {
+    VDX_code table[] = {header(0xF0), param(0xF0, 0), header(0xF1), param(0xF1, 0)};
+    tempData.rebuild(table);
+    LogCapture log;
+    TempDataLookup hit = tempData_get(1);
+    EXPECT_TRUE(hit.found);
+    EXPECT_EQ(hit.index, 2);
+    EXPECT_EQ(hit.count, 2);
+    EXPECT_TRUE(log.take().isEmpty());
+    for (int32_t miss : {2, 100, -1}) {
+        const TempDataLookup r = tempData_get(miss);
+        EXPECT_FALSE(r.found);
+        EXPECT_EQ(r.index, 0);
+        EXPECT_EQ(r.count, 2);
+        EXPECT_EQ(log.take(), QStringList{QStringLiteral("tempData_Index错误")});
+    }
+    tempData.rebuild({});
+    EXPECT_EQ(tempData_get(0).index, 0);
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("tempData_Index错误")}) << "an empty list misses too";
+}
+
+TEST(ListRows, ValueTextsAndReset) {
+    VDX_code table[] = {header(0xF0), param(0xF0, 0), param(0xF0, 1), header(0xF1), param(0xF1, 0)};
+    table[0].CurrentValueValid = true;  // a header given a value by a file
+    table[0].CurrentValue = 4;
+    table[1].CurrentValueValid = true;
+    table[1].CurrentValue = 12;
+    table[4].CurrentValue = 99;  // not valid
+    TempDataList list;
+    list.rebuild(table);
+    list.setCurrentString(4, "stale");
+    const ValueTextFn text = [](const VDX_code& r) { return "v" + std::to_string(r.CurrentValue); };
+
+    renewValueTexts(list, std::span<const VDX_code>(table, 4), text);
+    EXPECT_EQ(list[1].CurrentString, "") << "nothing happens when the sizes differ";
+
+    renewValueTexts(list, table, text);
+    EXPECT_EQ(list[0].CurrentString, "") << "header rows show no value";
+    EXPECT_EQ(list[1].CurrentString, "v12");
+    EXPECT_EQ(list[2].CurrentString, "");
+    EXPECT_EQ(list[4].CurrentString, "") << "an invalid value empties the text";
+
+    list.toggle(0);
+    list.toggle(3);
+    resetValues(list, table);
+    EXPECT_EQ(list.visibleCount(), 2) << "reset closes every group";
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(list[i].CurrentString, "") << i;
+        EXPECT_EQ(table[i].CurrentValue, 0) << i;
+        EXPECT_FALSE(table[i].CurrentValueValid) << i;
+    }
+    EXPECT_EQ(list[1].Code, "├─◆ P0.00 Name") << "the other texts stay";
+}

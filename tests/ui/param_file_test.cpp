@@ -1,0 +1,277 @@
+// Parameter files both ways: the text save writes, the pairs open takes, the
+// read limit, and malformed files that must leave the table as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "models/catalogue.h"
+#include "ui/log_capture.h"
+#include "ui/param_file.h"
+
+using namespace vdx;
+
+namespace {
+
+VDX_code row(uint16_t group, uint16_t serial, bool header = false) {
+    VDX_code r;
+    r.FirstMenu = header;
+    r.GroupAddr = group;
+    r.SerialAddr = serial;
+    return r;
+}
+
+void set(VDX_code& r, uint16_t value) {
+    r.CurrentValue = value;
+    r.CurrentValueValid = true;
+}
+
+struct Snapshot {
+    std::vector<std::pair<uint16_t, bool>> values;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(std::span<const VDX_code> table) {
+    Snapshot s;
+    for (const VDX_code& r : table) s.values.emplace_back(r.CurrentValue, r.CurrentValueValid);
+    return s;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+TEST(ParameterFile, SaveWritesTheModelLineAndValidParameters) {
+    VDX_code table[] = {row(0xF0, 0, true), row(0xF0, 1), row(0xF0, 8), row(0xF0, 9), row(0x1F, 2), row(0xA5, 3)};
+    EXPECT_EQ(parameterFileText(table), "model=LX210\r\n") << "no valid value: the model line alone";
+    set(table[0], 7);  // a header with a value is still not saved
+    set(table[1], 2);
+    set(table[2], 5000);
+    set(table[4], 65531);  // -5 of a signed parameter, as its word
+    set(table[5], 0);
+    EXPECT_EQ(parameterFileText(table), "model=LX210\r\n0xF001=2\r\n0xF008=5000\r\n0x1F02=65531\r\n0xA503=0\r\n");
+    EXPECT_EQ(parameterFileKey(row(0xF0, 1)), "0xF001");
+    EXPECT_EQ(parameterFileKey(row(0x1F, 2)), "0x1F02");
+    EXPECT_EQ(parameterFileKey(row(0xC1, 71)), "0xC147");
+}
+
+TEST(ParameterFile, PairsOfAText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        ParameterPairs pairs;
+    };
+    const Case cases[] = {
+        {"CR LF lines", "model=LX210\r\n0xF001=2\r\n0xF008=5000\r\n", {{"0xF001", 2}, {"0xF008", 5000}}},
+        {"LF lines", "model=LX210\n0xF001=2\n0xF008=5000\n", {{"0xF001", 2}, {"0xF008", 5000}}},
+        {"mixed line ends", "0xF001=2\r\n0xF008=5000\n0xF009=1\r\n", {{"0xF001", 2}, {"0xF008", 5000}, {"0xF009", 1}}},
+        {"no final line end", "0xF001=2\r\n0xF002=3", {{"0xF001", 2}, {"0xF002", 3}}},
+        {"modulo 65536",
+         "0xF001=70000\r\n0xF002=65536\r\n0xF003=4294967295\r\n",
+         {{"0xF001", 4464}, {"0xF002", 0}, {"0xF003", 65535}}},
+        {"more than 32 bits", "0xF001=4294967296\r\n0xF002=99999999999999999999999\r\n", {}},
+        {"later pairs win", "0xF001=1\r\n0xF001=2\r\n0xF001=3\r\n", {{"0xF001", 3}}},
+        {"leading zeros", "0xF001=0007\r\n", {{"0xF001", 7}}},
+        {"keys as written", "0xf001=5\r\n0xF01=5\r\n", {{"0xf001", 5}, {"0xF01", 5}}},
+        {"not a plain number", "0xF001= 5\r\n0xF002=5 \r\n0xF003=-5\r\n0xF004=+5\r\n0xF005=\r\n0xF006=1e3\r\n", {}},
+        {"two equals signs", "0xF001=5=6\r\n0xF002==6\r\n", {}},
+        {"no equals sign", "0xF001\r\n\r\n\n", {}},
+        {"empty key", "=5\r\n", {{"", 5}}},
+        {"lone CR is no line end", "0xF001=5\r0xF002=6\r\n", {}},
+        {"extra CR", "0xF001=5\r\r\n", {}},
+        {"model line is no pair", "model=LX210\r\n", {}},
+        {"empty text", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseParameterText(c.text), c.pairs);
+    }
+}
+
+TEST(ParameterFile, CutTextDropsItsUnfinishedLastLine) {
+    EXPECT_EQ(parseParameterText("0xF001=2\r\n0xF002=12", false), (ParameterPairs{{"0xF001", 2}}));
+    EXPECT_EQ(parseParameterText("0xF001=2\r\n0xF002=12\r", false), (ParameterPairs{{"0xF001", 2}}));
+    EXPECT_EQ(parseParameterText("0xF001=2\r\n", false), (ParameterPairs{{"0xF001", 2}}));
+}
+
+TEST(ParameterFile, ApplyTakesEveryRowWithAPairIncludingHeaders) {
+    VDX_code table[] = {row(0xF1, 0, true), row(0xF1, 0), row(0xF1, 1), row(0xF1, 2)};
+    set(table[3], 9);
+    const std::size_t n = applyParameterPairs(table, {{"0xF100", 4}, {"0xF101", 65535}, {"0xFFFF", 1}});
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(snapshot(table), (Snapshot{{{4, true}, {4, true}, {65535, true}, {9, true}}}))
+        << "header and parameter 0 share the key; a row without a pair keeps its value";
+}
+
+class ParameterFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ParameterFileOnDisk, SavedFileReopensToTheSameValuesAndValidity) {
+    nameModelTables();
+    for (const CatalogueEntry& entry : catalogue()) {
+        SCOPED_TRACE(std::string(entry.tableName));
+        std::span<VDX_code> table = entry.table->VDX_code;
+        std::mt19937 random(11);
+        for (VDX_code& r : table) {
+            r.CurrentValueValid = !r.FirstMenu && random() % 3 != 0;
+            r.CurrentValue = r.CurrentValueValid ? static_cast<uint16_t>(random()) : 0;
+        }
+        const Snapshot saved = snapshot(table);
+        LogCapture log;
+        const std::string text = parameterFileText(table);
+        ASSERT_TRUE(writeParameterFile(path("saved.txt"), text).isEmpty());
+        EXPECT_EQ(log.take(), QStringList{QString::number(text.size()) + QStringLiteral(" <nil>")});
+
+        QFile f(path("saved.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), text);
+
+        for (VDX_code& r : table) {
+            r.CurrentValue = 0;
+            r.CurrentValueValid = false;
+        }
+        EXPECT_GE(loadParameterFile(path("saved.txt"), table), 0);
+        // every parameter row is back as it was; a header row takes the value
+        // of parameter 0 of its group, which shares its key
+        Snapshot parameters = snapshot(table);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            if (!table[i].FirstMenu)
+                continue;
+            const bool hasZero = i + 1 < table.size() && !table[i + 1].FirstMenu && table[i + 1].SerialAddr == 0;
+            const auto expected = hasZero && table[i + 1].CurrentValueValid
+                                      ? std::pair<uint16_t, bool>{table[i + 1].CurrentValue, true}
+                                      : std::pair<uint16_t, bool>{0, false};
+            EXPECT_EQ(parameters.values[i], expected) << i;
+            parameters.values[i] = saved.values[i];
+        }
+        EXPECT_EQ(parameters, saved);
+        for (VDX_code& r : table) {
+            r.CurrentValue = 0;
+            r.CurrentValueValid = false;
+        }
+    }
+}
+
+TEST_F(ParameterFileOnDisk, SaveReplacesALongerFile) {
+    ASSERT_TRUE(writeBytes(path("old.txt"), QByteArray(5000, 'x')));
+    ASSERT_TRUE(writeParameterFile(path("old.txt"), "model=LX210\r\n").isEmpty());
+    QFile f(path("old.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("model=LX210\r\n"));
+}
+
+TEST_F(ParameterFileOnDisk, FailuresAreLoggedAndChangeNothing) {
+    VDX_code table[] = {row(0xF0, 1)};
+    set(table[0], 3);
+    LogCapture log;
+    EXPECT_EQ(loadParameterFile(path("missing.txt"), table), -1);
+    EXPECT_EQ(log.take().size(), 1);
+
+    ASSERT_TRUE(writeBytes(path("empty.txt"), {}));
+    EXPECT_EQ(loadParameterFile(path("empty.txt"), table), -1);
+    EXPECT_EQ(log.take(), QStringList{path("empty.txt") + QStringLiteral(" EOF")});
+
+    EXPECT_EQ(loadParameterFile(dir.path(), table), -1) << "a directory cannot be read";
+    EXPECT_EQ(log.take().size(), 1);
+
+    EXPECT_FALSE(writeParameterFile(path("no/such/dir/x.txt"), "model=LX210\r\n").isEmpty());
+    EXPECT_EQ(log.take().size(), 1);
+    EXPECT_EQ(snapshot(table), (Snapshot{{{3, true}}}));
+}
+
+TEST_F(ParameterFileOnDisk, OnlyTheFirst100000BytesAreRead) {
+    VDX_code table[] = {row(0xF0, 1), row(0xF0, 2), row(0xF0, 3)};
+    // a line of filler ends exactly at the limit; the lines after it are not read
+    QByteArray bytes = "0xF001=1\r\n";
+    bytes += QByteArray(static_cast<qsizetype>(kParameterFileReadLimit) - bytes.size() - 2, 'x') + "\r\n";
+    ASSERT_EQ(bytes.size(), static_cast<qsizetype>(kParameterFileReadLimit));
+    ASSERT_TRUE(writeBytes(path("long.txt"), bytes + "0xF002=2\r\n"));
+    EXPECT_EQ(loadParameterFile(path("long.txt"), table), 1);
+    EXPECT_EQ(snapshot(table), (Snapshot{{{1, true}, {0, false}, {0, false}}}));
+
+    // the limit cuts a line: its beginning is not taken as a (wrong) value
+    QByteArray cut = "0xF001=1\r\n";
+    cut += QByteArray(static_cast<qsizetype>(kParameterFileReadLimit) - cut.size() - 9, 'x') + "\r\n";
+    cut += "0xF003=1234\r\n";  // the limit falls after "0xF003=1"
+    ASSERT_TRUE(writeBytes(path("cut.txt"), cut));
+    const ParameterFileRead read = readParameterFile(path("cut.txt"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.text.size(), kParameterFileReadLimit);
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(loadParameterFile(path("cut.txt"), table), 1);
+    EXPECT_EQ(snapshot(table), (Snapshot{{{1, true}, {0, false}, {0, false}}}));
+
+    // a file of exactly the limit is whole: its last line counts even without a line end
+    QByteArray exact = QByteArray(static_cast<qsizetype>(kParameterFileReadLimit) - 10, 'y') + "\n0xF003=77";
+    ASSERT_TRUE(writeBytes(path("exact.txt"), exact));
+    EXPECT_TRUE(readParameterFile(path("exact.txt")).complete);
+    EXPECT_EQ(loadParameterFile(path("exact.txt"), table), 1);
+    EXPECT_EQ(table[2].CurrentValue, 77);
+}
+
+TEST_F(ParameterFileOnDisk, MalformedFilesLeaveTheTableUnchanged) {
+    nameModelTables();
+    std::span<VDX_code> table = VDX_data_LX350.VDX_code;
+    std::mt19937 random(3);
+    for (VDX_code& r : table) {
+        r.CurrentValueValid = random() % 2 == 0;
+        r.CurrentValue = static_cast<uint16_t>(random());
+    }
+    const Snapshot before = snapshot(table);
+
+    QByteArray binary(4096, '\0');
+    for (char& c : binary) c = static_cast<char>(random());
+    binary.replace('=', '#');  // no pair can form in the noise
+    QByteArray nulls(100, '\0');
+    nulls.prepend("0xF001=5");  // a NUL after the digits spoils the number
+    QByteArray hugeLine = "0xF001=" + QByteArray(300000, '7') + "\r\n";
+    QByteArray noLineEnds = "model=LX210 0xF001=2 0xF008=5000 0xF009=1";
+    QByteArray tenMegabytes;
+    tenMegabytes.reserve(10 * 1024 * 1024);
+    while (tenMegabytes.size() < 10 * 1024 * 1024)
+        tenMegabytes += "0xF001=1 0xF002=2 ";  // no line end at all: one unfinished line
+    QByteArray tenMegabytesOfLines;
+    tenMegabytesOfLines += QByteArray(static_cast<qsizetype>(kParameterFileReadLimit), '=');
+    while (tenMegabytesOfLines.size() < 10 * 1024 * 1024)
+        tenMegabytesOfLines += "0xF001=1\r\n";  // valid lines, all past the limit
+    QByteArray crOnly = "model=LX210\r0xF001=2\r0xF008=5000\r";
+    QByteArray utf16 = QByteArray("\xFF\xFE", 2);
+    for (char c : QByteArray("0xF001=2\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    QByteArray lowerCase = "model=LX210\r\n0xf001=5\r\n0xF01=5\r\n0xF001= 5\r\n0XF001=5\r\n0xF001=-1\r\n";
+
+    const std::pair<const char*, QByteArray> files[] = {
+        {"binary", binary},
+        {"nul bytes", nulls},
+        {"huge line", hugeLine},
+        {"no line ends", noLineEnds},
+        {"10 MB without line ends", tenMegabytes},
+        {"10 MB, pairs past the limit", tenMegabytesOfLines},
+        {"CR only", crOnly},
+        {"UTF-16", utf16},
+        {"wrong keys and values", lowerCase},
+    };
+    LogCapture log;
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(writeBytes(path("bad.txt"), bytes));
+        EXPECT_EQ(loadParameterFile(path("bad.txt"), table), 0);
+        EXPECT_EQ(snapshot(table), before);
+    }
+    for (VDX_code& r : table) {
+        r.CurrentValue = 0;
+        r.CurrentValueValid = false;
+    }
+}

@@ -1,23 +1,53 @@
 #pragma once
-// LX350S parameter groups P0 to P7. Rows without a Chinese name are the ones
-// this model added to the older keypad layout; they are named in English only.
+// LX350S parameter groups P0 to P7. Each group lists its own rows and takes the
+// rows that are the very same parameter in LX210 from the LX210 table
+// (withLX210). Rows without a Chinese name are the ones this model added to
+// the older keypad layout; they are named in English only.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
+#include "models/VDX_LX210_groups_a.h"
 #include "models/table_dsl.h"
 
 namespace vdx::dsl::lx350s {
 
-// An option with an English text only: this model has no Chinese twin.
-constexpr BiOpt E(int32_t value, std::string_view en) {
-    return BiOpt{value, en, {}};
+using lx210::disabledEnabled_opt;
+using lx210::displayBits;
+using lx210::E;
+
+// A group of this model: its own rows `Own` (header first) together with the
+// rows numbered `Numbers` of the LX210 group `Shared`, which are the very same
+// parameters in both models and so are written once, in the LX210 table. The
+// result is in ascending parameter order; naming a number that `Shared` lacks
+// does not compile.
+template <const auto& Own, const auto& Shared, uint16_t... Numbers>
+constexpr auto withLX210() {
+    static_assert(std::size(Own) > 0 && Own[0].header, "a group starts with its header");
+    constexpr std::size_t count = std::size(Own) + sizeof...(Numbers);
+    std::array<RowSpec, count> out{};
+    std::size_t n = 0;
+    for (const RowSpec& r : Own) out[n++] = r;
+    for (const uint16_t number : {Numbers...}) {
+        const RowSpec* found = nullptr;
+        for (const RowSpec& r : Shared)
+            if (!r.header && r.serial == number)
+                found = &r;
+        if (found == nullptr || found->group != Own[0].group)
+            throw "no such LX210 parameter in this group";
+        out[n++] = *found;
+    }
+    // Insertion sort by number behind the header, which stays first.
+    for (std::size_t i = 2; i < count; ++i)
+        for (std::size_t j = i; j > 1 && out[j - 1].serial > out[j].serial; --j) std::swap(out[j - 1], out[j]);
+    return out;
 }
 
 // ---- option lists shared by several groups ------------------------------------------
-inline constexpr BiOpt disabledEnabled_opt[] = {T(), E(0, "Disabled"), E(1, "Enabled")};
-
 // Frequency sources of P0-03 and P0-04 (9 is the serial link, written at link start).
 inline constexpr BiOpt freqSource_opt[] = {
     T(),
@@ -111,7 +141,7 @@ inline constexpr BiOpt P0_27_opt[] = {
     E(9, "Communication given"),
 };
 
-inline constexpr auto P0 = std::to_array<RowSpec>({
+inline constexpr auto P0_own = std::to_array<RowSpec>({
     H(0xF0, "基本参数", "Basic function group"),
     O(0xF0, 1, "电机控制方式", "Motor control mode", "Hex", options<P0_01_opt>),
     O(0xF0, 2, "命令源选择", "Command source selection", "Hex", options<P0_02_opt>),
@@ -129,8 +159,6 @@ inline constexpr auto P0 = std::to_array<RowSpec>({
     P(0xF0, 14, "下限频率", "Lower limit FREQ", "0.01", 0, refMax(0xF0, 12), "Hz"),
     P(0xF0, 15, "载波频率", "Carrier FREQ", "0.1", 5, 160, "KHz"),
     O(0xF0, 16, "载波频率随温度调整", "Carrier FREQ adjusted with temperature", "Hex", options<P0_16_opt>),
-    P(0xF0, 17, "加速时间1", "Acceleration time 1", "0.1", 0, 65000, "S"),
-    P(0xF0, 18, "减速时间1", "Deceleration time 1", "0.1", 0, 65000, "S"),
     O(0xF0, 19, "加减速时间单位", "Acc./Dec. time unit", "Hex", options<P0_19_opt>),
     P(0xF0, 21, "叠加时辅助频率源偏置频率", "Auxiliary FREQ offset for X and Y operation", "0.01", 0, refMax(0xF0, 10),
       "Hz"),
@@ -139,13 +167,9 @@ inline constexpr auto P0 = std::to_array<RowSpec>({
     O(0xF0, 26, "运行时频率指令UP/DOWN基准", "UP/DOWN base FREQ during running", "Hex", options<P0_26_opt>),
     O(0xF0, 27, "命令源捆绑频率源", "Command source bound to FREQ source", "Dec", options<P0_27_opt>),
 });
+inline constexpr auto P0 = withLX210<P0_own, lx210::P0, 17, 18>();
 
 // ---- P1 Motor 1 parameters ----------------------------------------------------------
-inline constexpr BiOpt P1_00_opt[] = {
-    T(),
-    E(0, "Common asynchronous motor"),
-    E(1, "Variable frequency asynchronous motor"),
-};
 inline constexpr BiOpt P1_28_opt[] = {
     T(),
     E(0, "ABZ incremental encoder"),
@@ -162,19 +186,13 @@ inline constexpr BiOpt P1_37_opt[] = {
     E(2, "Complete (rotating) auto-tuning of asynchronous motor"),
 };
 
-inline constexpr auto P1 = std::to_array<RowSpec>({
+inline constexpr auto P1_own = std::to_array<RowSpec>({
     H(0xF1, "电机参数", "Motor 1 Parameters"),
-    O(0xF1, 0, "电机类型选择", "Motor type selection", "Hex", options<P1_00_opt>),
-    P(0xF1, 1, "电机额定功率", "Rated motor power", "0.1", 1, 10000, "KW"),
-    P(0xF1, 2, "电机额定电压", "Rated motor voltage", "", 1, 2000, "V"),
-    P(0xF1, 3, "电机额定电流", "Rated motor current", "0.01", 1, 65535, "A"),
-    P(0xF1, 4, "电机额定频率", "Rated motor frequency", "0.01", 1, refMax(0xF0, 10), "Hz"),
     P(0xF1, 5, "电机额定转速", "Rated motor speed", "", 1, 65535, "rpm"),
     P(0xF1, 6, "", "Stator resistance", "0.001", 1, 65535, "Ω"),
     P(0xF1, 7, "", "Rotor resistance", "0.001", 1, 65535, "Ω"),
     P(0xF1, 8, "", "Leakage inductance", "0.01", 1, 65535, "mH"),
     P(0xF1, 9, "", "Mutual inductance", "0.1", 1, 65535, "mH"),
-    P(0xF1, 10, "空载电流", "No-load current", "0.01", 1, refMax(0xF1, 3), "A"),
     P(0xF1, 27, "", "Encoder pulses per revolution", "", 1, 65535, ""),
     O(0xF1, 28, "", "Encoder type", "Hex", options<P1_28_opt>),
     O(0xF1, 30, "", "A/B phase sequence of ABZ encoder", "Hex", options<P1_30_opt>),
@@ -182,6 +200,7 @@ inline constexpr auto P1 = std::to_array<RowSpec>({
     P(0xF1, 36, "", "Encoder wire-break detection time", "0.1", 0, 100, "S"),
     O(0xF1, 37, "调谐选择", "Auto-tuning selection", "Hex", options<P1_37_opt>),
 });
+inline constexpr auto P1 = withLX210<P1_own, lx210::P1, 0, 1, 2, 3, 4, 10>();
 
 // ---- P2 Vector control --------------------------------------------------------------
 inline constexpr BiOpt P2_09_opt[] = {
@@ -213,23 +232,16 @@ inline constexpr BiOpt P2_18_opt[] = {
     E(2, "Automatic adjustment"),
 };
 
-inline constexpr auto P2 = std::to_array<RowSpec>({
+inline constexpr auto P2_own = std::to_array<RowSpec>({
     H(0xF2, "矢量参数", "Vector Control"),
-    P(0xF2, 0, "速度环比例增益1", "Speed loop proportional gain 1", "", 1, 100, ""),
-    P(0xF2, 1, "速度环积分时间1", "Speed loop integral time 1", "0.01", 1, 1000, "S"),
     P(0xF2, 2, "切换频率1", "Switchover FREQ 1", "0.01", 0, refMax(0xF2, 5), "Hz"),
-    P(0xF2, 3, "速度环比例增益2", "Speed loop proportional gain 2", "", 1, 100, ""),
-    P(0xF2, 4, "速度环积分时间2", "Speed loop integral time 2", "0.01", 1, 1000, "S"),
     P(0xF2, 5, "切换频率2", "Switchover FREQ 2", "0.01", refMin(0xF2, 2), refMax(0xF0, 10), "Hz"),
-    P(0xF2, 6, "矢量控制转差增益", "Vector control slip compensation gain", "", 50, 200, "%"),
     P(0xF2, 7, "速度环滤波时间常数", "Speed loop filter time constant", "0.001", 0, 100, "S"),
     O(0xF2, 9, "速度控制方式下转矩上限源", "Torque upper limit source in speed control", "Hex", options<P2_09_opt>),
     P(0xF2, 10, "速度控制方式下转矩上限数字设定", "Digital setting of torque upper limit in speed control", "0.1", 0,
       2000, "%"),
     O(0xF2, 11, "", "Regenerative torque upper limit source in speed control", "Hex", options<P2_11_opt>),
     P(0xF2, 12, "", "Digital setting of regenerative torque upper limit", "0.1", 0, 2000, "%"),
-    P(0xF2, 13, "励磁调节比例增益", "Excitation adjustment proportional gain", "", 0, 60000, ""),
-    P(0xF2, 14, "励磁调节积分增益", "Excitation adjustment integral gain", "", 0, 60000, ""),
     O(0xF2, 17, "速度环积分属性", "Speed loop integral property", "Dec", options<P2_17_opt>),
     O(0xF2, 18, "", "Field weakening mode", "Hex", options<P2_18_opt>),
     P(0xF2, 19, "", "Field weakening depth", "", 50, 500, "%"),
@@ -237,20 +249,9 @@ inline constexpr auto P2 = std::to_array<RowSpec>({
     P(0xF2, 21, "", "Maximum torque coefficient in field weakening area", "", 50, 200, "%"),
     O(0xF2, 22, "", "Regenerative power limit selection", "Hex", options<disabledEnabled_opt>),
 });
+inline constexpr auto P2 = withLX210<P2_own, lx210::P2, 0, 1, 3, 4, 6, 13, 14>();
 
 // ---- P3 V/F control -----------------------------------------------------------------
-inline constexpr BiOpt P3_00_opt[] = {
-    T(),
-    E(0, "Linear V/F"),
-    E(1, "Multi-point V/F"),
-    E(2, "Square V/F"),
-    E(3, "1.2-power V/F"),
-    E(4, "1.4-power V/F"),
-    E(6, "1.6-power V/F"),
-    E(8, "1.8-power V/F"),
-    E(10, "V/F complete separation"),
-    E(11, "V/F half separation"),
-};
 inline constexpr BiOpt P3_13_opt[] = {
     T(),
     E(0, "Digital setting (P3-14)"),
@@ -269,17 +270,14 @@ inline constexpr BiOpt P3_17_opt[] = {
     E(1, "FREQ declines after the voltage has declined to 0"),
 };
 
-inline constexpr auto P3 = std::to_array<RowSpec>({
+inline constexpr auto P3_own = std::to_array<RowSpec>({
     H(0xF3, "V/F 控制参数", "V/F Control"),
-    O(0xF3, 0, "VF曲线设定", "V/F curve setting", "Hex", options<P3_00_opt>),
-    P(0xF3, 1, "转矩提升", "Torque boost", "0.1", 0, 300, "%"),
     P(0xF3, 2, "转矩提升截止频率", "Cut-off FREQ of torque boost", "0.01", 0, refMax(0xF0, 10), "Hz"),
     P(0xF3, 3, "多点VF频率点1", "Multi-point V/F FREQ 1", "0.01", 0, refMax(0xF3, 5), "Hz"),
     P(0xF3, 4, "多点VF电压点1", "Multi-point V/F voltage 1", "0.1", 0, 1000, "%"),
     // Frequency 3 (P3-07) is set in the drive but not listed here; the limit names it all the same.
     P(0xF3, 5, "多点VF频率点2", "Multi-point V/F FREQ 2", "0.01", refMin(0xF3, 3), refMax(0xF3, 7), "Hz"),
     P(0xF3, 6, "多点VF电压点2", "Multi-point V/F voltage 2", "0.1", 0, 1000, "%"),
-    P(0xF3, 11, "VF振荡抑制增益", "V/F oscillation suppression gain", "", 0, 100, ""),
     O(0xF3, 13, "", "Voltage source for V/F separation", "Hex", options<P3_13_opt>),
     P(0xF3, 14, "", "Voltage digital setting for V/F separation", "", 0, refMax(0xF1, 2), "V"),
     P(0xF3, 15, "", "Voltage rise time of V/F separation", "0.1", 0, 10000, "S"),
@@ -295,6 +293,7 @@ inline constexpr auto P3 = std::to_array<RowSpec>({
     P(0xF3, 25, "", "Voltage gain for overvoltage stall suppression", "", 0, 100, ""),
     P(0xF3, 26, "", "Maximum rise FREQ limit during overvoltage stall", "", 0, 50, "Hz"),
 });
+inline constexpr auto P3 = withLX210<P3_own, lx210::P3, 0, 1, 11>();
 
 // ---- P4 Input terminals -------------------------------------------------------------
 inline constexpr BiOpt xFunction_opt[] = {
@@ -376,7 +375,7 @@ inline constexpr BiOpt P4_38_opt[] = {
 };
 inline constexpr BiOpt P4_39_opt[] = {T("X6"), E(0, "Active high"), E(1, "Active low")};
 
-inline constexpr auto P4 = std::to_array<RowSpec>({
+inline constexpr auto P4_own = std::to_array<RowSpec>({
     H(0xF4, "输入端子", "Input Terminals"),
     O(0xF4, 0, "X1端子功能选择", "X1 terminal function selection", "Hex", options<xFunction_opt>),
     O(0xF4, 1, "X2端子功能选择", "X2 terminal function selection", "Hex", options<xFunction_opt>),
@@ -386,27 +385,16 @@ inline constexpr auto P4 = std::to_array<RowSpec>({
     O(0xF4, 5, "", "X6 terminal function selection", "Hex", options<xFunction_opt>),
     P(0xF4, 10, "X滤波时间", "X filter time", "0.001", 0, 1000, "S"),
     O(0xF4, 11, "端子命令方式", "Terminal command mode", "Hex", options<P4_11_opt>),
-    P(0xF4, 12, "端子UP/DOWN变化率", "Terminal UP/DOWN rate", "0.001", 1, 65535, "Hz/s"),
-    P(0xF4, 13, "AI曲线1最小输入", "AI curve 1 minimum input", "0.01", 0, refMax(0xF4, 15), "V"),
     S(0xF4, 14, "AI曲线1最小输入对应设定", "AI curve 1 minimum input setting", "0.1", -1000, 1000, "%"),
-    P(0xF4, 15, "AI曲线1最大输入", "AI curve 1 maximum input", "0.01", refMin(0xF4, 13), 1000, "V"),
     S(0xF4, 16, "AI曲线1最大输入对应设定", "AI curve 1 maximum input setting", "0.1", -1000, 1000, "%"),
-    P(0xF4, 17, "AI1滤波时间", "AI1 filter time", "0.01", 0, 1000, "S"),
-    P(0xF4, 18, "AI曲线2最小输入", "AI curve 2 minimum input", "0.01", 0, refMax(0xF4, 20), "V"),
     S(0xF4, 19, "AI曲线2最小输入对应设定", "AI curve 2 minimum input setting", "0.1", -1000, 1000, "%"),
-    P(0xF4, 20, "AI曲线2最大输入", "AI curve 2 maximum input", "0.01", refMin(0xF4, 18), 1000, "V"),
     S(0xF4, 21, "AI曲线2最大输入对应设定", "AI curve 2 maximum input setting", "0.1", -1000, 1000, "%"),
-    P(0xF4, 22, "AI2滤波时间", "AI2 filter time", "0.01", 0, 1000, "S"),
-    P(0xF4, 23, "AI曲线3最小输入", "AI curve 3 minimum input", "0.01", 0, refMax(0xF4, 25), "V"),
     S(0xF4, 24, "AI曲线3最小输入对应设定", "AI curve 3 minimum input setting", "0.1", -1000, 1000, "%"),
-    P(0xF4, 25, "AI曲线3最大输入", "AI curve 3 maximum input", "0.01", refMin(0xF4, 23), 1000, "V"),
     S(0xF4, 26, "AI曲线3最大输入对应设定", "AI curve 3 maximum input setting", "0.1", -1000, 1000, "%"),
     P(0xF4, 27, "键盘电位器滤波时间", "Keypad potentiometer filter time", "0.01", 0, 1000, "S"),
-    P(0xF4, 28, "PULSE最小输入", "Pulse minimum input", "0.01", 0, refMax(0xF4, 30), "KHz"),
     S(0xF4, 29, "PULSE最小输入对应设定", "Pulse minimum input setting", "0.1", -1000, 1000, "%"),
     P(0xF4, 30, "PULSE最大输入", "Pulse maximum input", "0.01", refMin(0xF4, 28), 5000, "KHz"),
     S(0xF4, 31, "PULSE最大输入对应设定", "Pulse maximum input setting", "0.1", -1000, 1000, "%"),
-    P(0xF4, 32, "PULSE滤波时间", "Pulse filter time", "0.01", 0, 1000, "S"),
     O(0xF4, 33, "AI曲线选择", "AI curve selection", "Dec", options<P4_33_opt>),
     O(0xF4, 34, "AI低于最小输入设定选择", "Setting for AI below minimum input", "Dec", options<P4_34_opt>),
     P(0xF4, 35, "X1延迟时间", "X1 delay time", "0.1", 0, 36000, "S"),
@@ -415,9 +403,9 @@ inline constexpr auto P4 = std::to_array<RowSpec>({
     O(0xF4, 38, "X端子有效模式选择1", "X valid mode selection 1", "Dec", options<P4_38_opt>),
     O(0xF4, 39, "X端子有效模式选择2", "X valid mode selection 2", "Dec", options<P4_39_opt>),
 });
+inline constexpr auto P4 = withLX210<P4_own, lx210::P4, 12, 13, 15, 17, 18, 20, 22, 23, 25, 28, 32>();
 
 // ---- P5 Output terminals ------------------------------------------------------------
-inline constexpr BiOpt P5_00_opt[] = {T(), E(0, "Pulse output (FMP)"), E(1, "Switch signal output (FMR)")};
 inline constexpr BiOpt doFunction_opt[] = {
     T(),
     E(0, "No output"),
@@ -486,9 +474,8 @@ inline constexpr BiOpt P5_22_opt[] = {
     T("Tens digit: relay 1"), E(0, "Positive logic"), E(1, "Negative logic"),
 };
 
-inline constexpr auto P5 = std::to_array<RowSpec>({
+inline constexpr auto P5_own = std::to_array<RowSpec>({
     H(0xF5, "输出端子", "Output Terminals"),
-    O(0xF5, 0, "FM端子输出方式", "FM terminal output mode", "Hex", options<P5_00_opt>),
     O(0xF5, 1, "FMR输出功能选择", "FMR output function selection", "Hex", options<doFunction_opt>),
     O(0xF5, 2, "控制板继电器功能选择(TA-TB-TC)", "Relay 1 output function selection (TA-TB-TC)", "Hex",
       options<doFunction_opt>),
@@ -497,12 +484,10 @@ inline constexpr auto P5 = std::to_array<RowSpec>({
     O(0xF5, 8, "", "AO2 output function selection", "Hex", options<aoFunction_opt>),
     P(0xF5, 9, "FMP输出最大频率", "FMP output maximum FREQ", "0.01", 1, 10000, "KHz"),
     S(0xF5, 10, "AO1零偏系数", "AO1 zero offset coefficient", "0.1", -1000, 1000, "%"),
-    S(0xF5, 11, "AO1增益", "AO1 gain", "0.01", -1000, 1000, ""),
-    P(0xF5, 17, "FMR输出延迟时间", "FMR output delay time", "0.1", 0, 36000, "S"),
-    P(0xF5, 18, "继电器1输出延迟时间", "Relay 1 output delay time", "0.1", 0, 36000, "S"),
     S(0xF5, 20, "", "AO2 zero offset coefficient", "0.1", -1000, 1000, "%"),
     O(0xF5, 22, "", "Output terminal valid state selection", "Dec", options<P5_22_opt>),
 });
+inline constexpr auto P5 = withLX210<P5_own, lx210::P5, 0, 11, 17, 18>();
 
 // ---- P6 Start/stop control ----------------------------------------------------------
 inline constexpr BiOpt P6_00_opt[] = {
@@ -517,15 +502,8 @@ inline constexpr BiOpt P6_01_opt[] = {
     E(1, "From zero speed"),
     E(2, "From maximum FREQ"),
 };
-inline constexpr BiOpt P6_07_opt[] = {
-    T(),
-    E(0, "Linear acceleration/deceleration"),
-    E(1, "S-curve acceleration/deceleration A"),
-    E(2, "S-curve acceleration/deceleration B"),
-};
-inline constexpr BiOpt P6_10_opt[] = {T(), E(0, "Decelerate to stop"), E(1, "Coast to stop")};
 
-inline constexpr auto P6 = std::to_array<RowSpec>({
+inline constexpr auto P6_own = std::to_array<RowSpec>({
     H(0xF6, "启停控制", "Start/Stop Control"),
     O(0xF6, 0, "启动方式", "Start mode", "Hex", options<P6_00_opt>),
     O(0xF6, 1, "转速跟踪方式", "Speed tracking mode", "Hex", options<P6_01_opt>),
@@ -534,18 +512,12 @@ inline constexpr auto P6 = std::to_array<RowSpec>({
     P(0xF6, 4, "启动频率保持时间", "Start FREQ holding time", "0.1", 0, 1000, "S"),
     P(0xF6, 5, "启动直流制动电流", "Start DC braking current", "", 0, 100, "%"),
     P(0xF6, 6, "启动直流制动时间", "Start DC braking time", "0.1", 0, 1000, "S"),
-    O(0xF6, 7, "加减速方式", "Acceleration/Deceleration mode", "Hex", options<P6_07_opt>),
-    P(0xF6, 8, "S曲线开始段时间比例", "Time proportion of S-curve start segment", "0.1", 0, 1000, "%"),
-    P(0xF6, 9, "S曲线结束段时间比例", "Time proportion of S-curve end segment", "0.1", 0, 1000, "%"),
-    O(0xF6, 10, "停机方式", "Stop mode", "Hex", options<P6_10_opt>),
     P(0xF6, 11, "停机直流制动起始频率", "Initial FREQ of stop DC braking", "0.01", 0, refMax(0xF0, 10), "Hz"),
-    P(0xF6, 12, "停机直流制动等待时间", "Waiting time of stop DC braking", "0.1", 0, 1000, "S"),
-    P(0xF6, 13, "停机直流制动电流", "Stop DC braking current", "", 0, 100, "%"),
-    P(0xF6, 14, "停机直流制动时间", "Stop DC braking time", "0.1", 0, 1000, "S"),
     P(0xF6, 15, "制动使用率", "Braking use ratio", "", 0, 100, "%"),
     P(0xF6, 18, "", "Speed tracking current", "", 30, 200, "%"),
     P(0xF6, 21, "", "Demagnetization time", "0.01", 0, 500, "S"),
 });
+inline constexpr auto P6 = withLX210<P6_own, lx210::P6, 7, 8, 9, 10, 12, 13, 14>();
 
 // ---- P7 Keypad and LED display ------------------------------------------------------
 inline constexpr BiOpt P7_01_opt[] = {
@@ -561,147 +533,60 @@ inline constexpr BiOpt P7_02_opt[] = {
     E(0, "STOP/RESET key enabled only in operation panel control"),
     E(1, "STOP/RESET key enabled in any command channel"),
 };
-inline constexpr BiOpt P7_03_opt[] = {
-    T("Bit00: Running FREQ 1 (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit01: Set FREQ (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit02: Bus voltage (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit03: Output voltage (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit04: Output current (A)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit05: Output power (kW)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit06: Output torque (%)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit07: X input state"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit08: DO output state"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit09: AI1 voltage (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit10: AI2 voltage (V)/current (mA)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit11: Keypad potentiometer voltage (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit12: Count value"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit13: Length value"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit14: Load speed display"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit15: PID setting"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
+inline constexpr std::array<std::string_view, 16> P7_03_bits = {
+    "Bit00: Running FREQ 1 (Hz)",
+    "Bit01: Set FREQ (Hz)",
+    "Bit02: Bus voltage (V)",
+    "Bit03: Output voltage (V)",
+    "Bit04: Output current (A)",
+    "Bit05: Output power (kW)",
+    "Bit06: Output torque (%)",
+    "Bit07: X input state",
+    "Bit08: DO output state",
+    "Bit09: AI1 voltage (V)",
+    "Bit10: AI2 voltage (V)/current (mA)",
+    "Bit11: Keypad potentiometer voltage (V)",
+    "Bit12: Count value",
+    "Bit13: Length value",
+    "Bit14: Load speed display",
+    "Bit15: PID setting",
 };
-inline constexpr BiOpt P7_04_opt[] = {
-    T("Bit00: PID feedback"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit01: PLC stage"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit02: Pulse input FREQ (kHz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit03: Running FREQ 2 (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit04: Remaining running time"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit05: AI1 voltage before correction (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit06: AI2 voltage before correction (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit07: Keypad potentiometer voltage before correction (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit08: Linear speed"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit09: Current power-on time (h)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit10: Current running time (min)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit11: Pulse input FREQ (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit12: Communication setting value"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit13: Encoder feedback speed (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit14: Master FREQ X display (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit15: Auxiliary FREQ Y display (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
+inline constexpr auto P7_03_opt = displayBits(P7_03_bits);
+inline constexpr std::array<std::string_view, 16> P7_04_bits = {
+    "Bit00: PID feedback",
+    "Bit01: PLC stage",
+    "Bit02: Pulse input FREQ (kHz)",
+    "Bit03: Running FREQ 2 (Hz)",
+    "Bit04: Remaining running time",
+    "Bit05: AI1 voltage before correction (V)",
+    "Bit06: AI2 voltage before correction (V)",
+    "Bit07: Keypad potentiometer voltage before correction (V)",
+    "Bit08: Linear speed",
+    "Bit09: Current power-on time (h)",
+    "Bit10: Current running time (min)",
+    "Bit11: Pulse input FREQ (Hz)",
+    "Bit12: Communication setting value",
+    "Bit13: Encoder feedback speed (Hz)",
+    "Bit14: Master FREQ X display (Hz)",
+    "Bit15: Auxiliary FREQ Y display (Hz)",
 };
-inline constexpr BiOpt P7_05_opt[] = {
-    T("Bit00: Set FREQ (Hz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit01: Bus voltage (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit02: X input state"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit03: DO output state"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit04: AI1 voltage (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit05: AI2 voltage (V)/current (mA)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit06: Keypad potentiometer voltage (V)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit07: Count value"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit08: Length value"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit09: PLC stage"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit10: Load speed"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit11: PID setting"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
-    T("Bit12: Pulse input FREQ (kHz)"),
-    E(0, "Not displayed"),
-    E(1, "Displayed"),
+inline constexpr auto P7_04_opt = displayBits(P7_04_bits);
+inline constexpr std::array<std::string_view, 13> P7_05_bits = {
+    "Bit00: Set FREQ (Hz)",
+    "Bit01: Bus voltage (V)",
+    "Bit02: X input state",
+    "Bit03: DO output state",
+    "Bit04: AI1 voltage (V)",
+    "Bit05: AI2 voltage (V)/current (mA)",
+    "Bit06: Keypad potentiometer voltage (V)",
+    "Bit07: Count value",
+    "Bit08: Length value",
+    "Bit09: PLC stage",
+    "Bit10: Load speed",
+    "Bit11: PID setting",
+    "Bit12: Pulse input FREQ (kHz)",
 };
+inline constexpr auto P7_05_opt = displayBits(P7_05_bits);
 // Two digits of one word. The option values carry the digit's weight, so the
 // sum the value dialog composes from both lists is the word the drive expects.
 inline constexpr BiOpt P7_12_opt[] = {
@@ -715,15 +600,15 @@ inline constexpr BiOpt P7_12_opt[] = {
     E(20, "2 decimal places"),
 };
 
-inline constexpr auto P7 = std::to_array<RowSpec>({
+inline constexpr auto P7_own = std::to_array<RowSpec>({
     H(0xF7, "键盘与显示", "Keypad Control And LED Display"),
     O(0xF7, 1, "MF.K键功能选择", "MF.K key function selection", "Hex", options<P7_01_opt>),
     O(0xF7, 2, "STOP/RESET键停机功能", "STOP/RESET key function", "Hex", options<P7_02_opt>),
     O(0xF7, 3, "LED运行显示参数1", "LED running display parameters 1", "Bit", options<P7_03_opt>),
     O(0xF7, 4, "LED运行显示参数2", "LED running display parameters 2", "Bit", options<P7_04_opt>),
     O(0xF7, 5, "LED停机显示参数", "LED stop display parameters", "Bit", options<P7_05_opt>),
-    P(0xF7, 6, "负载速度显示系数", "Load speed display coefficient", "0.0001", 1, 65000, ""),
     O(0xF7, 12, "负载速度显示小数点位数", "Decimal places of load speed display", "Hex", options<P7_12_opt>),
 });
+inline constexpr auto P7 = withLX210<P7_own, lx210::P7, 6>();
 
 }  // namespace vdx::dsl::lx350s

@@ -1,9 +1,12 @@
 #pragma once
-// LX350S parameter groups P8 to PD, A0 and A5. Rows without a Chinese name are
-// the ones this model added to the older keypad layout.
+// LX350S parameter groups P8 to PD, A0 and A5. Each group lists its own rows and takes the
+// rows that are the very same parameter in LX210 from the LX210 table
+// (withLX210). Rows without a Chinese name are the ones this model added to
+// the older keypad layout; they are named in English only.
 
 #include <array>
 
+#include "models/VDX_LX210_groups_b.h"
 #include "models/VDX_LX350S_groups_a.h"
 #include "models/table_dsl.h"
 
@@ -27,17 +30,9 @@ inline constexpr BiOpt P8_48_opt[] = {
     E(1, "Fan runs continuously"),
 };
 
-inline constexpr auto P8 = std::to_array<RowSpec>({
+inline constexpr auto P8_own = std::to_array<RowSpec>({
     H(0xF8, "辅助功能", "Auxiliary Functions"),
     P(0xF8, 0, "点动运行频率", "Jog running FREQ", "0.01", 0, refMax(0xF0, 10), "Hz"),
-    P(0xF8, 1, "点动加速时间", "Jog acceleration time", "0.1", 0, 65000, "S"),
-    P(0xF8, 2, "点动减速时间", "Jog deceleration time", "0.1", 0, 65000, "S"),
-    P(0xF8, 3, "加速时间2", "Acceleration time 2", "0.1", 0, 65000, "S"),
-    P(0xF8, 4, "减速时间2", "Deceleration time 2", "0.1", 0, 65000, "S"),
-    P(0xF8, 5, "加速时间3", "Acceleration time 3", "0.1", 0, 65000, "S"),
-    P(0xF8, 6, "减速时间3", "Deceleration time 3", "0.1", 0, 65000, "S"),
-    P(0xF8, 7, "加速时间4", "Acceleration time 4", "0.1", 0, 65000, "S"),
-    P(0xF8, 8, "减速时间4", "Deceleration time 4", "0.1", 0, 65000, "S"),
     P(0xF8, 9, "跳跃频率1", "Jump FREQ 1", "0.01", 0, refMax(0xF0, 10), "Hz"),
     P(0xF8, 10, "跳跃频率2", "Jump FREQ 2", "0.01", 0, refMax(0xF0, 10), "Hz"),
     P(0xF8, 11, "", "Jump FREQ amplitude", "0.01", 0, refMax(0xF0, 10), "Hz"),
@@ -64,29 +59,21 @@ inline constexpr auto P8 = std::to_array<RowSpec>({
     P(0xF8, 31, "任意到达频率检出幅度1", "Any FREQ reaching detection width 1", "0.1", 0, 1000, "%"),
     P(0xF8, 32, "任意到达频率检测值2", "Any FREQ reaching detection value 2", "0.01", 0, refMax(0xF0, 10), "Hz"),
     P(0xF8, 33, "任意到达频率检出幅度2", "Any FREQ reaching detection width 2", "0.1", 0, 1000, "%"),
-    P(0xF8, 34, "零电流检测水平", "Zero current detection level", "0.1", 0, 3000, "%"),
-    P(0xF8, 35, "零电流检测延迟时间", "Zero current detection delay time", "0.01", 0, 60000, "S"),
-    P(0xF8, 36, "输出电流超限值", "Output overcurrent threshold", "0.1", 0, 3000, "%"),
-    P(0xF8, 37, "输出电流超限检测延迟时间", "Output overcurrent detection delay time", "0.01", 0, 60000, "S"),
-    P(0xF8, 38, "任意到达电流1", "Any current reaching 1", "0.1", 0, 3000, "%"),
     P(0xF8, 39, "任意到达电流1宽度", "Any current reaching 1 width", "0.1", 0, 3000, "%"),
-    P(0xF8, 40, "任意到达电流2", "Any current reaching 2", "0.1", 0, 3000, "%"),
     P(0xF8, 41, "任意到达电流2宽度", "Any current reaching 2 width", "0.1", 0, 3000, "%"),
     O(0xF8, 42, "定时功能选择", "Timing function selection", "Hex", options<disabledEnabled_opt>),
     O(0xF8, 43, "定时运行时间选择", "Timing duration source", "Hex", options<P8_43_opt>),
     P(0xF8, 44, "定时运行时间", "Timing duration", "0.1", 0, 65000, "Min"),
-    P(0xF8, 45, "AI1输入电压保护值下限", "AI1 input voltage lower limit", "0.01", 0, refMax(0xF8, 46), "V"),
-    P(0xF8, 46, "AI1输入电压保护值上限", "AI1 input voltage upper limit", "0.01", refMin(0xF8, 45), 1100, "V"),
-    P(0xF8, 47, "模块温度到达", "Module temperature threshold", "", 0, 100, "℃"),
     O(0xF8, 48, "散热风扇控制", "Cooling fan control", "Hex", options<P8_48_opt>),
     // This model lists the wakeup frequency with its lower limit taken from P8-45 and a plain upper limit.
     P(0xF8, 49, "唤醒频率", "Wakeup FREQ", "0.01", refMin(0xF8, 45), 50000, "Hz"),
-    P(0xF8, 50, "唤醒延迟时间", "Wakeup delay time", "0.1", 0, 65000, "S"),
     P(0xF8, 51, "休眠频率", "Dormant FREQ", "0.01", 0, refMax(0xF8, 49), "Hz"),
     P(0xF8, 52, "休眠延迟时间", "Dormant delay time", "0.1", 0, 65000, "S"),
     P(0xF8, 53, "本次运行到达时间设定", "Current running time reached", "0.1", 0, 65000, "Min"),
     P(0xF8, 54, "", "Output power correction coefficient", "0.1", 0, 2000, "%"),
 });
+inline constexpr auto P8 =
+    withLX210<P8_own, lx210::P8, 1, 2, 3, 4, 5, 6, 7, 8, 34, 35, 36, 37, 38, 40, 45, 46, 47, 50>();
 
 // ---- P9 Fault and protection --------------------------------------------------------
 inline constexpr BiOpt P9_10_opt[] = {T(), E(0, "Not act"), E(1, "Act")};
@@ -185,17 +172,11 @@ inline constexpr BiOpt P9_59_opt[] = {
     E(2, "Decelerate to stop"),
 };
 
-inline constexpr auto P9 = std::to_array<RowSpec>({
+inline constexpr auto P9_own = std::to_array<RowSpec>({
     H(0xF9, "故障与保护", "Fault And Protection"),
-    O(0xF9, 0, "电机过载保护选择", "Motor overload protection selection", "Hex", options<disabledEnabled_opt>),
-    P(0xF9, 1, "电机过载保护增益", "Motor overload protection gain", "0.01", 20, 1000, ""),
-    P(0xF9, 2, "电机过载预警系数", "Motor overload warning coefficient", "", 50, 100, "%"),
-    P(0xF9, 3, "过压失速增益", "Overvoltage stall gain", "", 0, 100, ""),
-    P(0xF9, 4, "过压失速保护电压", "Overvoltage stall protective voltage", "", 120, 150, "%"),
     O(0xF9, 7, "上电对地短路保护选择", "Short-circuit to ground detection at power-on", "Hex",
       options<disabledEnabled_opt>),
     P(0xF9, 8, "", "Braking unit action voltage", "0.1", 2000, 8000, "V"),
-    P(0xF9, 9, "故障自动复位次数", "Fault auto reset times", "", 0, 20, ""),
     O(0xF9, 10, "故障自动复位期间故障DO动作选择", "Fault DO action during auto reset", "Hex", options<P9_10_opt>),
     P(0xF9, 11, "故障自动复位间隔时间", "Fault auto reset interval", "0.1", 1, 1000, "S"),
     O(0xF9, 12, "输入缺相/接触器吸合保护选择", "Input phase loss and contactor pick-up protection", "Dec",
@@ -226,6 +207,7 @@ inline constexpr auto P9 = std::to_array<RowSpec>({
     P(0xF9, 72, "", "Power dip ride-through integral coefficient Ki", "", 0, 100, ""),
     P(0xF9, 73, "", "Deceleration time of power dip ride-through", "0.1", 0, 3000, "S"),
 });
+inline constexpr auto P9 = withLX210<P9_own, lx210::P9, 0, 1, 2, 3, 4, 9>();
 
 // ---- PA Process control PID ---------------------------------------------------------
 inline constexpr BiOpt PA_00_opt[] = {
@@ -250,7 +232,6 @@ inline constexpr BiOpt PA_02_opt[] = {
     E(7, "MAX(|AI1|, |AI2|)"),
     E(8, "MIN(|AI1|, |AI2|)"),
 };
-inline constexpr BiOpt PA_03_opt[] = {T(), E(0, "Forward action"), E(1, "Reverse action")};
 inline constexpr BiOpt PA_18_opt[] = {
     T(),
     E(0, "No switchover"),
@@ -265,47 +246,25 @@ inline constexpr BiOpt PA_25_opt[] = {
     E(0, "Continue integration"),
     E(1, "Stop integration"),
 };
-inline constexpr BiOpt PA_28_opt[] = {T(), E(0, "No PID operation at stop"), E(1, "PID operation at stop")};
 
-inline constexpr auto PA = std::to_array<RowSpec>({
+inline constexpr auto PA_own = std::to_array<RowSpec>({
     H(0xFA, "PID功能", "Process Control And PID Function"),
     O(0xFA, 0, "PID给定源", "PID setting source", "Hex", options<PA_00_opt>),
-    P(0xFA, 1, "PID数值给定", "PID digital setting", "0.1", 0, 1000, "%"),
     O(0xFA, 2, "PID反馈源", "PID feedback source", "Hex", options<PA_02_opt>),
-    O(0xFA, 3, "PID作用方向", "PID action direction", "Hex", options<PA_03_opt>),
-    P(0xFA, 4, "PID给定反馈量程", "PID setting feedback range", "", 0, 65535, ""),
-    P(0xFA, 5, "比例增益Kp1", "Proportional gain Kp1", "0.1", 0, 1000, ""),
-    P(0xFA, 6, "积分时间Ti1", "Integral time Ti1", "0.01", 1, 1000, "S"),
-    P(0xFA, 7, "微分时间Td1", "Differential time Td1", "0.001", 0, 10000, "S"),
     P(0xFA, 8, "PID反转截止频率", "Cut-off FREQ of PID reverse rotation", "0.01", 0, refMax(0xF0, 10), "Hz"),
-    P(0xFA, 9, "PID偏差极限", "PID deviation limit", "0.1", 0, 1000, "%"),
-    P(0xFA, 10, "PID微分限幅", "PID differential limit", "0.01", 0, 10000, "%"),
-    P(0xFA, 11, "PID给定变化时间", "PID setting change time", "0.01", 0, 65000, "S"),
-    P(0xFA, 12, "PID反馈滤波时间", "PID feedback filter time", "0.01", 0, 6000, "S"),
-    P(0xFA, 13, "PID输出滤波时间", "PID output filter time", "0.01", 0, 6000, "S"),
-    P(0xFA, 15, "比例增益Kp2", "Proportional gain Kp2", "0.1", 0, 1000, ""),
-    P(0xFA, 16, "积分时间Ti2", "Integral time Ti2", "0.01", 1, 1000, "S"),
-    P(0xFA, 17, "微分时间Td2", "Differential time Td2", "0.001", 0, 10000, "S"),
     O(0xFA, 18, "PID参数切换条件", "PID parameter switchover condition", "Hex", options<PA_18_opt>),
-    P(0xFA, 19, "PID参数切换偏差1", "PID parameter switchover deviation 1", "0.1", 0, refMax(0xFA, 20), "%"),
-    P(0xFA, 20, "PID参数切换偏差2", "PID parameter switchover deviation 2", "0.1", refMin(0xFA, 19), 1000, "%"),
-    P(0xFA, 21, "PID初值", "PID initial value", "0.1", 0, 1000, "%"),
-    P(0xFA, 22, "PID初值保持时间", "PID initial value holding time", "0.01", 0, 65000, "S"),
     O(0xFA, 25, "PID积分属性", "PID integral property", "Dec", options<PA_25_opt>),
     P(0xFA, 26, "PID反馈丢失检测值", "PID feedback loss detection value", "0.1", 0, 1000, "%"),
     P(0xFA, 27, "PID反馈丢失检测时间", "PID feedback loss detection time", "0.1", 0, 200, "S"),
-    O(0xFA, 28, "PID停机运算", "PID operation at stop", "Hex", options<PA_28_opt>),
 });
+inline constexpr auto PA =
+    withLX210<PA_own, lx210::PA, 1, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 17, 19, 20, 21, 22, 28>();
 
 // ---- PB Fixed length and count ------------------------------------------------------
-inline constexpr auto PB = std::to_array<RowSpec>({
+inline constexpr auto PB_own = std::to_array<RowSpec>({
     H(0xFB, "摆频、定长和计数", "Wobble Frequency, Fixed Length And Count"),
-    P(0xFB, 5, "设定长度", "Set length", "", 0, 65535, "m"),
-    P(0xFB, 6, "实际长度", "Actual length", "", 0, 65535, "m"),
-    P(0xFB, 7, "每米脉冲数", "Number of pulses per meter", "0.1", 1, 65535, ""),
-    P(0xFB, 8, "设定计数值", "Set count value", "", 1, 65535, ""),
-    P(0xFB, 9, "指定计数值", "Designated count value", "", 1, 65535, ""),
 });
+inline constexpr auto PB = withLX210<PB_own, lx210::PB, 5, 6, 7, 8, 9>();
 
 // ---- PC Multi-reference and simple PLC ----------------------------------------------
 inline constexpr BiOpt PC_16_opt[] = {
@@ -319,7 +278,6 @@ inline constexpr BiOpt PC_17_opt[] = {
     T("Units digit: retentive upon power failure"), E(0, "Not retentive"), E(1, "Retentive"),
     T("Tens digit: retentive upon stop"),           E(0, "Not retentive"), E(10, "Retentive"),
 };
-inline constexpr BiOpt PC_50_opt[] = {T(), E(0, "s (second)"), E(1, "h (hour)")};
 inline constexpr BiOpt PC_51_opt[] = {
     T(),
     E(0, "Set by PC-00"),
@@ -333,16 +291,8 @@ inline constexpr BiOpt PC_51_opt[] = {
 
 // Running time (in the unit of PC-50) and acceleration/deceleration time (1 to 4,
 // as 0 to 3) of each PLC step.
-inline constexpr auto PC = std::to_array<RowSpec>({
+inline constexpr auto PC_own = std::to_array<RowSpec>({
     H(0xFC, "多段指令和简易 PLC", "Multi-Reference And Simple PLC Function"),
-    S(0xFC, 0, "多段指令0", "Reference 0", "0.1", -1000, 1000, "%"),
-    S(0xFC, 1, "多段指令1", "Reference 1", "0.1", -1000, 1000, "%"),
-    S(0xFC, 2, "多段指令2", "Reference 2", "0.1", -1000, 1000, "%"),
-    S(0xFC, 3, "多段指令3", "Reference 3", "0.1", -1000, 1000, "%"),
-    S(0xFC, 4, "多段指令4", "Reference 4", "0.1", -1000, 1000, "%"),
-    S(0xFC, 5, "多段指令5", "Reference 5", "0.1", -1000, 1000, "%"),
-    S(0xFC, 6, "多段指令6", "Reference 6", "0.1", -1000, 1000, "%"),
-    S(0xFC, 7, "多段指令7", "Reference 7", "0.1", -1000, 1000, "%"),
     S(0xFC, 8, "", "Reference 8", "0.1", -1000, 1000, "%"),
     S(0xFC, 9, "", "Reference 9", "0.1", -1000, 1000, "%"),
     S(0xFC, 10, "", "Reference 10", "0.1", -1000, 1000, "%"),
@@ -385,9 +335,9 @@ inline constexpr auto PC = std::to_array<RowSpec>({
     P(0xFC, 47, "", "Acc./Dec. time selection of simple PLC reference 14", "", 0, 3, ""),
     P(0xFC, 48, "", "Running time of simple PLC reference 15", "0.1", 0, 65535, "s(h)"),
     P(0xFC, 49, "", "Acc./Dec. time selection of simple PLC reference 15", "", 0, 3, ""),
-    O(0xFC, 50, "简易PLC运行时间单位", "Time unit of simple PLC running", "Hex", options<PC_50_opt>),
     O(0xFC, 51, "多段指令0给定方式", "Reference 0 source", "Hex", options<PC_51_opt>),
 });
+inline constexpr auto PC = withLX210<PC_own, lx210::PC, 0, 1, 2, 3, 4, 5, 6, 7, 50>();
 
 // ---- PD Communication ---------------------------------------------------------------
 inline constexpr BiOpt PD_00_opt[] = {
@@ -409,16 +359,14 @@ inline constexpr BiOpt PD_01_opt[] = {
 inline constexpr BiOpt PD_05_opt[] = {T(), E(0, "Non-standard Modbus protocol"), E(1, "Standard Modbus protocol")};
 inline constexpr BiOpt PD_06_opt[] = {T(), E(0, "0.01 A"), E(1, "0.1 A")};
 
-inline constexpr auto PD = std::to_array<RowSpec>({
+inline constexpr auto PD_own = std::to_array<RowSpec>({
     H(0xFD, "通讯参数", "Communication"),
     O(0xFD, 0, "波特率", "Baud rate", "Hex", options<PD_00_opt>),
     O(0xFD, 1, "数据格式", "Data format", "Hex", options<PD_01_opt>),
-    P(0xFD, 2, "本机地址", "Local address", "", 1, 247, ""),
-    P(0xFD, 3, "应答延迟", "Response delay", "", 0, 20, "ms"),
-    P(0xFD, 4, "通讯超时时间", "Communication timeout", "0.1", 0, 600, "S"),
     O(0xFD, 5, "通讯协议选择", "Modbus protocol selection", "Hex", options<PD_05_opt>),
     O(0xFD, 6, "通讯读取电流分辨率", "Current resolution read by communication", "Hex", options<PD_06_opt>),
 });
+inline constexpr auto PD = withLX210<PD_own, lx210::PD, 2, 3, 4>();
 
 // ---- A0 Torque control --------------------------------------------------------------
 inline constexpr BiOpt A0_00_opt[] = {T(), E(0, "Speed control"), E(1, "Torque control")};
@@ -446,7 +394,6 @@ inline constexpr auto A0 = std::to_array<RowSpec>({
 });
 
 // ---- A5 Control optimization --------------------------------------------------------
-inline constexpr BiOpt A5_01_opt[] = {T(), E(0, "Asynchronous modulation"), E(1, "Synchronous modulation")};
 inline constexpr BiOpt A5_02_opt[] = {
     T(),
     E(0, "No compensation"),
@@ -454,18 +401,14 @@ inline constexpr BiOpt A5_02_opt[] = {
     E(2, "Compensation mode 2"),
 };
 
-inline constexpr auto A5 = std::to_array<RowSpec>({
+inline constexpr auto A5_own = std::to_array<RowSpec>({
     H(0xA5, "控制优化参数", "Control Optimization"),
     P(0xA5, 0, "DPWM切换上限频率", "DPWM switchover upper limit FREQ", "0.01", 0, refMax(0xF0, 10), "Hz"),
-    O(0xA5, 1, "PWM调制方式", "PWM modulation mode", "Hex", options<A5_01_opt>),
     O(0xA5, 2, "死区补偿模式选择", "Dead zone compensation mode", "Hex", options<A5_02_opt>),
-    P(0xA5, 3, "随机PWM深度", "Random PWM depth", "", 0, 10, ""),
-    O(0xA5, 4, "快速限流使能", "Rapid current limit", "Hex", options<disabledEnabled_opt>),
-    S(0xA5, 5, "电流检测补偿", "Current detection compensation", "", -100, 100, ""),
-    P(0xA5, 6, "欠压点设置", "Undervoltage threshold", "0.1", 600, 1400, "%"),
     P(0xA5, 8, "死区时间调整", "Dead zone time adjustment", "", 100, 200, "%"),
     P(0xA5, 9, "过压点设置", "Overvoltage threshold", "0.1", 2000, 8500, "V"),
     O(0xA5, 11, "", "Automatic energy-saving operation", "Hex", options<disabledEnabled_opt>),
 });
+inline constexpr auto A5 = withLX210<A5_own, lx210::A5, 1, 3, 4, 5, 6>();
 
 }  // namespace vdx::dsl::lx350s

@@ -54,6 +54,7 @@ void TempDataList::rebuild(std::span<const VDX_code> table) {
     fresh.reserve(table.size());
     for (const VDX_code& row : table) fresh.push_back(makeListRow(row));
     rows_ = std::move(fresh);
+    ++generation_;
     reindex();
 }
 

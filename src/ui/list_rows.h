@@ -84,6 +84,10 @@ public:
     // Item number of row i when it is visible, else -1.
     int32_t itemOf(std::size_t i) const;
 
+    // Goes up with every rebuild: a handler prepared for a row of an earlier
+    // list can tell that its row is gone.
+    uint64_t generation() const { return generation_; }
+
     // For tests and benchmarks: the same mapping by walking the rows, as the
     // index must always agree with it.
     TempDataLookup lookupByWalk(int32_t item) const;
@@ -94,6 +98,7 @@ private:
     std::vector<TTempItem> rows_;
     std::vector<int> visible_;   // item number -> row index
     std::vector<int32_t> item_;  // row index -> item number, -1 when hidden
+    uint64_t generation_ = 0;
 };
 
 // Renews the value text of every parameter row from its table row: the value

@@ -1,0 +1,335 @@
+#include "ui/gui_list.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/logging.h"
+#include "link/modbus_client.h"
+#include "models/catalogue.h"
+#include "ui/colors.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/list_rows.h"
+#include "ui/param_bus.h"
+#include "ui/param_file.h"
+#include "ui/param_transfer.h"
+#include "ui/pictures.h"
+#include "ui/transfer_dialog.h"
+#include "values/gui_setValue.h"
+#include "values/value_text.h"
+
+QWidget* pnlListSide = nullptr;
+vdx::ImageView* img_ListSide = nullptr;
+vdx::ImageView* img_Connect = nullptr;
+QCheckBox* chk_EEPROM = nullptr;
+vdx::ImageButton* btn_Reset2 = nullptr;
+vdx::ImageButton* btn_Upload = nullptr;
+vdx::ImageButton* btn_Download = nullptr;
+vdx::ImageButton* btn_Save = nullptr;
+QLineEdit* edit_FilePath = nullptr;
+QPushButton* btn_OpenFile = nullptr;
+QFileDialog* SaveDialog1 = nullptr;
+QFileDialog* OpenDialog1 = nullptr;
+QWidget* pnlListView = nullptr;
+vdx::ListView1* lv1 = nullptr;
+
+int32_t OnListView1_x = 0;
+int32_t OnListView1idx = 0;
+int32_t OnListView1tempData_Index = 0;
+
+namespace {
+
+constexpr uint32_t kPanelColour = 15196127;  // blue 0xE7, green 0xDF, red 0xDF
+
+QString caption(const char* english, const char* chinese) {
+    return QString::fromUtf8(VDX_isChineseBuild ? chinese : english);
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QWidget* newPanel(QWidget* parent, const QRect& bounds) {
+    auto* panel = new QWidget(parent);
+    panel->setGeometry(bounds);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, vdx::colorFromBgr(kPanelColour));
+    panel->setPalette(palette);
+    return panel;
+}
+
+vdx::ImageButton* newButton(QWidget* side, const char* name, int left, int top, void (*onClick)()) {
+    vdx::ImageButton* button = vdx::NewImageButton(side, QString::fromLatin1(name));
+    button->move(left, top);
+    QObject::connect(button, &QAbstractButton::clicked, button, [onClick] { onClick(); });
+    return button;
+}
+
+// The settings a file dialog is made with; the dialog's previous initial
+// directory is logged before the new one is set.
+struct FileDialogSettings {
+    QString filter;
+    QString initialDir;
+    QString title;
+};
+
+QFileDialog* newFileDialog(QWidget* owner, const FileDialogSettings& settings, QFileDialog::AcceptMode mode,
+                           QFileDialog::FileMode fileMode, bool logPreviousDir) {
+    auto* dialog = new QFileDialog(owner);
+    dialog->setNameFilters(vdx::fileDialogFilters(settings.filter));
+    if (logPreviousDir)
+        qInfo().noquote() << QString();  // the dialog had no initial directory before this one
+    dialog->setDirectory(settings.initialDir);
+    dialog->setWindowTitle(settings.title);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(fileMode);
+    // Saving over an existing file asks first (QFileDialog's standard confirmation).
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    return dialog;
+}
+
+// The list row texts of tempData row i, and a setter that renews its value
+// text only while that row still belongs to the same list.
+SetValueListRow listRowForDialog(std::size_t i) {
+    const TTempItem& row = tempData[i];
+    SetValueListRow listRow;
+    listRow.texts = vdx::ListRowTexts{row.Code, row.MinString, row.MaxString, row.Unit};
+    listRow.setCurrentString = [i, generation = tempData.generation()](const std::string& text) {
+        if (tempData.generation() == generation)
+            tempData.setCurrentString(i, text);
+        vdx::listRepaint();
+    };
+    return listRow;
+}
+
+QWidget* dialogParent() {
+    return lv1 != nullptr ? lv1->window() : nullptr;
+}
+
+}  // namespace
+
+void Gui_list(QWidget* form, QWidget* page) {
+    pnlListSide = newPanel(page, QRect(965, 25, 300, 562));
+
+    img_ListSide = new vdx::ImageView(pnlListSide);
+    img_ListSide->setGeometry(0, 0, 300, 562);
+    img_ListSide->setProportional(true);
+    img_ListSide->setTransparent(true);
+    img_ListSide->loadPicture(VDX_isChineseBuild ? listSidePanel_cnBytes : listSidePanelBytes);
+
+    img_Connect = vdx::NewImage(pnlListSide);
+    img_Connect->move(254, 26);
+    img_Connect->hide();
+
+    chk_EEPROM = new QCheckBox(QStringLiteral("EEPROM"), pnlListSide);
+    chk_EEPROM->move(16, 268);
+    chk_EEPROM->adjustSize();
+    chk_EEPROM->setChecked(false);
+
+    btn_Reset2 = newButton(pnlListSide, "btn_Reset2", 15, 31, &vdx::resetParameters);
+    btn_Upload = newButton(pnlListSide, "btn_Upload", 15, 72, &vdx::writeAllParameters);
+    btn_Download = newButton(pnlListSide, "btn_Download", 165, 72, &vdx::readAllParameters);
+
+    SaveDialog1 = newFileDialog(
+        form,
+        {QStringLiteral("text file(*.ini)|*.txt|All files(*.*)|*.*"), QStringLiteral("./../"), QStringLiteral("Save")},
+        QFileDialog::AcceptSave, QFileDialog::AnyFile, true);
+
+    btn_Save = newButton(pnlListSide, "btn_Save", 15, 372, &vdx::saveParameters);
+
+    edit_FilePath = new QLineEdit(pnlListSide);
+    edit_FilePath->setGeometry(15, 140, 190, 40);
+    QObject::connect(edit_FilePath, &QLineEdit::textChanged, edit_FilePath,
+                     [](const QString&) { vdx::printLine(QStringLiteral("edit OnChange")); });
+
+    OpenDialog1 = newFileDialog(
+        form,
+        {QString::fromUtf8("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"), QStringLiteral("./"), QStringLiteral("open")},
+        QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, false);
+
+    btn_OpenFile = new QPushButton(caption("Open File", "打开文件"), pnlListSide);
+    btn_OpenFile->setGeometry(210, 140, 80, 30);
+    QObject::connect(btn_OpenFile, &QPushButton::clicked, btn_OpenFile, [] { vdx::openParameters(); });
+
+    pnlListView = newPanel(page, QRect(30, 25, 930, 560));
+    auto* layout = new QVBoxLayout(pnlListView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lv1 = new vdx::ListView1(pnlListView);
+    layout->addWidget(lv1);
+    vdx::ListView1Model* model = lv1->itemModel();
+    model->setCaptions({caption("Function Code", "功能码"), caption("Current Value", "当前值"),
+                        caption("Min", "最小值"), caption("Max", "最大值"), caption("Unit", "单位")});
+    QHeaderView* header = lv1->horizontalHeader();
+    const int widths[] = {410, 290, 70, 70, 60};
+    for (int c = 0; c < vdx::ListView1Model::kColumns; ++c) header->resizeSection(c, widths[c]);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);  // 410 is its minimum and maximum width
+    model->setStateImages(vdx::cutStateImages(vdx::decodePicture(treeGlyphsBytes)));
+    model->setDataHandler([model](vdx::ListItem& item) { OnListView1Data(lv1, model, item); });
+    lv1->setOnMouseDown([](Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+        OnListView1MouseDown(lv1, lv1, button, shift, x, y);
+    });
+    lv1->setOnDblClick([] {
+        OnListView1DblClick(lv1);
+        vdx::printLine(QString::fromUtf8("双击ok ") + QString::number(lv1->itemIndex()));
+    });
+
+    vdx::setPrintValueRepaint([] { vdx::listRepaint(); });
+
+    Gui_list_update();
+}
+
+void Gui_list_update() {
+    QElapsedTimer timer;
+    timer.start();
+    tempData.rebuild(VDX_data_main.VDX_code);
+    const qint64 ns = timer.nsecsElapsed();
+    vdx::printLine(QString::fromStdString(vdx::rebuildTimeLine(ns, tempData.size())));
+    // The owner-data list would take every row here and drop to the visible
+    // rows at its first data request; the count goes there directly.
+    vdx::listRepaint();
+}
+
+void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& item) {
+    const vdx::TempDataLookup found = tempData_get(item.Index);
+    if (lv != nullptr && lv->itemCount() != found.count)
+        lv->postItemCount([] { return tempData.visibleCount(); });
+    if (tempData.empty())
+        return;
+    const TTempItem& row = tempData[static_cast<std::size_t>(found.index)];
+    item.StateIndex = row.FirstMenu ? (row.Checked ? 1 : 0) : 2;
+    item.Caption = fromUtf8(row.Code);
+    item.SubItems = {fromUtf8(row.CurrentString), fromUtf8(row.MinString), fromUtf8(row.MaxString), fromUtf8(row.Unit)};
+}
+
+void OnListView1MouseDown(vdx::ListView1* lv, QObject* /*sender*/, Qt::MouseButton /*button*/,
+                          Qt::KeyboardModifiers /*shift*/, int32_t x, int32_t y) {
+    const int item = lv->itemAt(x, y);
+    OnListView1_x = x;
+    if (item < 0)
+        return;
+    OnListView1tempData_Index = tempData_get(item).index;
+    OnListView1idx = item;
+    const QRect icon = lv->iconRect(item);
+    if (y >= icon.top() && y <= icon.bottom()) {
+        if (item == 0)
+            lv->viewport()->repaint();
+        else
+            lv->viewport()->update();
+    }
+}
+
+void OnListView1DblClick(vdx::ListView1* /*lv*/) {
+    const int32_t i = OnListView1tempData_Index;
+    if (i >= 0 && static_cast<std::size_t>(i) < tempData.size()) {
+        const std::size_t row = static_cast<std::size_t>(i);
+        if (tempData[row].FirstMenu) {
+            tempData.toggle(row);
+        } else if (OnListView1_x >= vdx::kValueColumnFirstX && OnListView1_x <= vdx::kValueColumnLastX &&
+                   row < VDX_data_main.VDX_code.size()) {
+            SetValue(VDX_data_main.VDX_code[row], listRowForDialog(row));
+        }
+    }
+    vdx::listRepaint();
+}
+
+namespace vdx {
+
+void listRepaint() {
+    if (lv1 == nullptr)
+        return;
+    lv1->setItemCount(tempData.visibleCount());
+    lv1->viewport()->update();
+}
+
+void resetParameters() {
+    resetValues(tempData, VDX_data_main.VDX_code);
+    listRepaint();
+}
+
+void writeAllParameters() {
+    if (transferRunning())
+        return;
+    const std::shared_ptr<ModbusClient> link = client.get();
+    if (!link)
+        return;
+    // The box is read once: the progress dialog is modal, so it cannot change during the run.
+    const bool eeprom = chk_EEPROM != nullptr && chk_EEPROM->isChecked();
+    const std::vector<WriteStep> plan = planWriteAll(VDX_data_main.VDX_code, eeprom);
+    if (plan.empty())
+        return;
+    ClientBus bus(link);
+    runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
+                    [&bus, &plan](const TransferControl& control) { runWriteAll(bus, plan, control); });
+}
+
+void readAllParameters() {
+    if (transferRunning())
+        return;
+    const std::span<VDX_code> table = VDX_data_main.VDX_code;
+    if (const std::shared_ptr<ModbusClient> link = client.get()) {
+        const std::vector<ReadStep> plan = planReadAll(table);
+        std::vector<std::optional<uint16_t>> results;
+        if (!plan.empty()) {
+            ClientBus bus(link);
+            runWithProgress(
+                dialogParent(), readAllCaptions(), static_cast<int>(plan.size()),
+                [&bus, &plan, &results](const TransferControl& control) { results = runReadAll(bus, plan, control); });
+        }
+        applyReadResults(table, plan, results);  // what was read before a cancel is kept
+    }
+    renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
+    listRepaint();
+}
+
+void saveParameters() {
+    if (SaveDialog1 == nullptr || SaveDialog1->exec() != QDialog::Accepted)
+        return;
+    const QString path = SaveDialog1->selectedFiles().value(0);
+    if (!path.isEmpty())
+        saveParametersToFile(path);
+}
+
+void saveParametersToFile(const QString& path) {
+    writeParameterFile(path, parameterFileText(VDX_data_main.VDX_code));
+}
+
+void openParameters() {
+    if (OpenDialog1 == nullptr || OpenDialog1->exec() != QDialog::Accepted)
+        return;
+    const QString path = OpenDialog1->selectedFiles().value(0);
+    if (!path.isEmpty())
+        openParametersFromFile(path);
+}
+
+void openParametersFromFile(const QString& path) {
+    if (edit_FilePath != nullptr)
+        edit_FilePath->setPlaceholderText(path);
+    if (loadParameterFile(path, VDX_data_main.VDX_code) < 0)
+        return;
+    renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
+    listRepaint();
+}
+
+QStringList fileDialogFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        // "*.*" means every file; on this system that is "*".
+        const QString pattern = parts[i + 1] == QLatin1String("*.*") ? QStringLiteral("*") : parts[i + 1];
+        if (description.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')')))
+            filters << description;
+        else
+            filters << description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filters;
+}
+
+}  // namespace vdx

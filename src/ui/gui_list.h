@@ -1,0 +1,87 @@
+#pragma once
+// The parameter list page: the list of the active table's groups and
+// parameters (lv1 over tempData), and its side panel with the transfer and
+// file operations (reset, write all, read all, save, open), the Connect lamp
+// and the "EEPROM" check box.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "ui/list_view.h"
+
+class QCheckBox;
+class QFileDialog;
+class QLineEdit;
+class QObject;
+class QPushButton;
+class QWidget;
+
+namespace vdx {
+class ImageButton;
+class ImageView;
+}  // namespace vdx
+
+// Builds the parameter list page on `page` (pnlList) of the main form `form`,
+// then rebuilds the rows (Gui_list_update). Call once.
+void Gui_list(QWidget* form, QWidget* page);
+
+// Rebuilds tempData from the active table VDX_data_main: all groups closed,
+// the value column empty; prints the elapsed-time line.
+void Gui_list_update();
+
+// The page's widgets, made by Gui_list.
+extern QWidget* pnlListSide;            // side panel
+extern vdx::ImageView* img_ListSide;    // side panel picture
+extern vdx::ImageView* img_Connect;     // Connect lamp, shown and hidden by the status poller
+extern QCheckBox* chk_EEPROM;           // write all to the function-code (permanent) addresses
+extern vdx::ImageButton* btn_Reset2;    // reset
+extern vdx::ImageButton* btn_Upload;    // write all
+extern vdx::ImageButton* btn_Download;  // read all
+extern vdx::ImageButton* btn_Save;      // save
+extern QLineEdit* edit_FilePath;        // shows the opened file's name as its hint
+extern QPushButton* btn_OpenFile;       // open
+extern QFileDialog* SaveDialog1;
+extern QFileDialog* OpenDialog1;
+extern QWidget* pnlListView;  // list panel
+extern vdx::ListView1* lv1;
+
+// Pointer state of the list: x of the last press (viewport pixels), and the
+// item number and tempData index of the last press that hit an item.
+extern int32_t OnListView1_x;
+extern int32_t OnListView1idx;
+extern int32_t OnListView1tempData_Index;
+
+// Data request: fills the texts and the state image of item `item.Index`.
+void OnListView1Data(vdx::ListView1* lv, QObject* sender, vdx::ListItem& item);
+// Mouse press, any button, at (x, y) in the list view's client pixels.
+void OnListView1MouseDown(vdx::ListView1* lv, QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                          int32_t x, int32_t y);
+// Double click: opens or closes a group, or opens the value dialog from the value column.
+void OnListView1DblClick(vdx::ListView1* lv);
+
+namespace vdx {
+
+// The value column of a parameter row opens the value dialog for x in 411..699.
+inline constexpr int32_t kValueColumnFirstX = 411;
+inline constexpr int32_t kValueColumnLastX = 699;
+
+// Repaints lv1 with its item count following the visible rows; every change
+// of tempData's texts or open groups ends with it.
+void listRepaint();
+
+// The five operations of the side panel, as its buttons run them.
+void resetParameters();
+void writeAllParameters();
+void readAllParameters();
+// Save and open show their dialog first; the ...File forms take the file
+// chosen there.
+void saveParameters();
+void saveParametersToFile(const QString& path);
+void openParameters();
+void openParametersFromFile(const QString& path);
+
+// Name filters of a file dialog from "description|pattern|description|pattern".
+QStringList fileDialogFilters(const QString& filter);
+
+}  // namespace vdx

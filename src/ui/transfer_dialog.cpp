@@ -1,0 +1,121 @@
+#include "ui/transfer_dialog.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <thread>
+
+#include "models/catalogue.h"
+
+namespace vdx {
+
+namespace {
+
+QString caption(const char* english, const char* chinese) {
+    return QString::fromUtf8(VDX_isChineseBuild ? chinese : english);
+}
+
+// Only one transfer at a time; read and written on the GUI thread only.
+bool running = false;
+
+}  // namespace
+
+TransferCaptions readAllCaptions() {
+    return {caption("DownLoad", "下载"),
+            caption("Reading parameters from the drive: %1 / %2", "正在从变频器读取参数：%1 / %2"),
+            caption("Cancel", "取消"), caption("Cancelling after the current parameter...", "当前参数完成后取消...")};
+}
+
+TransferCaptions writeAllCaptions() {
+    return {caption("UpLoad", "更新"),
+            caption("Writing parameters to the drive: %1 / %2", "正在向变频器写入参数：%1 / %2"),
+            caption("Cancel", "取消"), caption("Cancelling after the current parameter...", "当前参数完成后取消...")};
+}
+
+TransferDialog::TransferDialog(QWidget* parent, const TransferCaptions& captions, int total)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      captions_(captions),
+      label_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      cancelButton_(new QPushButton(captions.cancel, this)) {
+    setObjectName(QStringLiteral("transferDialog"));
+    setWindowTitle(captions.title);
+    setModal(true);
+    setMinimumWidth(360);
+    bar_->setRange(0, std::max(total, 1));
+    bar_->setValue(0);
+    cancelButton_->setObjectName(QStringLiteral("transferCancel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(bar_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton_);
+    layout->addLayout(buttons);
+    QObject::connect(cancelButton_, &QPushButton::clicked, this, [this] { requestCancel(); });
+    showProgress(0, total);
+}
+
+void TransferDialog::showProgress(int done, int total) {
+    bar_->setMaximum(std::max(total, 1));
+    bar_->setValue(std::min(done, std::max(total, 1)));
+    if (!cancel_.load())
+        label_->setText(captions_.progress.arg(done).arg(total));
+}
+
+void TransferDialog::requestCancel() {
+    if (cancel_.exchange(true))
+        return;
+    cancelButton_->setEnabled(false);
+    label_->setText(captions_.cancelling);
+}
+
+void TransferDialog::reject() {
+    requestCancel();
+}
+
+void TransferDialog::closeEvent(QCloseEvent* event) {
+    requestCancel();
+    event->ignore();
+}
+
+bool runWithProgress(QWidget* parent, const TransferCaptions& captions, int total,
+                     const std::function<void(const TransferControl& control)>& job) {
+    if (running)
+        return false;
+    running = true;
+    TransferDialog dialog(parent, captions, total);
+    TransferControl control;
+    control.cancel = &dialog.cancelFlag();
+    control.progress = [&dialog](int done, int all) {
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog, done, all] { dialog.showProgress(done, all); }, Qt::QueuedConnection);
+    };
+    bool ended = false;  // set on the GUI thread once the job has ended
+    std::thread worker([&job, &control, &dialog, &ended] {
+        job(control);
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog, &ended] {
+                ended = true;
+                dialog.done(QDialog::Accepted);
+            },
+            Qt::QueuedConnection);
+    });
+    dialog.exec();
+    if (!ended)
+        dialog.requestCancel();  // the event loop was told to quit: stop after the transaction under way
+    worker.join();
+    running = false;
+    return !dialog.cancelRequested();
+}
+
+bool transferRunning() {
+    return running;
+}
+
+}  // namespace vdx

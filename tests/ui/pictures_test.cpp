@@ -382,6 +382,68 @@ TEST_F(Pictures, FrequencyKnobFaceIsUniformUnderTheNeedle) {
     }
 }
 
+// Dark ink pixels of `image` inside `r`.
+int inkIn(const QImage& image, const QRect& r) {
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            count += qAlpha(c) == 255 && qGray(c) < 110 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Mean colour of `r`.
+QColor meanColour(const QImage& image, const QRect& r) {
+    double red = 0, green = 0, blue = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            red += qRed(image.pixel(x, y));
+            green += qGreen(image.pixel(x, y));
+            blue += qBlue(image.pixel(x, y));
+        }
+    }
+    const double n = static_cast<double>(r.width()) * r.height();
+    return QColor(static_cast<int>(red / n), static_cast<int>(green / n), static_cast<int>(blue / n));
+}
+
+TEST_F(Pictures, LabelsSitWhereThePagesPutTheirWidgets) {
+    for (const char* name : {"原图修改Bytes", "原图修改_cnBytes"}) {
+        SCOPED_TRACE(name);
+        const QImage background = picture(name);
+        // A label to the right of every lamp socket (lamps at page left 87, 37 x 36).
+        for (int top : {59, 131, 205, 278, 351}) {
+            EXPECT_GT(inkIn(background, QRect(87 - 30 + 45, top - 30 + 8, 90, 20)), 20) << top;
+        }
+        // SPEED above the dial, whose rim reaches up to about 157 pixels above its centre.
+        EXPECT_GT(inkIn(background, QRect(540, 20, 100, 30)), 20);
+        // The title plate across the middle, between the dial and the button rows.
+        const QColor plate = meanColour(background, QRect(560, 398, 110, 20));
+        EXPECT_LT(plate.lightness(), 200);
+    }
+    const std::pair<const char*, bool> panels[] = {{"二页侧边栏Bytes", false}, {"二页侧边栏_cnBytes", true}};
+    for (const auto& [name, chinese] : panels) {
+        SCOPED_TRACE(name);
+        const QImage side = picture(name);
+        // Connect to the left of the lamp at (254, 26), File Path above the edit at (15, 140).
+        EXPECT_GT(inkIn(side, QRect(150, 34, 100, 20)), 20);
+        EXPECT_GT(inkIn(side, QRect(15, 120, 110, 19)), 20);
+        EXPECT_EQ(inkIn(side, QRect(15, 140, 190, 40)), 0) << "nothing printed under the edit";
+        // The two note boxes, between the edit and the EEPROM box and below the box,
+        // dark grey in English and teal in Chinese, with light text.
+        for (const QRect& note : {QRect(20, 200, 260, 50), QRect(20, 298, 260, 50)}) {
+            const QColor c = meanColour(side, note);
+            if (chinese) {
+                EXPECT_GT(c.green(), c.red() + 60) << note.y();
+            } else {
+                EXPECT_LT(c.lightness(), 110) << note.y();
+                EXPECT_LT(std::abs(c.red() - c.blue()), 25) << note.y();
+            }
+        }
+    }
+}
+
 struct FrameColour {
     double red = 0, green = 0, blue = 0;
     int labelPixels = 0;  // near-white pixels

@@ -35,6 +35,13 @@ double distanceTo(QPointF c, const QRectF& r) {
     return std::hypot(dx, dy);
 }
 
+// Distance from point c to the farthest corner of rectangle r.
+double farthestCorner(QPointF c, const QRectF& r) {
+    const double dx = std::max(std::abs(r.left() - c.x()), std::abs(r.right() - c.x()));
+    const double dy = std::max(std::abs(r.top() - c.y()), std::abs(r.bottom() - c.y()));
+    return std::hypot(dx, dy);
+}
+
 void ring(QPainter& p, QPointF c, double inner, double outer, const QBrush& brush) {
     QPainterPath path;
     path.addEllipse(c, outer, outer);
@@ -139,8 +146,7 @@ std::vector<Label> scaleLabels(int range) {
             r += 0.25;
         }
         const QRectF box = boxAt(r);
-        if (!clearOfSweep(r) || !clearOfWidgets(r) || std::hypot(box.right() - c.x(), 0) > geo::kFaceRadius ||
-            distanceTo(c, box) > geo::kFaceRadius) {
+        if (!clearOfSweep(r) || !clearOfWidgets(r) || farthestCorner(c, box) > geo::kFaceRadius - 1.0) {
             fail("a dial label does not fit between the needle's sweep, the widgets and the rim");
         }
         l.centre = polar(c, r, angle);
@@ -232,7 +238,7 @@ void drawDialBezel(QPainter& p, QPointF c) {
         if (k < 15) {
             for (int m = 1; m < 5; ++m) {
                 const double am = a + m * step / 5.0;
-                radialLine(p, c, 127.0, m == 0 ? 143.0 : 134.0, am, QColor(0xB9, 0xC0, 0xC8), 1.2);
+                radialLine(p, c, 127.0, 134.0, am, QColor(0xB9, 0xC0, 0xC8), 1.2);
             }
         }
     }

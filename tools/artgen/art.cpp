@@ -72,19 +72,36 @@ void drawAt(QPainter& p, QPointF baselineOrigin, const QString& text, const QFon
 }
 }  // namespace
 
-void drawTextCentred(QPainter& p, QPointF centre, const QString& text, const QFont& font, QColor colour) {
+namespace {
+// Vertical centre of the text drawn on baseline 0: Latin text is centred on its
+// capitals (descenders hang below, as in print); CJK text on its ink.
+double visualMiddle(const QFont& font, const QString& text, const QRectF& ink) {
+    if (hasCjk(text)) {
+        return ink.center().y();
+    }
+    return -QFontMetricsF(font).capHeight() / 2;
+}
+}  // namespace
+
+void drawInkCentred(QPainter& p, QPointF centre, const QString& text, const QFont& font, QColor colour) {
     const QRectF ink = inkRect(font, text);
     drawAt(p, centre - ink.center(), text, font, colour);
 }
 
+void drawTextCentred(QPainter& p, QPointF centre, const QString& text, const QFont& font, QColor colour) {
+    const QRectF ink = inkRect(font, text);
+    drawAt(p, QPointF(centre.x() - ink.center().x(), centre.y() - visualMiddle(font, text, ink)), text, font, colour);
+}
+
 void drawTextLeft(QPainter& p, QPointF leftCentre, const QString& text, const QFont& font, QColor colour) {
     const QRectF ink = inkRect(font, text);
-    drawAt(p, QPointF(leftCentre.x() - ink.left(), leftCentre.y() - ink.center().y()), text, font, colour);
+    drawAt(p, QPointF(leftCentre.x() - ink.left(), leftCentre.y() - visualMiddle(font, text, ink)), text, font, colour);
 }
 
 void drawTextRight(QPainter& p, QPointF rightCentre, const QString& text, const QFont& font, QColor colour) {
     const QRectF ink = inkRect(font, text);
-    drawAt(p, QPointF(rightCentre.x() - ink.right(), rightCentre.y() - ink.center().y()), text, font, colour);
+    drawAt(p, QPointF(rightCentre.x() - ink.right(), rightCentre.y() - visualMiddle(font, text, ink)), text, font,
+           colour);
 }
 
 QFont fitFont(const QString& text, qreal width, qreal pixelSize, qreal minimum, bool bold) {

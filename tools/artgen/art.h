@@ -33,11 +33,13 @@ bool hasCjk(const QString& text);
 // The ink bounds of `text` drawn at the origin (baseline y = 0).
 QRectF inkRect(const QFont& font, const QString& text);
 
-// Draws `text` with its ink box centred on `centre`.
+// Draws `text` with its ink box centred on `centre` exactly (for geometry-bound labels).
+void drawInkCentred(QPainter& p, QPointF centre, const QString& text, const QFont& font, QColor colour);
+// Text placed the way print sets it: horizontally by its ink, vertically by the
+// middle of its capitals (Latin; descenders hang below) or of its ink (CJK).
+// Centred on `centre`; or starting at x / ending at x, with that middle at y.
 void drawTextCentred(QPainter& p, QPointF centre, const QString& text, const QFont& font, QColor colour);
-// Draws `text` with its ink box's left edge at x and vertical centre at y.
 void drawTextLeft(QPainter& p, QPointF leftCentre, const QString& text, const QFont& font, QColor colour);
-// Draws `text` with its ink box's right edge at x and vertical centre at y.
 void drawTextRight(QPainter& p, QPointF rightCentre, const QString& text, const QFont& font, QColor colour);
 
 // The largest pixel size (down to `minimum`, in half pixels) at which `text` fits `width`.

@@ -205,7 +205,7 @@ void drawFace(QPainter& p, int range, bool chinese) {
     drawFaceKnob(p, c, geo::kKnobFaceRadius);
 
     const Label word = rangeWord(chinese);
-    drawTextCentred(p, word.centre, word.text, word.font, QColor(0x5A, 0x61, 0x6A));
+    drawInkCentred(p, word.centre, word.text, word.font, QColor(0x5A, 0x61, 0x6A));
     if (range == 0) {
         return;
     }
@@ -213,7 +213,7 @@ void drawFace(QPainter& p, int range, bool chinese) {
         if (l.box.intersects(word.box)) {
             fail("a dial label overlaps the word Range");
         }
-        drawTextCentred(p, l.centre, l.text, l.font, QColor(0x1E, 0x23, 0x29));
+        drawInkCentred(p, l.centre, l.text, l.font, QColor(0x1E, 0x23, 0x29));
     }
 }
 

@@ -31,7 +31,7 @@ protected:
             // An ignored key travels up to the parents; preview it only where
             // it starts: the window's focus widget, or the window itself.
             QWidget* start = window_->focusWidget() ? window_->focusWidget() : window_;
-|| watched == start)
+            if (watched == start)
                 onKey_(*static_cast<QKeyEvent*>(event));
         }
         return false;

@@ -313,6 +313,16 @@ private slots:
         QVERIFY(!row.CurrentValueValid);
         QCOMPARE(list.current, std::string());
         QCOMPARE(list.writes, 1);
+
+        // the window's close button only hides it
+        SetValue(row, list.forDialog());
+        QWidget* const form = ValueSetForm;
+        QVERIFY(ValueSetForm->close());
+        QVERIFY(!ValueSetForm->isVisible());
+        QCOMPARE(ValueSetForm, form);
+        QVERIFY(!ValueSetForm->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(!ValueSetForm->testAttribute(Qt::WA_QuitOnClose));
+        QCOMPARE(list.writes, 1);
     }
 
     void everyKeyIsEchoedOnceAndGoesOn() {

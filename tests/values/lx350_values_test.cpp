@@ -67,3 +67,50 @@ TEST(ActiveTableValues, OptionTextsOfNV45) {
     row.CurrentValue = 5000;
     EXPECT_EQ(PrintValue(row), "50.00");
 }
+
+TEST(ActiveTableValues, MoreRowsOfNV45) {
+    vdx::nameModelTables();
+    ASSERT_TRUE(vdx::lookupModel("NV45"));
+    vdx::fillNames();
+    VDX_code* p7_29 = findRow(0xF7, 29);
+    VDX_code* pa_28 = findRow(0xFA, 28);
+    VDX_code* p5_16 = findRow(0xF5, 16);
+    VDX_code* p0_09 = findRow(0xF0, 9);
+    ASSERT_TRUE(p7_29 && pa_28 && p5_16 && p0_09);
+
+    VDX_code row = *p7_29;
+    row.CurrentValueValid = true;
+    row.CurrentValue = 5;
+    const std::string bits = PrintValue(row);
+    const vdx::ValueDialogLayout layout = vdx::layoutValueDialog(row, {});
+    ASSERT_EQ(layout.lists.size(), 16u);
+    EXPECT_EQ(layout.height, 1040);
+    EXPECT_EQ(layout.lists[0].selection, 1);
+    EXPECT_EQ(layout.lists[1].selection, 0);
+    EXPECT_EQ(layout.lists[2].selection, 1);
+
+    row = *pa_28;
+    row.CurrentValueValid = true;
+    row.CurrentValue = 1;
+    const std::string hex = PrintValue(row);
+
+    if (VDX_isChineseBuild) {
+        EXPECT_TRUE(matches(bits, "(Bit\\d+,[01]:[^|]*[\\x{4e00}-\\x{9fff}][^|]*\\|){16}")) << bits;
+        EXPECT_TRUE(matches(hex, "1:[^。]*[\\x{4e00}-\\x{9fff}][^。]*。1:[^。]*[\\x{4e00}-\\x{9fff}][^。]*。")) << hex;
+    } else {
+        std::string expected;
+        for (int i = 0; i < 16; ++i)
+            expected += "Bit" + std::to_string(i) + ((i == 0 || i == 2) ? ",1:Valid|" : ",0:Invalid|");
+        EXPECT_EQ(bits, expected);
+        EXPECT_EQ(hex, "1:Valid。1:Stop integration。");
+    }
+
+    row = *p5_16;
+    row.CurrentValueValid = true;
+    row.CurrentValue = 0xFC18;
+    EXPECT_EQ(PrintValue(row), "-100.0");
+    row = *p0_09;
+    row.CurrentValueValid = true;
+    row.CurrentValue = 100;
+    EXPECT_EQ(PrintValue(row), "100");
+}

@@ -79,6 +79,8 @@ protected:
             app_ = std::make_unique<QGuiApplication>(argc, argv);
         }
     }
+    // Gone before the program's static objects are torn down.
+    static void TearDownTestSuite() { app_.reset(); }
     static std::unique_ptr<QGuiApplication> app_;
 };
 std::unique_ptr<QGuiApplication> Pictures::app_;

@@ -73,6 +73,9 @@ protected:
     // The icon decoder is a plugin; plugins load once an application exists.
     static void SetUpTestSuite() {
         if (QCoreApplication::instance() == nullptr) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");  // no display needed to decode pictures
+            }
             static int argc = 1;
             static char name[] = "ui_pictures_test";
             static char* argv[] = {name, nullptr};

@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <numbers>
 
 #include "art.h"
 #include "palette.h"
@@ -21,7 +22,7 @@ QPainterPath sineWave(const QRectF& box, double periods) {
     for (int i = 0; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps;
         const QPointF pt(box.left() + t * box.width(),
-                         box.center().y() - std::sin(t * periods * 2 * M_PI) * box.height() / 2);
+                         box.center().y() - std::sin(t * periods * 2 * std::numbers::pi) * box.height() / 2);
         if (i == 0) {
             path.moveTo(pt);
         } else {
@@ -119,7 +120,8 @@ QImage productIcon(int size) {
     }
     const double needle = -50 * kDegree;
     const QPointF tip = c + QPointF(std::cos(needle), std::sin(needle)) * (r - 6 * s);
-    const QPointF side(std::cos(needle + M_PI / 2) * 4.5 * s, std::sin(needle + M_PI / 2) * 4.5 * s);
+    const QPointF side(std::cos(needle + std::numbers::pi / 2) * 4.5 * s,
+                       std::sin(needle + std::numbers::pi / 2) * 4.5 * s);
     QPolygonF poly;
     poly << tip << c + side << c - side;
     p.setPen(Qt::NoPen);

@@ -21,7 +21,7 @@ void usage() {
         "  --data-bits N --parity N|O|E --stop-bits N   character framing (default 8 N 1)\n"
         "  --no-line-timing    answer at once instead of at the line's speed\n"
         "  --reply-delay MS    the drive's own delay before each reply\n"
-        "  --fault KIND        none, no-reply, bad-crc, foreign, exception, slow\n"
+        "  --fault KIND        none, no-reply, bad-crc, foreign, exception, slow, bad-reply\n"
         "  --fault-every N     the fault hits every N-th request (default 1)\n"
         "  --slow MS           delay of a slow reply (default 800)\n"
         "  --exception CODE    code of an injected exception reply (default 4)\n"

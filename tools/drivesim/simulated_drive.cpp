@@ -28,6 +28,8 @@ std::optional<LineFault> lineFaultFromText(std::string_view t) {
         return LineFault::Exception;
     if (t == "slow")
         return LineFault::SlowReply;
+    if (t == "bad-reply")
+        return LineFault::BadReply;
     return std::nullopt;
 }
 
@@ -253,6 +255,12 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
 
     if (fault == LineFault::Exception)
         reply = {static_cast<uint8_t>(rq.function | 0x80), options_.exceptionCode};
+    if (fault == LineFault::BadReply && reply.size() >= 4 && reply[0] == kReadHoldingRegisters) {
+        reply.resize(reply.size() - 2);
+        reply[1] = static_cast<uint8_t>(reply[1] - 2);
+    } else if (fault == LineFault::BadReply && reply.size() == 5 && reply[0] == kWriteSingleRegister) {
+        reply[4] ^= 1;
+    }
     std::vector<uint8_t> out;
     out.push_back(fault == LineFault::ForeignStation ? static_cast<uint8_t>(options_.station % 247 + 1)
                                                      : options_.station);

@@ -26,9 +26,10 @@ enum class LineFault {
     ForeignStation,  // the reply carries another station's address
     Exception,       // an exception reply (SimOptions::exceptionCode) instead of the answer
     SlowReply,       // the reply comes SimOptions::slowDelay late
+    BadReply,        // a read answers one register short, a write echoes another value
 };
 
-// "none", "no-reply", "bad-crc", "foreign", "exception", "slow"; nothing for another text.
+// "none", "no-reply", "bad-crc", "foreign", "exception", "slow", "bad-reply"; nothing for another text.
 std::optional<LineFault> lineFaultFromText(std::string_view text);
 
 // The compiled table of a model name (NV45, LX210, …; English variants) or of a

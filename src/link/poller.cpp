@@ -39,8 +39,8 @@ QString monitorText(uint16_t value, std::string_view style) {
 StatusPoller::StatusPoller(std::shared_ptr<ModbusClient> link, PollerTable table, PollerView& view,
                            const PageState& page, MonitorSlotMemory& memory, PollerTiming timing)
     : link_(std::move(link)), table_(table), view_(view), page_(page), slots_(memory), timing_(timing) {
+    livePollers.fetch_add(1);
     thread_ = std::thread([this] {
-        livePollers.fetch_add(1);
         run();
         livePollers.fetch_sub(1);
     });

@@ -21,7 +21,9 @@ DriveLink::DriveLink(PollerView& view, const PageState& page, Wait wait, PollerT
         wait_ = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
 }
 
-DriveLink::~DriveLink() { stopPoller(); }
+DriveLink::~DriveLink() {
+    stopPoller();
+}
 
 void DriveLink::stopPoller() {
     if (!poller_)
@@ -45,8 +47,8 @@ void DriveLink::modbusRun() {
         qInfo().noquote() << init.error << Modbusini.Address;
         return;
     }
-    poller_ = std::make_unique<StatusPoller>(init.client, PollerTable::from(VDX_data_main), view_, page_, slots_,
-                                             timing_);
+    poller_ =
+        std::make_unique<StatusPoller>(init.client, PollerTable::from(VDX_data_main), view_, page_, slots_, timing_);
 }
 
 }  // namespace vdx

@@ -27,8 +27,8 @@ int charBits(const Modbusinis& s) {
 }
 
 bool validSettings(const Modbusinis& s) {
-    const bool parityOk = s.Parity == QLatin1String("N") || s.Parity == QLatin1String("O") ||
-                          s.Parity == QLatin1String("E");
+    const bool parityOk =
+        s.Parity == QLatin1String("N") || s.Parity == QLatin1String("O") || s.Parity == QLatin1String("E");
     return parityOk && s.BaudRate > 0 && s.DataBits >= 5 && s.DataBits <= 8 && (s.StopBits == 1 || s.StopBits == 2) &&
            s.InverterAddress >= 1 && s.InverterAddress <= 247 && !s.Address.isEmpty();
 }
@@ -83,6 +83,7 @@ QString ModbusClient::open() {
     // Everything libmodbus would otherwise take from its defaults is set here.
     if (modbus_set_slave(ctx_, settings_.InverterAddress) != 0)
         return errorTextLocked(errno);
+    modbus_set_debug(ctx_, FALSE);  // no frame trace, ever
     if (modbus_set_error_recovery(ctx_, MODBUS_ERROR_RECOVERY_NONE) != 0)
         return errorTextLocked(errno);
     const auto usec = [](std::chrono::milliseconds ms) { return static_cast<uint32_t>(ms.count() * 1000); };
@@ -201,12 +202,9 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
     }
     prepareLineLocked();
     // Sent raw so that the whole echo can be compared: libmodbus 3.1.6 checks only its length.
-    const uint8_t request[6] = {settings_.InverterAddress,
-                                kWriteSingleRegister,
-                                static_cast<uint8_t>(address >> 8),
-                                static_cast<uint8_t>(address & 0xFF),
-                                static_cast<uint8_t>(value >> 8),
-                                static_cast<uint8_t>(value & 0xFF)};
+    const uint8_t request[6] = {settings_.InverterAddress,          kWriteSingleRegister,
+                                static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),
+                                static_cast<uint8_t>(value >> 8),   static_cast<uint8_t>(value & 0xFF)};
     int err = 0;
     errno = 0;
     if (modbus_send_raw_request(ctx_, request, sizeof request) < 0) {

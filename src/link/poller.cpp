@@ -46,7 +46,9 @@ StatusPoller::StatusPoller(std::shared_ptr<ModbusClient> link, PollerTable table
     });
 }
 
-StatusPoller::~StatusPoller() { stop(); }
+StatusPoller::~StatusPoller() {
+    stop();
+}
 
 void StatusPoller::stop() {
     {
@@ -58,7 +60,9 @@ void StatusPoller::stop() {
         thread_.join();
 }
 
-int StatusPoller::liveCount() { return livePollers.load(); }
+int StatusPoller::liveCount() {
+    return livePollers.load();
+}
 
 bool StatusPoller::stopAsked() const {
     std::lock_guard lock(stopMutex_);
@@ -145,8 +149,7 @@ void StatusPoller::run() {
             continue;
         }
         QStringList words;
-        for (uint16_t v : speed.values)
-            words << QString::number(v);
+        for (uint16_t v : speed.values) words << QString::number(v);
         qInfo().noquote() << QStringLiteral("[%1]").arg(words.join(QStringLiteral(", ")));
         view_.canvas_Speed(speed.values[0]);
 

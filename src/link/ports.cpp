@@ -34,8 +34,7 @@ std::vector<PortEntry> comlist2(const std::vector<PortEntry>& extraFirst) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         system.push_back(PortEntry{info.portName(), info.description()});
     std::vector<PortEntry> all = extraFirst;
-    for (auto& p : filterPorts(std::move(system)))
-        all.push_back(std::move(p));
+    for (auto& p : filterPorts(std::move(system))) all.push_back(std::move(p));
     return all;
 }
 

@@ -33,10 +33,18 @@ enum class DriveState : uint16_t { RunningForward = 1, RunningReverse = 2, Stopp
 inline constexpr uint16_t kCommandSourceSerial = 2;
 
 // Registers named by a model table's header.
-inline uint16_t runningFrequencyRegister(const VDX_data& t) { return t.VDX_RUN_HZ; }
-inline uint16_t commandSourceRegister(const VDX_data& t) { return t.VDX_RUN_command_source; }
-inline uint16_t frequencySourceRegister(const VDX_data& t) { return t.VDX_Frequency_source; }
-inline uint16_t frequencySourceSerialValue(const VDX_data& t) { return t.VDX_Frequency_source_value; }
+inline uint16_t runningFrequencyRegister(const VDX_data& t) {
+    return t.VDX_RUN_HZ;
+}
+inline uint16_t commandSourceRegister(const VDX_data& t) {
+    return t.VDX_RUN_command_source;
+}
+inline uint16_t frequencySourceRegister(const VDX_data& t) {
+    return t.VDX_Frequency_source;
+}
+inline uint16_t frequencySourceSerialValue(const VDX_data& t) {
+    return t.VDX_Frequency_source_value;
+}
 
 // Modbus function codes the program uses.
 inline constexpr uint8_t kReadHoldingRegisters = 3;

@@ -10,13 +10,13 @@ namespace vdx::serial {
 
 int applyBaudRate(int fd, int baud) {
     switch (baud) {
-    case 4800:
-    case 9600:
-    case 19200:
-    case 38400:
-    case 57600:
-    case 115200: return 0;  // set by libmodbus through the standard constants
-    default: break;
+        case 4800:
+        case 9600:
+        case 19200:
+        case 38400:
+        case 57600:
+        case 115200: return 0;  // set by libmodbus through the standard constants
+        default: break;
     }
     struct termios2 tio {};
     if (ioctl(fd, TCGETS2, &tio) != 0)

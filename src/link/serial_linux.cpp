@@ -65,6 +65,8 @@ void drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::micro
     ::tcflush(fd, TCIFLUSH);
 }
 
-void discardInput(int fd) { ::tcflush(fd, TCIFLUSH); }
+void discardInput(int fd) {
+    ::tcflush(fd, TCIFLUSH);
+}
 
 }  // namespace vdx::serial

@@ -25,7 +25,8 @@ constexpr uint16_t kCommandSourceCode = 0xF004;
 constexpr uint16_t kMaxFrequencyCode = 0xF00E;
 
 struct Link {
-    explicit Link(SimOptions options = {}, int baud = 9600) : drive(withBaud(options, baud)), client(settingsFor(drive, baud, options.station)) {
+    explicit Link(SimOptions options = {}, int baud = 9600)
+        : drive(withBaud(options, baud)), client(settingsFor(drive, baud, options.station)) {
         EXPECT_EQ(drive.error(), "");
         EXPECT_EQ(client.open(), "");
     }
@@ -51,8 +52,7 @@ TEST(ClientOverPty, ReadsAndWritesAtItsStation) {
     EXPECT_EQ(link.client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{2});
     const auto log = link.drive.requests();
     ASSERT_EQ(log.size(), 3u);
-    for (const auto& r : log)
-        EXPECT_EQ(r.station, 5);
+    for (const auto& r : log) EXPECT_EQ(r.station, 5);
     EXPECT_EQ(log[1].function, 6);
     EXPECT_EQ(log[1].address, kCommandSourceRam);
     EXPECT_EQ(log[1].value, 2);

@@ -45,8 +45,7 @@ const Clock::time_point t0 = Clock::time_point{} + 1h;
 
 std::vector<uint8_t> pdu(std::initializer_list<int> bytes) {
     std::vector<uint8_t> out;
-    for (int b : bytes)
-        out.push_back(static_cast<uint8_t>(b));
+    for (int b : bytes) out.push_back(static_cast<uint8_t>(b));
     return out;
 }
 
@@ -83,15 +82,23 @@ TEST(DriveModel, RefusedValuesAndUnknownRegistersGiveExceptions) {
         uint16_t value;
         uint8_t code;
     } cases[] = {
-        {0xA503, 11, kIllegalDataValue},     {0xF014, 101, kIllegalDataValue},
+        {0xA503, 11, kIllegalDataValue},
+        {0xF014, 101, kIllegalDataValue},
         {0xF014, 0xFF9B, kIllegalDataValue},  // -101
-        {0xF00E, 4999, kIllegalDataValue},   {0xF010, 5001, kIllegalDataValue},  // above P0-14 (5000)
-        {0xF010, 5000, 0},                   {0x0004, 3, kIllegalDataValue},
-        {0x0004, 1, 0},                      {0xF101, 31, 0},
-        {0xF101, 21, kIllegalDataValue},     {0xF101, 131, kIllegalDataValue},
-        {0x3000, 1, kIllegalDataAddress},    {0x8000, 0, kIllegalDataAddress},
-        {0x1002, 5, kIllegalDataAddress},    {0x7005, 5, kIllegalDataAddress},
-        {0x2000, 8, kIllegalDataValue},      {0x2000, 0, kIllegalDataValue},
+        {0xF00E, 4999, kIllegalDataValue},
+        {0xF010, 5001, kIllegalDataValue},  // above P0-14 (5000)
+        {0xF010, 5000, 0},
+        {0x0004, 3, kIllegalDataValue},
+        {0x0004, 1, 0},
+        {0xF101, 31, 0},
+        {0xF101, 21, kIllegalDataValue},
+        {0xF101, 131, kIllegalDataValue},
+        {0x3000, 1, kIllegalDataAddress},
+        {0x8000, 0, kIllegalDataAddress},
+        {0x1002, 5, kIllegalDataAddress},
+        {0x7005, 5, kIllegalDataAddress},
+        {0x2000, 8, kIllegalDataValue},
+        {0x2000, 0, kIllegalDataValue},
         {0x0999, 1, kIllegalDataAddress},
     };
     for (const auto& c : cases)

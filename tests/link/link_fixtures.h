@@ -36,8 +36,12 @@ public:
     void showLamp(vdx::Lamp lamp, bool shown) override {
         push(Event{Event::LampEvent, lamp, shown, 0, -1, {}}, [&] { lamps_[lamp] = shown; });
     }
-    void canvas_Hz(double hz) override { push(Event{Event::Hz, {}, false, hz, -1, {}}, [] {}); }
-    void canvas_Speed(double raw) override { push(Event{Event::Speed, {}, false, raw, -1, {}}, [] {}); }
+    void canvas_Hz(double hz) override {
+        push(Event{Event::Hz, {}, false, hz, -1, {}}, [] {});
+    }
+    void canvas_Speed(double raw) override {
+        push(Event{Event::Speed, {}, false, raw, -1, {}}, [] {});
+    }
     void showMonitorValue(int slot, const QString& text) override {
         push(Event{Event::Monitor, {}, false, 0, slot, text}, [&] { texts_[slot] = text; });
     }

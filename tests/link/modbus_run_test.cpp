@@ -22,8 +22,7 @@ protected:
         VDX_data_main = VDX_data_LX350;
         Modbusini = settingsFor(drive, 115200);
         client.set(nullptr);
-        for (int i = 0; i < PageState::kSlots; ++i)
-            page.setSelectedIndex(i, PageState::kNoSelection);
+        for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
     }
     void TearDown() override {
         client.set(nullptr);
@@ -44,8 +43,7 @@ protected:
         return drive.waitFor(
             [&](const auto& log) {
                 std::size_t n = 0;
-                for (const auto& r : log)
-                    n += (r.function == 6 && r.address == 0x0004) ? 1 : 0;
+                for (const auto& r : log) n += (r.function == 6 && r.address == 0x0004) ? 1 : 0;
                 return n >= count;
             },
             20s);
@@ -108,11 +106,9 @@ TEST_F(ModbusRun, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
     ASSERT_TRUE(drive.waitFor([](const auto& log) { return log.size() >= 16; }, 20s));
     const auto reads = readAddresses(drive.requests());
     std::size_t at = 0;
-    while (at < reads.size() && reads[at] != kStateRegister)
-        ++at;
+    while (at < reads.size() && reads[at] != kStateRegister) ++at;
     const std::vector<uint16_t> cycle = {0x3000, 0x8000, 0x1002, 0x1002};
-    for (std::size_t i = at; i + 1 < reads.size(); ++i)
-        EXPECT_EQ(reads[i], cycle[(i - at) % cycle.size()]) << i;
+    for (std::size_t i = at; i + 1 < reads.size(); ++i) EXPECT_EQ(reads[i], cycle[(i - at) % cycle.size()]) << i;
 }
 
 TEST_F(ModbusRun, StoppingDarkensComAndZeroesTheGauges) {

@@ -23,8 +23,7 @@ struct Rig {
         link = std::make_shared<ModbusClient>(settingsFor(drive, 115200));
         EXPECT_EQ(link->open(), "");
         pollerTable = PollerTable::from(table);
-        for (int i = 0; i < PageState::kSlots; ++i)
-            page.setSelectedIndex(i, PageState::kNoSelection);
+        for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
     }
     ~Rig() { stop(); }
     static SimOptions fast(SimOptions o, const VDX_data& table) {
@@ -149,8 +148,7 @@ TEST(Poller, WithTheParameterPageShownOnlyTheStateIsRead) {
             EXPECT_GE(log[i].at - log[i - 1].at, 900ms);
         }
     }
-    for (const auto& e : rig.view.events())
-        EXPECT_EQ(e.kind, RecordingView::Event::LampEvent);
+    for (const auto& e : rig.view.events()) EXPECT_EQ(e.kind, RecordingView::Event::LampEvent);
 }
 
 TEST(Poller, StateValuesDriveTheLamps) {
@@ -190,8 +188,7 @@ TEST(Poller, SlotsWithoutComboBoxOrOutOfRangeAreSkippedWithTheirLines) {
     EXPECT_GE(LogCapture::count("指针为空 4"), 2);
     EXPECT_GE(LogCapture::count("数据长度不匹配跳过"), 2);
     EXPECT_EQ(LogCapture::count("指针为空 0"), 0);  // -1: no selection, skipped silently
-    for (uint16_t a : readAddresses(rig.drive.requests()))
-        EXPECT_TRUE(a == 0x3000 || a == 0x8000 || a == 0x1002) << a;
+    for (uint16_t a : readAddresses(rig.drive.requests())) EXPECT_TRUE(a == 0x3000 || a == 0x8000 || a == 0x1002) << a;
 }
 
 TEST(Poller, ANewlyChosenItemIsAlwaysWrittenAnUnchangedValueIsNot) {

@@ -68,11 +68,20 @@ TEST(MonitorText, StylesScaleTheUnsignedValue) {
         const char* style;
         const char* text;
     } cases[] = {
-        {1234, "0.1", "123.4"},     {1234, "0.01", "12.34"},   {1234, "0.001", "1.234"},
-        {1234, "0.0001", "0.1234"}, {1234, "", "1234"},        {1234, "0.5", "1234"},
-        {1234, "Hex", "1234"},      {12345, "0.0001", "1.2345"}, {65535, "0.1", "6553.5"},
-        {65535, "", "65535"},       {0, "0.01", "0.00"},        {5, "0.001", "0.005"},
-        {0, "", "0"},               {100, "0.01", "1.00"},
+        {1234, "0.1", "123.4"},
+        {1234, "0.01", "12.34"},
+        {1234, "0.001", "1.234"},
+        {1234, "0.0001", "0.1234"},
+        {1234, "", "1234"},
+        {1234, "0.5", "1234"},
+        {1234, "Hex", "1234"},
+        {12345, "0.0001", "1.2345"},
+        {65535, "0.1", "6553.5"},
+        {65535, "", "65535"},
+        {0, "0.01", "0.00"},
+        {5, "0.001", "0.005"},
+        {0, "", "0"},
+        {100, "0.01", "1.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(monitorText(c.value, c.style), QString::fromUtf8(c.text)) << c.value << " " << c.style;
@@ -99,8 +108,7 @@ TEST(LineTiming, SilenceIsThreeAndAHalfCharactersUpTo19200) {
 TEST(PageState, PublishedValuesAndDefaults) {
     PageState page;
     EXPECT_TRUE(page.controlPageVisible());
-    for (int i = 0; i < PageState::kSlots; ++i)
-        EXPECT_EQ(page.selectedIndex(i), PageState::kNoComboBox);
+    for (int i = 0; i < PageState::kSlots; ++i) EXPECT_EQ(page.selectedIndex(i), PageState::kNoComboBox);
     page.setSelectedIndex(2, 7);
     page.setSelectedIndex(6, 1);   // ignored
     page.setSelectedIndex(-1, 1);  // ignored

@@ -109,33 +109,33 @@ std::optional<int32_t> DriveModel::referencedValue(uint16_t fc) const {
 
 uint8_t DriveModel::checkParameter(const Parameter& p, uint16_t raw) const {
     switch (p.kind) {
-    case TypeKind::Numeric: {
-        const int32_t v = rawValue(raw, p.isSigned);
-        const std::optional<int32_t> lo = p.minRef ? referencedValue(*p.minRef) : std::optional<int32_t>(p.min);
-        const std::optional<int32_t> hi = p.maxRef ? referencedValue(*p.maxRef) : std::optional<int32_t>(p.max);
-        if ((lo && v < *lo) || (hi && v > *hi))
-            return kIllegalDataValue;
-        return 0;
-    }
-    case TypeKind::Hex:
-    case TypeKind::Dec:
-    case TypeKind::Bit: {
-        if (p.options.empty())
-            return 0;
-        if (p.options.size() == 1)
-            return hasOption(p.options[0], raw) ? 0 : kIllegalDataValue;
-        if (p.kind == TypeKind::Hex)
-            return 0;  // digit weights live in the option values; any composition is taken
-        std::vector<int32_t> chosen;
-        for (std::size_t g = 0; g < p.options.size(); ++g) {
-            const int32_t v = optionGroupValue(p.kind, raw, g);
-            if (!hasOption(p.options[g], v))
+        case TypeKind::Numeric: {
+            const int32_t v = rawValue(raw, p.isSigned);
+            const std::optional<int32_t> lo = p.minRef ? referencedValue(*p.minRef) : std::optional<int32_t>(p.min);
+            const std::optional<int32_t> hi = p.maxRef ? referencedValue(*p.maxRef) : std::optional<int32_t>(p.max);
+            if ((lo && v < *lo) || (hi && v > *hi))
                 return kIllegalDataValue;
-            chosen.push_back(v);
+            return 0;
         }
-        return composeOptionValue(p.kind, chosen) == raw ? 0 : kIllegalDataValue;
-    }
-    case TypeKind::Unknown: return 0;
+        case TypeKind::Hex:
+        case TypeKind::Dec:
+        case TypeKind::Bit: {
+            if (p.options.empty())
+                return 0;
+            if (p.options.size() == 1)
+                return hasOption(p.options[0], raw) ? 0 : kIllegalDataValue;
+            if (p.kind == TypeKind::Hex)
+                return 0;  // digit weights live in the option values; any composition is taken
+            std::vector<int32_t> chosen;
+            for (std::size_t g = 0; g < p.options.size(); ++g) {
+                const int32_t v = optionGroupValue(p.kind, raw, g);
+                if (!hasOption(p.options[g], v))
+                    return kIllegalDataValue;
+                chosen.push_back(v);
+            }
+            return composeOptionValue(p.kind, chosen) == raw ? 0 : kIllegalDataValue;
+        }
+        case TypeKind::Unknown: return 0;
     }
     return 0;
 }
@@ -159,14 +159,14 @@ uint16_t DriveModel::maxFrequency() const {
 
 double DriveModel::targetFrequency() const {
     switch (mode_) {
-    case Mode::Running: {
-        if (!frequencyFromSerial())
-            return 0;
-        const int32_t sp = std::clamp<int32_t>(rawValue(setpoint_, true), 0, 10000);
-        return direction_ * static_cast<double>(sp) * maxFrequency() / 10000.0;
-    }
-    case Mode::Jogging: return direction_ * static_cast<double>(behaviour_.jogFrequency);
-    default: return 0;
+        case Mode::Running: {
+            if (!frequencyFromSerial())
+                return 0;
+            const int32_t sp = std::clamp<int32_t>(rawValue(setpoint_, true), 0, 10000);
+            return direction_ * static_cast<double>(sp) * maxFrequency() / 10000.0;
+        }
+        case Mode::Jogging: return direction_ * static_cast<double>(behaviour_.jogFrequency);
+        default: return 0;
     }
 }
 
@@ -197,7 +197,9 @@ uint16_t DriveModel::stateValue() const {
     return static_cast<uint16_t>(forward ? DriveState::RunningForward : DriveState::RunningReverse);
 }
 
-uint16_t DriveModel::runningFrequency() const { return static_cast<uint16_t>(std::lround(std::abs(frequency_))); }
+uint16_t DriveModel::runningFrequency() const {
+    return static_cast<uint16_t>(std::lround(std::abs(frequency_)));
+}
 
 uint16_t DriveModel::monitorValue(uint16_t address, const Cell& cell) const {
     if (cell.pinned)
@@ -216,13 +218,13 @@ std::optional<uint16_t> DriveModel::read(uint16_t address) const {
     if (c.pinned)
         return c.value;
     switch (c.kind) {
-    case Kind::Parameter: return parameters_[c.parameter].value;
-    case Kind::Setpoint: return setpoint_;
-    case Kind::Control: return controlWord_;
-    case Kind::State: return stateValue();
-    case Kind::Fault: return fault_;
-    case Kind::RunningFrequency: return runningFrequency();
-    case Kind::Monitor: return monitorValue(address, c);
+        case Kind::Parameter: return parameters_[c.parameter].value;
+        case Kind::Setpoint: return setpoint_;
+        case Kind::Control: return controlWord_;
+        case Kind::State: return stateValue();
+        case Kind::Fault: return fault_;
+        case Kind::RunningFrequency: return runningFrequency();
+        case Kind::Monitor: return monitorValue(address, c);
     }
     return std::nullopt;
 }
@@ -234,29 +236,29 @@ uint8_t DriveModel::control(uint16_t code) {
     if (!commandFromSerial())
         return 0;  // taken, but the drive listens to another command source
     switch (static_cast<DriveCommand>(code)) {
-    case DriveCommand::RunForward:
-    case DriveCommand::RunReverse:
-        if (fault_ == 0) {
-            mode_ = Mode::Running;
-            direction_ = code == 1 ? 1 : -1;
-        }
-        break;
-    case DriveCommand::JogForward:
-    case DriveCommand::JogReverse:
-        if (fault_ == 0) {
-            mode_ = Mode::Jogging;
-            direction_ = code == 3 ? 1 : -1;
-        }
-        break;
-    case DriveCommand::CoastStop:
-        mode_ = Mode::Stopped;
-        frequency_ = 0;
-        break;
-    case DriveCommand::DecelerateStop:
-        if (mode_ != Mode::Stopped)
-            mode_ = Mode::Decelerating;
-        break;
-    case DriveCommand::FaultReset: fault_ = 0; break;
+        case DriveCommand::RunForward:
+        case DriveCommand::RunReverse:
+            if (fault_ == 0) {
+                mode_ = Mode::Running;
+                direction_ = code == 1 ? 1 : -1;
+            }
+            break;
+        case DriveCommand::JogForward:
+        case DriveCommand::JogReverse:
+            if (fault_ == 0) {
+                mode_ = Mode::Jogging;
+                direction_ = code == 3 ? 1 : -1;
+            }
+            break;
+        case DriveCommand::CoastStop:
+            mode_ = Mode::Stopped;
+            frequency_ = 0;
+            break;
+        case DriveCommand::DecelerateStop:
+            if (mode_ != Mode::Stopped)
+                mode_ = Mode::Decelerating;
+            break;
+        case DriveCommand::FaultReset: fault_ = 0; break;
     }
     return 0;
 }
@@ -268,16 +270,16 @@ uint8_t DriveModel::write(uint16_t address, uint16_t value, Clock::time_point no
         return kIllegalDataAddress;
     Cell& c = it->second;
     switch (c.kind) {
-    case Kind::Parameter: {
-        Parameter& p = parameters_[c.parameter];
-        if (const uint8_t refused = checkParameter(p, value))
-            return refused;
-        p.value = value;
-        return 0;
-    }
-    case Kind::Setpoint: setpoint_ = value; return 0;
-    case Kind::Control: return control(value);
-    default: return kIllegalDataAddress;  // read-only status and monitor registers
+        case Kind::Parameter: {
+            Parameter& p = parameters_[c.parameter];
+            if (const uint8_t refused = checkParameter(p, value))
+                return refused;
+            p.value = value;
+            return 0;
+        }
+        case Kind::Setpoint: setpoint_ = value; return 0;
+        case Kind::Control: return control(value);
+        default: return kIllegalDataAddress;  // read-only status and monitor registers
     }
 }
 
@@ -287,14 +289,14 @@ bool DriveModel::setRegister(uint16_t address, uint16_t value) {
         return false;
     Cell& c = it->second;
     switch (c.kind) {
-    case Kind::Parameter: parameters_[c.parameter].value = value; break;
-    case Kind::Setpoint: setpoint_ = value; break;
-    case Kind::Control: controlWord_ = value; break;
-    case Kind::Fault: fault_ = value; break;
-    default:
-        c.pinned = true;
-        c.value = value;
-        break;
+        case Kind::Parameter: parameters_[c.parameter].value = value; break;
+        case Kind::Setpoint: setpoint_ = value; break;
+        case Kind::Control: controlWord_ = value; break;
+        case Kind::Fault: fault_ = value; break;
+        default:
+            c.pinned = true;
+            c.value = value;
+            break;
     }
     return true;
 }

@@ -27,9 +27,9 @@ inline constexpr uint8_t kIllegalDataValue = 3;
 inline constexpr uint8_t kDeviceFailure = 4;
 
 struct DriveBehaviour {
-    uint16_t jogFrequency = 500;                  // 0.01 Hz
-    std::chrono::milliseconds rampTime{2000};     // 0 to the maximum frequency, and back
-    uint16_t defaultMaxFrequency = 5000;          // when the table has no P0-14
+    uint16_t jogFrequency = 500;               // 0.01 Hz
+    std::chrono::milliseconds rampTime{2000};  // 0 to the maximum frequency, and back
+    uint16_t defaultMaxFrequency = 5000;       // when the table has no P0-14
 };
 
 // CRC-16 of Modbus RTU, low byte first on the wire.

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
             options.dataBits = static_cast<int>(numberArg(5, 8));
         } else if (a == "--stop-bits") {
             options.stopBits = static_cast<int>(numberArg(1, 2));
-        } else if (a == "--parity" && next && (std::strcmp(next, "N") == 0 || std::strcmp(next, "O") == 0 ||
-                                               std::strcmp(next, "E") == 0)) {
+        } else if (a == "--parity" && next &&
+                   (std::strcmp(next, "N") == 0 || std::strcmp(next, "O") == 0 || std::strcmp(next, "E") == 0)) {
             options.parity = next[0];
             ++i;
         } else if (a == "--no-line-timing") {

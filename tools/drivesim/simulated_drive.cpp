@@ -51,7 +51,9 @@ const VDX_data* tableForModel(std::string_view name) {
 
 namespace {
 
-std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 timespec toTimespec(Clock::time_point t) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -124,7 +126,9 @@ void SimulatedDrive::shutdown() {
     slave_ = master_ = -1;
 }
 
-void SimulatedDrive::disappear() { shutdown(); }
+void SimulatedDrive::disappear() {
+    shutdown();
+}
 
 std::chrono::microseconds SimulatedDrive::frameTime(std::size_t bytes) const {
     const int bits = 1 + options_.dataBits + (options_.parity == 'N' ? 0 : 1) + options_.stopBits;

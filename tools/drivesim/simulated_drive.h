@@ -43,7 +43,7 @@ struct SimOptions {
     int dataBits = 8;
     char parity = 'N';
     int stopBits = 1;
-    bool lineTiming = true;  // frames take their wire time at baudRate, with 3.5 characters of silence
+    bool lineTiming = true;                   // frames take their wire time at baudRate, with 3.5 characters of silence
     std::chrono::microseconds replyDelay{0};  // the drive's own time to answer
     LineFault fault = LineFault::None;
     int faultEvery = 1;  // the fault hits every n-th request

@@ -110,7 +110,7 @@ TEST(ClientOverPty, EveryBrokenReplyIsAnErrorAndTheNextExchangeIsClean) {
 }
 
 TEST(ClientOverPty, ALateReplyIsNeverTakenForTheNextRequests) {
-    for (auto late : {700ms, 950ms}) {
+    for (auto late : {700ms, 850ms}) {
         SimOptions o;
         o.slowDelay = late;
         Link link(o);

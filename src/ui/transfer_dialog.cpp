@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <thread>
@@ -21,6 +22,9 @@ QString caption(const char* english, const char* chinese) {
 
 // Only one transfer at a time; read and written on the GUI thread only.
 bool running = false;
+
+// How often the dialog shows the worker's progress, in milliseconds.
+constexpr int kProgressInterval = 30;
 
 }  // namespace
 
@@ -89,25 +93,28 @@ bool runWithProgress(QWidget* parent, const TransferCaptions& captions, int tota
         return false;
     running = true;
     TransferDialog dialog(parent, captions, total);
+    // The worker only talks to the drive; it hands its progress over in two
+    // atomics that the dialog reads on a timer, so it never calls into Qt.
+    std::atomic<int> done{0};
+    std::atomic<bool> ended{false};
     TransferControl control;
     control.cancel = &dialog.cancelFlag();
-    control.progress = [&dialog](int done, int all) {
-        QMetaObject::invokeMethod(
-            &dialog, [&dialog, done, all] { dialog.showProgress(done, all); }, Qt::QueuedConnection);
-    };
-    bool ended = false;  // set on the GUI thread once the job has ended
-    std::thread worker([&job, &control, &dialog, &ended] {
+    control.progress = [&done](int rows, int) { done.store(rows, std::memory_order_release); };
+    std::thread worker([&job, &control, &ended] {
         job(control);
-        QMetaObject::invokeMethod(
-            &dialog,
-            [&dialog, &ended] {
-                ended = true;
-                dialog.done(QDialog::Accepted);
-            },
-            Qt::QueuedConnection);
+        ended.store(true, std::memory_order_release);
     });
+    QTimer timer;
+    timer.setInterval(kProgressInterval);
+    QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
+        dialog.showProgress(done.load(std::memory_order_acquire), total);
+        if (ended.load(std::memory_order_acquire))
+            dialog.done(QDialog::Accepted);
+    });
+    timer.start();
     dialog.exec();
-    if (!ended)
+    timer.stop();
+    if (!ended.load(std::memory_order_acquire))
         dialog.requestCancel();  // the event loop was told to quit: stop after the transaction under way
     worker.join();
     running = false;

@@ -1,16 +1,16 @@
 #pragma once
 // Collects the messages of the log channel (qInfo and friends) while alive,
 // without the line prefix; safe from any thread.
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
+#include <mutex>
+
 class LogCapture {
 public:
     LogCapture() {
-        QMutexLocker lock(&mutex());
+        std::lock_guard lock(mutex());
         lines() = {};
         previous_ = qInstallMessageHandler(&LogCapture::handler);
     }
@@ -19,23 +19,25 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     QStringList take() {
-        QMutexLocker lock(&mutex());
+        std::lock_guard lock(mutex());
         QStringList out = lines();
         lines().clear();
         return out;
     }
     int count(const QString& line) {
-        QMutexLocker lock(&mutex());
+        std::lock_guard lock(mutex());
         return static_cast<int>(lines().count(line));
     }
 
 private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString& message) {
-        QMutexLocker lock(&mutex());
+        std::lock_guard lock(mutex());
         lines().append(message);
     }
-    static QMutex& mutex() {
-        static QMutex m;
+    // A standard mutex, so that ThreadSanitizer sees it (Qt's own are futexes
+    // inside the uninstrumented Qt library).
+    static std::mutex& mutex() {
+        static std::mutex m;
         return m;
     }
     static QStringList& lines() {

@@ -1,0 +1,574 @@
+// The parameter page as the user sees it: widgets, columns and glyphs, data
+// requests, double clicks on headers and the value column, reset, and the
+// file operations through the page (dialogs included).
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "link/modbus_client.h"
+#include "models/catalogue.h"
+#include "models/rules.h"
+#include "ui/colors.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/gui_list.h"
+#include "ui/list_rows.h"
+#include "ui/log_capture.h"
+#include "ui/pictures.h"
+#include "ui/stdout_capture.h"
+#include "values/gui_setValue.h"
+#include "values/value_text.h"
+
+namespace {
+
+QColor fillColour(QWidget* w) {
+    return w->palette().color(QPalette::Window);
+}
+
+QString text(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Runs `action` once the application's modal widget satisfies `ready`.
+void whenModal(const std::function<bool(QWidget*)>& ready, const std::function<void(QWidget*)>& action) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !ready(modal))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}
+
+// Types a name into a file dialog's name box, as the user would.
+void typeFileName(QFileDialog* dialog, const QString& directory, const QString& name) {
+    dialog->setDirectory(directory);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit != nullptr);
+    edit->setText(name);
+}
+
+}  // namespace
+
+class GuiListTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> form_;
+    QWidget* page_ = nullptr;
+    QStringList buildLines_;
+    QTemporaryDir dir_;
+
+    std::span<VDX_code> table() const { return VDX_data_main.VDX_code; }
+    vdx::ListView1Model* model() const { return lv1->itemModel(); }
+    QString cell(int item, int column) const { return model()->index(item, column).data().toString(); }
+
+    int headerCount() const {
+        int n = 0;
+        for (const VDX_code& r : table()) n += r.FirstMenu ? 1 : 0;
+        return n;
+    }
+    // tempData index of the n-th header.
+    std::size_t headerRow(int n) const {
+        for (std::size_t i = 0; i < table().size(); ++i)
+            if (table()[i].FirstMenu && n-- == 0)
+                return i;
+        return 0;
+    }
+    std::size_t groupSize(std::size_t header) const {
+        std::size_t n = 0;
+        for (std::size_t i = header + 1; i < table().size() && !table()[i].FirstMenu; ++i) ++n;
+        return n;
+    }
+    // The first parameter row of an integer type.
+    std::size_t numericRow() const {
+        for (std::size_t i = 0; i < table().size(); ++i)
+            if (!table()[i].FirstMenu && table()[i].Types.empty())
+                return i;
+        return 0;
+    }
+    QPoint itemPoint(int item, int x) const {
+        lv1->scrollTo(model()->index(item, 0));
+        return QPoint(x, lv1->visualRect(model()->index(item, 0)).center().y());
+    }
+    QStringList doubleClick(QPoint p) {
+        StdoutCapture capture;
+        QTest::mouseDClick(lv1->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        return capture.lines();
+    }
+    void clearValues() {
+        for (VDX_code& r : table()) {
+            r.CurrentValue = 0;
+            r.CurrentValueValid = false;
+        }
+    }
+    QByteArray readFile(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        vdx::nameModelTables();
+        QVERIFY(vdx::lookupModel("LX210"));
+        vdx::fillNames();
+        Gui_setValue();
+        form_ = std::make_unique<QWidget>();
+        form_->resize(1280, 700);
+        page_ = new QWidget(form_.get());
+        page_->setGeometry(0, 60, 1280, 700);
+        StdoutCapture capture;
+        Gui_list(form_.get(), page_);
+        buildLines_ = capture.lines();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void cleanupTestCase() {
+        clearValues();
+        form_.reset();
+    }
+    void init() {
+        clearValues();
+        Gui_list_update();
+        lv1->clearSelection();
+        ValueSetForm->hide();
+    }
+
+    void buildPrintsTheRebuildTime() {
+        QCOMPARE(buildLines_.size(), 1);
+        const QRegularExpression line(QStringLiteral("^t: (\\d+) ns,  (\\d+) ms (\\d+)$"));
+        const QRegularExpressionMatch m = line.match(buildLines_.first());
+        QVERIFY2(m.hasMatch(), qPrintable(buildLines_.first()));
+        QCOMPARE(m.captured(2).toLongLong(), m.captured(1).toLongLong() / 1000000);
+        QCOMPARE(m.captured(3).toInt(), int(table().size()));
+    }
+
+    void sidePanelWidgets() {
+        QCOMPARE(pnlListSide->parentWidget(), page_);
+        QCOMPARE(pnlListSide->geometry(), QRect(965, 25, 300, 562));
+        QVERIFY(pnlListSide->autoFillBackground());
+        QCOMPARE(fillColour(pnlListSide), vdx::colorFromBgr(15196127));
+        QCOMPARE(img_ListSide->geometry(), QRect(0, 0, 300, 562));
+        QVERIFY(img_ListSide->proportional());
+        QVERIFY(img_ListSide->transparent());
+        QCOMPARE(img_ListSide->picture().size(), QSize(300, 562));
+        const QImage side = vdx::decodePicture(VDX_isChineseBuild ? listSidePanel_cnBytes : listSidePanelBytes);
+        QCOMPARE(img_ListSide->picture(), side.convertToFormat(img_ListSide->picture().format()));
+
+        QCOMPARE(img_Connect->parentWidget(), pnlListSide);
+        QCOMPARE(img_Connect->geometry(), QRect(254, 26, 37, 36));
+        QVERIFY(img_Connect->isHidden());
+
+        QCOMPARE(chk_EEPROM->parentWidget(), pnlListSide);
+        QCOMPARE(chk_EEPROM->pos(), QPoint(16, 268));
+        QCOMPARE(chk_EEPROM->text(), QStringLiteral("EEPROM"));
+        QVERIFY(!chk_EEPROM->isChecked());
+
+        struct Button {
+            vdx::ImageButton* button;
+            const char* name;
+            QPoint pos;
+            QSize size;
+        };
+        const Button buttons[] = {
+            {btn_Reset2, "btn_Reset2", {15, 31}, {91, 29}},
+            {btn_Upload, "btn_Upload", {15, 72}, {VDX_isChineseBuild ? 120 : 126, 29}},
+            {btn_Download, "btn_Download", {165, 72}, {120, 29}},
+            {btn_Save, "btn_Save", {15, 372}, {120, 29}},
+        };
+        for (const Button& b : buttons) {
+            QCOMPARE(b.button->parentWidget(), pnlListSide);
+            QCOMPARE(b.button->geometry(), QRect(b.pos, b.size));
+            QCOMPARE(b.button->frameCount(), 3);
+            const QImage strip =
+                vdx::decodePicture(vdx::buttonPicture(QString::fromLatin1(b.name), VDX_isChineseBuild));
+            QCOMPARE(b.button->picture().size(), strip.size());
+        }
+
+        QCOMPARE(edit_FilePath->parentWidget(), pnlListSide);
+        QCOMPARE(edit_FilePath->geometry(), QRect(15, 140, 190, 40));
+        QCOMPARE(btn_OpenFile->geometry(), QRect(210, 140, 80, 30));
+        QCOMPARE(btn_OpenFile->text(), VDX_isChineseBuild ? QStringLiteral("打开文件") : QStringLiteral("Open File"));
+
+        QCOMPARE(pnlListView->parentWidget(), page_);
+        QCOMPARE(pnlListView->geometry(), QRect(30, 25, 930, 560));
+        QCOMPARE(fillColour(pnlListView), vdx::colorFromBgr(15196127));
+    }
+
+    void fileDialogs() {
+        QCOMPARE(SaveDialog1->parentWidget(), form_.get());
+        QCOMPARE(SaveDialog1->windowTitle(), QStringLiteral("Save"));
+        QCOMPARE(SaveDialog1->nameFilters(),
+                 (QStringList{QStringLiteral("text file(*.ini) (*.txt)"), QStringLiteral("All files(*.*) (*)")}));
+        QCOMPARE(SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(QDir::cleanPath(SaveDialog1->directory().absolutePath()),
+                 QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral(".."))));
+
+        QCOMPARE(OpenDialog1->parentWidget(), form_.get());
+        QCOMPARE(OpenDialog1->windowTitle(), QStringLiteral("open"));
+        QCOMPARE(OpenDialog1->nameFilters(),
+                 (QStringList{QString::fromUtf8("文本文件(*.txt)"), QString::fromUtf8("所有文件(*.*) (*)")}));
+        QCOMPARE(OpenDialog1->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(QDir::cleanPath(OpenDialog1->directory().absolutePath()), QDir::cleanPath(QDir::currentPath()));
+
+        QCOMPARE(vdx::fileDialogFilters(QStringLiteral("a(*.x)|*.x|b|*.y|odd")),
+                 (QStringList{QStringLiteral("a(*.x)"), QStringLiteral("b (*.y)")}));
+    }
+
+    void listViewSettings() {
+        QCOMPARE(lv1->parentWidget(), pnlListView);
+        QCOMPARE(lv1->geometry(), QRect(0, 0, 930, 560));
+        QCOMPARE(lv1->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(lv1->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(lv1->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(lv1->showGrid());
+        QVERIFY(lv1->frameShape() != QFrame::NoFrame);
+        QCOMPARE(lv1->palette().color(QPalette::Base), vdx::colorFromBgr(16777215));
+        const QStringList en = {"Function Code", "Current Value", "Min", "Max", "Unit"};
+        const QStringList cn = {"功能码", "当前值", "最小值", "最大值", "单位"};
+        const int widths[] = {410, 290, 70, 70, 60};
+        QCOMPARE(model()->columnCount(), 5);
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                     (VDX_isChineseBuild ? cn : en)[c]);
+            QCOMPARE(lv1->horizontalHeader()->sectionSize(c), widths[c]);
+        }
+        QCOMPARE(lv1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QVERIFY(!(model()->flags(model()->index(0, 1)) & Qt::ItemIsEditable));
+
+        // the three state glyphs are the three 16 x 16 squares of the strip
+        const QImage strip = vdx::decodePicture(treeGlyphsBytes);
+        QCOMPARE(strip.size(), QSize(48, 16));
+        for (int i = 0; i < 3; ++i) {
+            const QPixmap& glyph = model()->stateImage(i);
+            QCOMPARE(glyph.size(), QSize(16, 16));
+            QCOMPARE(glyph.toImage().convertToFormat(QImage::Format_ARGB32),
+                     strip.copy(i * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32));
+        }
+        QVERIFY(model()->stateImage(0).toImage() != model()->stateImage(1).toImage());
+    }
+
+    void rebuildShowsOnlyTheClosedHeaders() {
+        QCOMPARE(lv1->itemCount(), headerCount());
+        QCOMPARE(model()->rowCount(), headerCount());
+        for (int item = 0; item < headerCount(); ++item) {
+            const std::size_t row = headerRow(item);
+            QCOMPARE(cell(item, 0), text(tempData[row].Code));
+            for (int c = 1; c < 5; ++c) QCOMPARE(cell(item, c), QString());
+            const QPixmap glyph = model()->index(item, 0).data(Qt::DecorationRole).value<QPixmap>();
+            QCOMPARE(glyph.toImage(), model()->stateImage(0).toImage());
+        }
+        QCOMPARE(cell(0, 0),
+                 VDX_isChineseBuild ? QStringLiteral("◆ P0 基本参数") : QStringLiteral("◆ P0 Basic function group"));
+        bool sawPP = false;
+        for (int item = 0; item < headerCount(); ++item)
+            sawPP = sawPP || cell(item, 0).startsWith(QStringLiteral("◆ PP "));
+        QVERIFY(sawPP);
+    }
+
+    void doubleClickOpensAndClosesGroups() {
+        const std::size_t first = headerRow(0);
+        const int firstSize = int(groupSize(first));
+        QVERIFY(firstSize > 0);
+
+        QStringList out = doubleClick(itemPoint(0, 100));
+        QCOMPARE(out, QStringList{QString::fromUtf8("双击ok 0")});
+        QCOMPARE(lv1->itemCount(), headerCount() + firstSize);
+        QCOMPARE(model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
+                 model()->stateImage(1).toImage());
+        for (int k = 1; k <= firstSize; ++k) {
+            const VDX_code& r = table()[first + std::size_t(k)];
+            QCOMPARE(cell(k, 0), text(tempData[first + std::size_t(k)].Code));
+            QVERIFY(cell(k, 0).startsWith(QStringLiteral("├─◆ ") + text(vdx::parameterCode(r)) + " "));
+            QCOMPARE(cell(k, 2), text(vdx::limitText(r.MinValue, true, r.Types)));
+            QCOMPARE(cell(k, 3), text(vdx::limitText(r.MaxValue, false, r.Types)));
+            QCOMPARE(cell(k, 4), text(std::string(r.Types) + std::string(r.Unit)));
+            QCOMPARE(model()->index(k, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
+                     model()->stateImage(2).toImage());
+        }
+        QCOMPARE(cell(firstSize + 1, 0), text(tempData[headerRow(1)].Code));
+
+        // a second group opens below; the first stays open
+        const int second = firstSize + 1;
+        out = doubleClick(itemPoint(second, 50));
+        QCOMPARE(out, QStringList{QString::fromUtf8("双击ok ") + QString::number(second)});
+        QCOMPARE(lv1->itemCount(), headerCount() + firstSize + int(groupSize(headerRow(1))));
+        QCOMPARE(cell(second + 1, 0), text(tempData[headerRow(1) + 1].Code));
+        QCOMPARE(cell(1, 0), text(tempData[first + 1].Code));
+
+        // closing the first moves the second back up
+        doubleClick(itemPoint(0, 20));
+        QCOMPARE(lv1->itemCount(), headerCount() + int(groupSize(headerRow(1))));
+        QCOMPARE(cell(1, 0), text(tempData[headerRow(1)].Code));
+        QCOMPARE(cell(2, 0), text(tempData[headerRow(1) + 1].Code));
+        QVERIFY(ValueSetForm->isHidden());
+    }
+
+    void valueColumnBordersOpenTheDialog() {
+        doubleClick(itemPoint(0, 100));  // open P0
+        const std::size_t row = headerRow(0) + 1;
+        struct Case {
+            int x;
+            bool opens;
+        };
+        const Case cases[] = {{410, false}, {700, false}, {20, false}, {411, true}, {699, true}, {550, true}};
+        for (const Case& c : cases) {
+            ValueSetForm->hide();
+            const QStringList out = doubleClick(itemPoint(1, c.x));
+            QCOMPARE(out, QStringList{QString::fromUtf8("双击ok 1")});
+            QCOMPARE(OnListView1_x, c.x);
+            QCOMPARE(OnListView1idx, 1);
+            QCOMPARE(OnListView1tempData_Index, int(row));
+            QVERIFY2(ValueSetForm->isVisible() == c.opens, qPrintable(QString::number(c.x)));
+            if (c.opens)
+                QCOMPARE(ValueSetForm->windowTitle(), text(tempData[row].Code));
+            QCOMPARE(lv1->itemCount(), headerCount() + int(groupSize(headerRow(0))));  // a parameter row is no group
+        }
+        ValueSetForm->hide();
+    }
+
+    void dialogCommitRenewsTheListRow() {
+        doubleClick(itemPoint(0, 100));
+        // P0.01 of LX210 is a numeric row: type a value and press OK
+        std::size_t row = headerRow(0) + 1;
+        while (vdx::typeKind(table()[row].Types) != vdx::TypeKind::Numeric || table()[row].FirstMenu) ++row;
+        const int item = int(row - headerRow(0));
+        doubleClick(itemPoint(item, 500));
+        QVERIFY(ValueSetForm->isVisible());
+        edit_text->setText(QStringLiteral("1"));
+        btn_OK->click();
+        QVERIFY(table()[row].CurrentValueValid);
+        QCOMPARE(tempData[row].CurrentString, PrintValue(table()[row]));
+        QCOMPARE(cell(item, 1), text(PrintValue(table()[row])));
+
+        // after a rebuild the dialog's row is gone from the list: its setter changes nothing there
+        doubleClick(itemPoint(item, 500));
+        Gui_list_update();
+        btn_clean_up->click();
+        QVERIFY(!table()[row].CurrentValueValid);
+        for (const TTempItem& r : tempData) QCOMPARE(r.CurrentString, std::string());
+    }
+
+    void doubleClickBelowTheItemsActsOnTheLastPressedRow() {
+        QTest::mouseClick(lv1->viewport(), Qt::LeftButton, Qt::NoModifier, itemPoint(2, 100));
+        QCOMPARE(OnListView1idx, 2);
+        const QPoint below(100, lv1->viewport()->height() - 3);
+        QCOMPARE(lv1->itemAt(below.x(), below.y()), -1);
+        const QStringList out = doubleClick(below);
+        QCOMPARE(out.size(), 1);
+        QVERIFY(out.first().startsWith(QString::fromUtf8("双击ok ")));
+        QCOMPARE(OnListView1_x, below.x());
+        QVERIFY(tempData[headerRow(2)].Checked);
+        QCOMPARE(lv1->itemCount(), headerCount() + int(groupSize(headerRow(2))));
+    }
+
+    void dataRequestBeyondTheVisibleRows() {
+        const int visible = headerCount();
+        lv1->setItemCount(visible + 5);
+        LogCapture log;
+        vdx::ListItem item;
+        item.Index = visible + 2;
+        OnListView1Data(lv1, nullptr, item);
+        QCOMPARE(log.take(), QStringList{QString::fromUtf8("tempData_Index错误")});
+        QCOMPARE(item.Caption, text(tempData[0].Code));  // row 0 stands in
+        QCOMPARE(item.StateIndex, 0);
+        QTRY_COMPARE(lv1->itemCount(), visible);
+    }
+
+    void editEchoesEveryChange() {
+        StdoutCapture capture;
+        edit_FilePath->setText(QStringLiteral("a"));
+        edit_FilePath->setText(QStringLiteral("a"));  // no change, no line
+        QTest::keyClicks(edit_FilePath, QStringLiteral("bc"));
+        edit_FilePath->clear();
+        QCOMPARE(capture.lines(), QStringList(4, QStringLiteral("edit OnChange")));
+    }
+
+    void resetForgetsValuesAndClosesGroups() {
+        doubleClick(itemPoint(0, 100));
+        for (VDX_code& r : table()) {
+            r.CurrentValue = 1;
+            r.CurrentValueValid = true;
+        }
+        vdx::renewValueTexts(tempData, table(), &PrintValue);
+        const std::size_t numeric = numericRow();
+        QCOMPARE(tempData[numeric].CurrentString, std::string("1"));
+        btn_Reset2->click();
+        QCOMPARE(lv1->itemCount(), headerCount());
+        for (std::size_t i = 0; i < table().size(); ++i) {
+            QVERIFY(!table()[i].CurrentValueValid);
+            QCOMPARE(table()[i].CurrentValue, uint16_t(0));
+            QCOMPARE(tempData[i].CurrentString, std::string());
+        }
+        const QString path = dir_.filePath(QStringLiteral("after_reset.txt"));
+        vdx::saveParametersToFile(path);
+        QCOMPARE(readFile(path), QByteArray("model=LX210\r\n"));
+    }
+
+    void rebuildEmptiesTheValueColumnOnly() {
+        const std::size_t row = numericRow();
+        table()[row].CurrentValue = 3;
+        table()[row].CurrentValueValid = true;
+        vdx::renewValueTexts(tempData, table(), &PrintValue);
+        QVERIFY(!tempData[row].CurrentString.empty());
+        Gui_list_update();
+        QCOMPARE(tempData[row].CurrentString, std::string());
+        QVERIFY(table()[row].CurrentValueValid);  // the table keeps the value
+        QVERIFY(!tempData[row].MaxString.empty());
+    }
+
+    void readAllWithoutALinkRenewsTheTexts() {
+        QVERIFY(!vdx::client);
+        table()[1].CurrentValue = 7;
+        table()[1].CurrentValueValid = true;
+        LogCapture log;
+        btn_Download->click();
+        QCOMPARE(tempData[1].CurrentString, PrintValue(table()[1]));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(log.take().isEmpty());
+        btn_Upload->click();  // nothing to write to
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void saveAndOpenRestoreValuesAndTexts() {
+        std::size_t n = 0;
+        for (VDX_code& r : table()) {
+            if (r.FirstMenu || n++ % 3 == 0)
+                continue;
+            r.CurrentValue = static_cast<uint16_t>(n * 977);
+            r.CurrentValueValid = true;
+        }
+        std::vector<std::pair<uint16_t, bool>> saved;
+        for (const VDX_code& r : table()) saved.emplace_back(r.CurrentValue, r.CurrentValueValid);
+        const QString path = dir_.filePath(QStringLiteral("set.txt"));
+        vdx::saveParametersToFile(path);
+        QVERIFY(readFile(path).startsWith("model=LX210\r\n0xF0"));
+        QVERIFY(readFile(path).endsWith("\r\n"));
+
+        btn_Reset2->click();
+        vdx::openParametersFromFile(path);
+        QCOMPARE(edit_FilePath->placeholderText(), path);
+        QCOMPARE(edit_FilePath->text(), QString());
+        for (std::size_t i = 0; i < table().size(); ++i) {
+            if (table()[i].FirstMenu)
+                continue;
+            QCOMPARE(std::make_pair(table()[i].CurrentValue, table()[i].CurrentValueValid), saved[i]);
+            QCOMPARE(tempData[i].CurrentString, saved[i].second ? PrintValue(table()[i]) : std::string());
+        }
+
+        // the same file with line feeds alone loads the same
+        btn_Reset2->click();
+        const QString lf = dir_.filePath(QStringLiteral("lf.txt"));
+        writeFile(lf, readFile(path).replace("\r\n", "\n"));
+        vdx::openParametersFromFile(lf);
+        for (std::size_t i = 0; i < table().size(); ++i)
+            if (!table()[i].FirstMenu)
+                QCOMPARE(std::make_pair(table()[i].CurrentValue, table()[i].CurrentValueValid), saved[i]);
+
+        // a file that cannot be read changes nothing but the hint
+        LogCapture log;
+        vdx::openParametersFromFile(dir_.filePath(QStringLiteral("missing.txt")));
+        QCOMPARE(log.take().size(), 1);
+        QCOMPARE(edit_FilePath->placeholderText(), dir_.filePath(QStringLiteral("missing.txt")));
+        QCOMPARE(table()[2].CurrentValueValid, saved[2].second);
+    }
+
+    void signedValueSurvivesAFile() {
+        std::size_t row = 0;
+        while (row < table().size() && !(table()[row].Signed && !table()[row].FirstMenu)) ++row;
+        QVERIFY(row < table().size());
+        table()[row].CurrentValue = 0xFFFB;  // -5
+        table()[row].CurrentValueValid = true;
+        const QString path = dir_.filePath(QStringLiteral("signed.txt"));
+        vdx::saveParametersToFile(path);
+        QVERIFY(readFile(path).contains("=65531\r\n"));
+        btn_Reset2->click();
+        vdx::openParametersFromFile(path);
+        QCOMPARE(table()[row].CurrentValue, uint16_t(0xFFFB));
+        QVERIFY(QString::fromStdString(tempData[row].CurrentString).startsWith(QLatin1Char('-')));
+    }
+
+    void saveDialogAsksBeforeReplacingAFile() {
+        const QString path = dir_.filePath(QStringLiteral("existing.txt"));
+        writeFile(path, "keep me");
+        table()[1].CurrentValue = 1;
+        table()[1].CurrentValueValid = true;
+        bool asked = false;
+        // first answer No: the file stays; then the dialog is cancelled
+        whenModal([](QWidget* w) { return w == SaveDialog1; },
+                  [&](QWidget*) {
+                      whenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                                [&](QWidget* box) {
+                                    asked = true;
+                                    auto* b = static_cast<QMessageBox*>(box);
+                                    b->button(QMessageBox::No)->click();
+                                    QTimer::singleShot(0, SaveDialog1, [] { SaveDialog1->reject(); });
+                                });
+                      typeFileName(SaveDialog1, dir_.path(), QStringLiteral("existing.txt"));
+                      static_cast<QDialog*>(SaveDialog1)->accept();
+                  });
+        btn_Save->click();
+        QVERIFY(asked);
+        QCOMPARE(readFile(path), QByteArray("keep me"));
+
+        // then Yes: the file is replaced
+        asked = false;
+        whenModal([](QWidget* w) { return w == SaveDialog1; },
+                  [&](QWidget*) {
+                      whenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                                [&](QWidget* box) {
+                                    asked = true;
+                                    static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+                                });
+                      typeFileName(SaveDialog1, dir_.path(), QStringLiteral("existing.txt"));
+                      static_cast<QDialog*>(SaveDialog1)->accept();
+                  });
+        btn_Save->click();
+        QVERIFY(asked);
+        QCOMPARE(readFile(path), QByteArray("model=LX210\r\n0xF001=1\r\n"));
+    }
+
+    void openDialogTakesTheFirstFile() {
+        const QString a = dir_.filePath(QStringLiteral("a.txt"));
+        const QString b = dir_.filePath(QStringLiteral("b.txt"));
+        writeFile(a, "0xF001=11\r\n");
+        writeFile(b, "0xF001=22\r\n");
+        whenModal([](QWidget* w) { return w == OpenDialog1; },
+                  [&](QWidget*) {
+                      typeFileName(OpenDialog1, dir_.path(), QStringLiteral("\"a.txt\" \"b.txt\""));
+                      static_cast<QDialog*>(OpenDialog1)->accept();
+                  });
+        btn_OpenFile->click();
+        QCOMPARE(table()[1].CurrentValue, uint16_t(11));
+        QCOMPARE(edit_FilePath->placeholderText(), a);
+
+        // cancelling the dialog changes nothing
+        whenModal([](QWidget* w) { return w == OpenDialog1; }, [](QWidget*) { OpenDialog1->reject(); });
+        btn_OpenFile->click();
+        QCOMPARE(edit_FilePath->placeholderText(), a);
+    }
+};
+
+QTEST_MAIN(GuiListTest)
+#include "gui_list_test.moc"

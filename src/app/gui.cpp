@@ -81,9 +81,13 @@ MainMenuCaptions mainMenuCaptions(std::string_view language) {
     };
 }
 
-QString mainFormCaption() { return QString::fromStdString(VDX_version) + QStringLiteral("     测试版"); }
+QString mainFormCaption() {
+    return QString::fromStdString(VDX_version) + QStringLiteral("     测试版");
+}
 
-QString makerUrl() { return QStringLiteral(VDX_MAKER_URL); }
+QString makerUrl() {
+    return QStringLiteral(VDX_MAKER_URL);
+}
 
 QRect proportionalRect(QSize picture, QSize area) {
     int w = picture.width();

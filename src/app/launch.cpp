@@ -65,10 +65,8 @@ std::vector<PortListEntry> composePortList(const LaunchOptions& options, const Q
     std::vector<PortListEntry> list;
     if (!simulatedPort.isEmpty())
         list.push_back({simulatedPort, QStringLiteral("Simulated drive")});
-    for (const QString& path : options.ports)
-        list.push_back({path, QStringLiteral("Command line")});
-    for (PortListEntry& entry : systemPorts)
-        list.push_back(std::move(entry));
+    for (const QString& path : options.ports) list.push_back({path, QStringLiteral("Command line")});
+    for (PortListEntry& entry : systemPorts) list.push_back(std::move(entry));
     return list;
 }
 

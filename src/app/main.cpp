@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
     vdx::nameModelTables();
 
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const vdx::LaunchParse launch = vdx::parseLaunchArguments(arguments);
     if (launch.stop) {
         const QByteArray text = launch.message.toLocal8Bit();

@@ -7,7 +7,9 @@
 
 namespace vdx {
 
-inline bool usesChineseCaptions(std::string_view language) { return language == "cn"; }
+inline bool usesChineseCaptions(std::string_view language) {
+    return language == "cn";
+}
 
 // The caption of the given language; both texts are UTF-8.
 inline QString captionFor(std::string_view language, const char* english, const char* chinese) {

@@ -42,8 +42,7 @@ PortSetCaptions portSetCaptions(std::string_view language) {
 QStringList stationItems() {
     QStringList items;
     items.reserve(kStationCount);
-    for (int station = 1; station <= kStationCount; ++station)
-        items << QString::asprintf("%02d#Inverter", station);
+    for (int station = 1; station <= kStationCount; ++station) items << QString::asprintf("%02d#Inverter", station);
     return items;
 }
 
@@ -65,8 +64,7 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
     pnl_->setPalette(panelPalette);
 
     QStringList rowItems[8];
-    for (const PortListEntry& port : ports_)
-        rowItems[0] << port.name + QLatin1Char('=') + port.description;
+    for (const PortListEntry& port : ports_) rowItems[0] << port.name + QLatin1Char('=') + port.description;
     rowItems[1] = {"4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"};
     rowItems[2] = {"5", "6", "7", "8"};
     rowItems[3] = {"None", "Odd", "Even"};

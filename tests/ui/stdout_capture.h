@@ -2,7 +2,9 @@
 // Captures what the program writes to standard output (file descriptor 1)
 // between construction and finish(); call finish() before any check so that
 // the test framework's own output is not captured.
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <unistd.h>
@@ -41,11 +43,14 @@ public:
         return text_;
     }
 
-    // The captured lines, without the final empty one.
+    // The program's captured lines, without the final empty one and without
+    // the messages Qt Test itself logs to standard output ("QWARN  : ...").
     QStringList lines() {
+        static const QRegularExpression testLog(QStringLiteral("^Q(WARN|DEBUG|INFO|SYSTEM|CRITICAL|FATAL) *: "));
         QStringList all = finish().split(QLatin1Char('\n'));
         if (!all.isEmpty() && all.last().isEmpty())
             all.removeLast();
+        all.removeIf([](const QString& line) { return testLog.match(line).hasMatch(); });
         return all;
     }
 

@@ -22,6 +22,7 @@
 #include "ui/captions.h"
 #include "ui/colors.h"
 #include "ui/gui_setform.h"
+#include "values/gui_setValue.h"
 
 vdx::MainWindow* mainForm = nullptr;
 QIcon icon;
@@ -229,9 +230,12 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
 
     std::vector<vdx::PortListEntry> ports = vdx::composePortList(options, QString(), {});
     Gui_setform(std::move(ports), mainForm, [] { vdx::applyPortSettings(*PortSetForm); });
+    Gui_setValue();
 
     const int status = QApplication::exec();
 
+    delete ValueSetForm;
+    ValueSetForm = nullptr;
     delete mainForm;  // its children: pages, title line, PortSetForm
     mainForm = nullptr;
     PortSetForm = nullptr;

@@ -14,7 +14,7 @@
 #include "models/catalogue.h"
 #include "ui/captions.h"
 #include "ui/colors.h"
-#include "ui/key_codes.h"
+#include "values/keycodes.h"
 
 vdx::PortSetWindow* PortSetForm = nullptr;
 
@@ -156,7 +156,7 @@ bool PortSetWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool PortSetWindow::previewKey(const QKeyEvent& key) {
     const int code = windowsVirtualKey(key.key(), key.modifiers());
-    printLine(QStringLiteral("%1 %2 PortSetForm快捷键触发").arg(code).arg(shiftStateNumber(key.modifiers())));
+    printLine(keyEchoLine(key.key(), key.modifiers(), QStringLiteral("PortSetForm快捷键触发")));
     if (code == kEnter) {
         // Enter inside an open drop-down list takes the highlighted item
         // first, as it would without the preview, then applies.

@@ -5,8 +5,6 @@
 #include <QDesktopServices>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
@@ -21,7 +19,9 @@
 #include "models/catalogue.h"
 #include "ui/captions.h"
 #include "ui/colors.h"
+#include "ui/gui_ImageButton.h"
 #include "ui/gui_setform.h"
+#include "ui/pictures.h"
 #include "values/gui_setValue.h"
 
 vdx::MainWindow* mainForm = nullptr;
@@ -34,35 +34,6 @@ namespace {
 constexpr int kClientWidth = 1280;
 constexpr int kClientHeight = 700;
 constexpr uint32_t kTitleBackground = 15790320;  // 0xF0F0F0
-
-// A picture drawn proportionally from the top-left corner; any mouse button
-// opens the maker's web address.
-class LogoImage : public QWidget {
-public:
-    explicit LogoImage(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
-
-    void setPicture(const QPixmap& picture) {
-        picture_ = picture;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (picture_.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(proportionalRect(picture_.size(), size()), picture_);
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        QDesktopServices::openUrl(QUrl(makerUrl()));  // a failure is not reported
-        event->accept();
-    }
-
-private:
-    QPixmap picture_;
-};
 
 // Asks "Exit or not?"; true only for Yes.
 bool askExit(QWidget* parent) {
@@ -88,32 +59,6 @@ QString mainFormCaption() {
 
 QString makerUrl() {
     return QStringLiteral(VDX_MAKER_URL);
-}
-
-QRect proportionalRect(QSize picture, QSize area) {
-    int w = picture.width();
-    int h = picture.height();
-    const int cw = area.width();
-    const int ch = area.height();
-    if (w > 0 && h > 0 && cw > 0 && ch > 0 && (w > cw || h > ch)) {
-        const double aspect = static_cast<double>(w) / h;
-        if (w > h) {
-            w = cw;
-            h = static_cast<int>(cw / aspect);
-            if (h > ch) {
-                h = ch;
-                w = static_cast<int>(ch * aspect);
-            }
-        } else {
-            h = ch;
-            w = static_cast<int>(ch * aspect);
-            if (w > cw) {
-                w = cw;
-                h = static_cast<int>(cw / aspect);
-            }
-        }
-    }
-    return QRect(0, 0, w, h);
 }
 
 void setTitleText(QTextEdit* edit, const QString& text) {
@@ -148,8 +93,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void loadMainIconFromStream(QIcon& outIcon) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return;
-    // The embedded icon arrives with the pictures; until then the icon stays empty.
-    (void)outIcon;
+    for (const QImage& image : vdx::decodeIcon(mainIconBytes)) outIcon.addPixmap(QPixmap::fromImage(image));
 }
 
 void GUi_mainform() {
@@ -169,10 +113,13 @@ void GUi_mainform() {
 
     Gui_page2(content);
 
-    auto* logo = new LogoImage(content);
-    logo->setGeometry(10, 10, 1000, 40);
+    auto* logo = new ImageView(content);
     logo->setObjectName(QStringLiteral("logo"));
-    // The maker's logo arrives with the pictures; until then the area stays empty.
+    logo->setGeometry(10, 10, 1000, 40);
+    logo->setProportional(true);
+    logo->loadPicture(TARVO_logoBytes);
+    // Any mouse button; a failure to open the address is not reported.
+    logo->setOnMouseDown([](Qt::MouseButton) { QDesktopServices::openUrl(QUrl(makerUrl())); });
 
     RichEdit2_t = new QTextEdit(content);
     RichEdit2_t->setGeometry(900, 20, 350, 30);
@@ -219,6 +166,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     vdx::installLogHandler();
     // The application object comes before the icon: no picture exists without it.
     QApplication app(argc, argv);
+    vdx::installFontSubstitutes();
     loadMainIconFromStream(icon);
     QApplication::setWindowIcon(icon);
     // The loop ends when the main window closes after Yes, whatever other

@@ -3,8 +3,6 @@
 // title line), main menu, the two pages and the close query.
 #include <QIcon>
 #include <QMainWindow>
-#include <QRect>
-#include <QSize>
 #include <QString>
 
 #include <string_view>
@@ -37,11 +35,6 @@ MainMenuCaptions mainMenuCaptions(std::string_view language);
 // "VDX V2.25_5     测试版": the version label and the test-release mark.
 QString mainFormCaption();
 
-// Where a proportional image draws a picture of `picture` size in an area of
-// `area` size: scaled down to fit with its aspect kept when larger, natural
-// size otherwise, always from the area's top-left corner.
-QRect proportionalRect(QSize picture, QSize area);
-
 // Replaces the whole text of a title rich edit, gives all of it size 14 and
 // the font 黑体, and puts the caret at the start.
 void setTitleText(QTextEdit* edit, const QString& text);
@@ -62,8 +55,8 @@ extern QTextEdit* RichEdit2_t;
 // window has closed, with the event loop's exit status.
 int Gui(int& argc, char** argv, const vdx::LaunchOptions& options);
 
-// Loads the embedded application icon into `outIcon`, but only once the
-// application object exists (before it, no picture can be made).
+// Loads the embedded application icon (both its images) into `outIcon`, but
+// only once the application object exists (before it, no picture can be made).
 void loadMainIconFromStream(QIcon& outIcon);
 
 // Builds mainForm with its title strip, pages and menu.

@@ -21,6 +21,7 @@
 #include "app/port_apply.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
+#include "ui/gui_ImageButton.h"
 #include "ui/gui_setform.h"
 #include "ui/stdout_capture.h"
 
@@ -105,6 +106,8 @@ private slots:
     void initTestCase() {
         vdx::nameModelTables();
         VDX_version = VDX_version_release;
+        loadMainIconFromStream(icon);
+        QApplication::setWindowIcon(icon);
         GUi_mainform();
         mainForm->show();
         Gui_setform({{"/nonexistent/vdx-test-port", "missing"}}, mainForm,
@@ -151,23 +154,17 @@ private slots:
             QVERIFY(titleFormatted());
     }
 
-    void proportionalPictures_data() {
-        QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QSize>("area");
-        QTest::addColumn<QRect>("drawn");
-        QTest::newRow("logo") << QSize(2929, 985) << QSize(1000, 40) << QRect(0, 0, 118, 40);
-        QTest::newRow("smaller: natural size") << QSize(100, 20) << QSize(1000, 40) << QRect(0, 0, 100, 20);
-        QTest::newRow("equal") << QSize(1000, 40) << QSize(1000, 40) << QRect(0, 0, 1000, 40);
-        QTest::newRow("too wide") << QSize(2000, 20) << QSize(1000, 40) << QRect(0, 0, 1000, 10);
-        QTest::newRow("tall") << QSize(40, 400) << QSize(1000, 40) << QRect(0, 0, 4, 40);
-        QTest::newRow("tall and too wide") << QSize(3000, 3500) << QSize(1000, 40) << QRect(0, 0, 34, 40);
-        QTest::newRow("empty area") << QSize(50, 50) << QSize(0, 0) << QRect(0, 0, 50, 50);
-    }
-    void proportionalPictures() {
-        QFETCH(QSize, picture);
-        QFETCH(QSize, area);
-        QFETCH(QRect, drawn);
-        QCOMPARE(vdx::proportionalRect(picture, area), drawn);
+    void logoAndIcon() {
+        auto* logo = dynamic_cast<vdx::ImageView*>(pnlControl->parentWidget()->findChild<QWidget*>("logo"));
+        QVERIFY(logo != nullptr);
+        QCOMPARE(logo->picture().size(), QSize(2929, 985));
+        QVERIFY(logo->proportional());
+        QCOMPARE(logo->pictureRect(), QRect(0, 0, 118, 40));  // scaled down, from the top-left corner
+
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY(sizes.contains(QSize(64, 64)));
+        QVERIFY(sizes.contains(QSize(128, 128)));
+        QCOMPARE(mainForm->windowIcon().availableSizes(), sizes);
     }
 
     void menuCaptionsFollowTheLanguageRule_data() {

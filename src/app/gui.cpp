@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,9 +14,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
+
+#include "app/drive_view.h"
 #include "app/gui_page.h"
 #include "app/logging.h"
 #include "app/port_apply.h"
+#include "drivesim/simulated_drive.h"
+#include "link/modbus.h"
+#include "link/ports.h"
 #include "models/catalogue.h"
 #include "ui/captions.h"
 #include "ui/colors.h"
@@ -162,6 +169,21 @@ void GUi_mainform() {
     }
 }
 
+namespace {
+// Starts the simulated drive for --simulate; nothing when it is not asked for
+// or cannot start (one log line then).
+std::unique_ptr<vdx::sim::SimulatedDrive> startSimulatedDrive(const vdx::LaunchOptions& options) {
+    if (!options.simulate)
+        return nullptr;
+    auto drive = std::make_unique<vdx::sim::SimulatedDrive>();
+    if (!drive->error().empty()) {
+        qInfo().noquote() << "Simulated drive not started:" << QString::fromStdString(drive->error());
+        return nullptr;
+    }
+    return drive;
+}
+}  // namespace
+
 int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     vdx::installLogHandler();
     // The application object comes before the icon: no picture exists without it.
@@ -176,11 +198,21 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     GUi_mainform();
     mainForm->show();
 
-    std::vector<vdx::PortListEntry> ports = vdx::composePortList(options, QString(), {});
-    Gui_setform(std::move(ports), mainForm, [] { vdx::applyPortSettings(*PortSetForm); });
-    Gui_setValue();
+    int status = 0;
+    {
+        // Destroyed in reverse order: the link (its poller stops) before the
+        // drive it talks to and the view it posts to.
+        vdx::GuiPollerView view;
+        const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
+        vdx::DriveLink link(view, pageState);
 
-    const int status = QApplication::exec();
+        const QString simulatedPort = simulated ? QString::fromStdString(simulated->devicePath()) : QString();
+        Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort)), mainForm,
+                    [&link] { vdx::applyPortSettings(*PortSetForm, link); });
+        Gui_setValue();
+
+        status = QApplication::exec();
+    }
 
     delete ValueSetForm;
     ValueSetForm = nullptr;

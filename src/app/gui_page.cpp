@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "app/drive_view.h"
 #include "app/gui.h"
 #include "ui/colors.h"
 #include "ui/gui_control.h"
@@ -37,8 +38,10 @@ void Gui_page_SetVisitble(int page) {
     if (page == 1) {
         pnlControl->setVisible(true);
         pnlList->setVisible(false);
+        pageState.setControlPageVisible(true);
     } else if (page == 2) {
         pnlList->setVisible(true);
         pnlControl->setVisible(false);
+        pageState.setControlPageVisible(false);
     }
 }

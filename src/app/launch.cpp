@@ -60,13 +60,11 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
     return result;
 }
 
-std::vector<PortListEntry> composePortList(const LaunchOptions& options, const QString& simulatedPort,
-                                           std::vector<PortListEntry> systemPorts) {
-    std::vector<PortListEntry> list;
+std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort) {
+    std::vector<PortEntry> list;
     if (!simulatedPort.isEmpty())
         list.push_back({simulatedPort, QStringLiteral("Simulated drive")});
     for (const QString& path : options.ports) list.push_back({path, QStringLiteral("Command line")});
-    for (PortListEntry& entry : systemPorts) list.push_back(std::move(entry));
     return list;
 }
 

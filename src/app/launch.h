@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "ui/gui_setform.h"
+#include "link/ports.h"
 
 namespace vdx {
 
@@ -29,9 +29,8 @@ struct LaunchParse {
 // `arguments` includes the program name first, as argv does.
 LaunchParse parseLaunchArguments(const QStringList& arguments);
 
-// The port list the window offers: the simulated drive's port (when one runs),
-// then the --port paths in order, then the ports the system reports.
-std::vector<PortListEntry> composePortList(const LaunchOptions& options, const QString& simulatedPort,
-                                           std::vector<PortListEntry> systemPorts);
+// The entries put at the top of the port list, above the system's ports: the
+// simulated drive's port (when one runs), then the --port paths in order.
+std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort);
 
 }  // namespace vdx

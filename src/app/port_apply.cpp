@@ -5,23 +5,21 @@
 
 #include "app/gui.h"
 #include "app/logging.h"
+#include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
 
 namespace vdx {
 
-void applyPortSettings(PortSetWindow& form) {
+void applyPortSettings(PortSetWindow& form, DriveLink& link) {
     form.hide();
+    link.stopPoller();  // nothing reads the active table or the pages while they change
     const PortSetChoice choice = form.choice();
     if (choice.hasPort) {
-        printLine(QStringLiteral("{%1 %2 %3 %4 %5 %6}")
-                      .arg(choice.address)
-                      .arg(choice.baudRate)
-                      .arg(choice.dataBits)
-                      .arg(choice.parity)
-                      .arg(choice.stopBits)
-                      .arg(choice.inverterAddress));
+        Modbusini = Modbusinis{choice.address, choice.baudRate, choice.dataBits,
+                               choice.parity,  choice.stopBits, choice.inverterAddress};
+        printLine(settingsLine(Modbusini));
     }
     lookupModel(choice.model.toStdString());
     const std::string_view model = VDX_data_main.VDX_model_name;
@@ -33,6 +31,7 @@ void applyPortSettings(PortSetWindow& form) {
         qInfo().noquote() << "No serial port chosen: the port list is empty, no link opened";
         return;
     }
+    link.modbusRun();
 }
 
 }  // namespace vdx

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "link/ports.h"
+
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -19,12 +21,9 @@ class QWindow;
 
 namespace vdx {
 
-// One entry of the port list: the port's name (or a device path given in full)
-// and the product description the system reports for it.
-struct PortListEntry {
-    QString name;
-    QString description;
-};
+// An entry of the port list (link/ports.h): the port's name, or a device path
+// given in full, and the product description the system reports for it.
+using PortListEntry = PortEntry;
 
 // Value lists of rows 2 to 5 and 7; item i of a row stands for entry i.
 inline constexpr std::array<int32_t, 8> baudData2{4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200};

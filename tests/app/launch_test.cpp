@@ -38,17 +38,18 @@ TEST(Launch, BadCommandLinesStopWithStatus2AndUsage) {
     EXPECT_TRUE(help.message.startsWith("Usage: vdx")) << help.message.toStdString();
 }
 
-TEST(Launch, PortListPutsTheSimulatedDriveFirstThenCommandLinePortsThenTheSystemsPorts) {
+TEST(Launch, TheSimulatedDriveComesFirstThenTheCommandLinePortsInOrder) {
     vdx::LaunchOptions options;
     options.ports = {"/dev/ttyUSB1", "/dev/ttyS9"};
-    const auto list = vdx::composePortList(options, "/dev/pts/4", {{"ttyS0", "16550A"}, {"ttyACM0", "USB"}});
-    ASSERT_EQ(list.size(), 5u);
-    const QStringList names{list[0].name, list[1].name, list[2].name, list[3].name, list[4].name};
-    EXPECT_EQ(names, QStringList({"/dev/pts/4", "/dev/ttyUSB1", "/dev/ttyS9", "ttyS0", "ttyACM0"}));
-    EXPECT_EQ(list[3].description, "16550A");
+    const auto list = vdx::launchPorts(options, "/dev/pts/4");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "/dev/pts/4");
+    EXPECT_EQ(list[1].name, "/dev/ttyUSB1");
+    EXPECT_EQ(list[2].name, "/dev/ttyS9");
 
-    const auto plain = vdx::composePortList({}, QString(), {{"COM3", "USB-SERIAL"}});
-    ASSERT_EQ(plain.size(), 1u);
-    EXPECT_EQ(plain[0].name, "COM3");
-    EXPECT_TRUE(vdx::composePortList({}, QString(), {}).empty());
+    EXPECT_TRUE(vdx::launchPorts({}, QString()).empty());
+    options.ports = {"COM12"};
+    const auto noSimulation = vdx::launchPorts(options, QString());
+    ASSERT_EQ(noSimulation.size(), 1u);
+    EXPECT_EQ(noSimulation[0].name, "COM12");
 }

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "app/drive_view.h"
 #include "app/gui.h"
 #include "app/gui_page.h"
 #include "app/port_apply.h"
@@ -102,6 +103,9 @@ bool titleFormatted() {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<vdx::GuiPollerView> view_;
+    std::unique_ptr<vdx::DriveLink> link_;
+
 private slots:
     void initTestCase() {
         vdx::nameModelTables();
@@ -110,8 +114,10 @@ private slots:
         QApplication::setWindowIcon(icon);
         GUi_mainform();
         mainForm->show();
+        view_ = std::make_unique<vdx::GuiPollerView>();
+        link_ = std::make_unique<vdx::DriveLink>(*view_, pageState);
         Gui_setform({{"/nonexistent/vdx-test-port", "missing"}}, mainForm,
-                    [] { vdx::applyPortSettings(*PortSetForm); });
+                    [this] { vdx::applyPortSettings(*PortSetForm, *link_); });
         QVERIFY(QTest::qWaitForWindowExposed(mainForm));
         QVERIFY(PortSetForm->isVisible());
     }
@@ -213,15 +219,18 @@ private slots:
         QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);  // already shown: stays so
         QVERIFY(!pnlControl->isHidden());
         QVERIFY(pnlList->isHidden());
+        QVERIFY(pageState.controlPageVisible());
         QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
         QVERIFY(pnlControl->isHidden());
         QVERIFY(!pnlList->isHidden());
+        QVERIFY(!pageState.controlPageVisible());  // the poller sees the page switch
         QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
         QVERIFY(pnlControl->isHidden());
         QVERIFY(!pnlList->isHidden());
         QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
         QVERIFY(!pnlControl->isHidden());
         QVERIFY(pnlList->isHidden());
+        QVERIFY(pageState.controlPageVisible());
 
         for (int other : {0, 3, -1}) {
             Gui_page_SetVisitble(other);
@@ -259,12 +268,20 @@ private slots:
         for (const QUrl& url : catcher.urls) QCOMPARE(url, QUrl(vdx::makerUrl()));
     }
 
+    // The port cannot be opened: everything but the link is applied all the same.
     void okAppliesModelTitleAndNames() {
         PortSetForm->show();
-        StdoutCapture out;
-        PortSetForm->okButton()->click();
-        const QStringList lines = out.lines();
+        QStringList lines;
+        {
+            LogCapture log;
+            StdoutCapture out;
+            PortSetForm->okButton()->click();
+            lines = out.lines();
+        }
         QVERIFY(PortSetForm->isHidden());
+        QCOMPARE(LogCapture::lines().size(), 1);  // the error text and the port name
+        QVERIFY2(LogCapture::lines()[0].endsWith(" /nonexistent/vdx-test-port"), qPrintable(LogCapture::lines()[0]));
+        QVERIFY(!link_->pollerRunning());
         QCOMPARE(lines.value(0), QString("{/nonexistent/vdx-test-port 9600 8 N 1 1}"));
         QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));
         QVERIFY(titleFormatted());
@@ -279,7 +296,7 @@ private slots:
         VDX_data_main = VDX_data{};
         vdx::setTitleText(RichEdit2_t, " SERIES RS485 SOFTWARE");
         vdx::PortSetWindow empty({}, mainForm);
-        empty.setOkHandler([&empty] { vdx::applyPortSettings(empty); });
+        empty.setOkHandler([&] { vdx::applyPortSettings(empty, *link_); });
         empty.show();
         QStringList stdoutLines;
         {
@@ -351,6 +368,8 @@ private slots:
     }
 
     void cleanupTestCase() {
+        link_.reset();
+        view_.reset();
         delete mainForm;
         mainForm = nullptr;
         PortSetForm = nullptr;

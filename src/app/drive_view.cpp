@@ -1,14 +1,26 @@
 #include "app/drive_view.h"
 
-#include <QMetaObject>
-
 vdx::PageState pageState;
 
 namespace vdx {
 
-void GuiPollerView::post(std::function<void(const PageOutputs&)> change) {
-    QMetaObject::invokeMethod(
-        &context_, [this, change = std::move(change)] { change(outputs_); }, Qt::QueuedConnection);
+GuiPollerView::GuiPollerView() {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { drain(); });
+    timer_.start(kDrainIntervalMs);
+}
+
+void GuiPollerView::drain() {
+    std::vector<Change> changes;
+    {
+        std::lock_guard lock(mutex_);
+        changes.swap(queue_);
+    }
+    for (const Change& change : changes) change(outputs_);
+}
+
+void GuiPollerView::post(Change change) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(change));
 }
 
 void GuiPollerView::showLamp(Lamp lamp, bool shown) {

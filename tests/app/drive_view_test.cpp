@@ -20,7 +20,7 @@ struct Recorded {
 
 vdx::PageOutputs recorder(Recorded& r) {
     const auto note = [&r](const QString& call) {
-        r.offGuiThread |= QThread::currentThread() != qApp->thread();
+        r.offGuiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
         r.calls << call;
     };
     return {[note](vdx::Lamp lamp, bool shown) { note(QString("lamp %1 %2").arg(int(lamp)).arg(shown)); },

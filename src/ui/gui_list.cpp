@@ -180,6 +180,20 @@ void Gui_list(QWidget* form, QWidget* page) {
         vdx::printLine(QString::fromUtf8("双击ok ") + QString::number(lv1->itemIndex()));
     });
 
+    clearOnDestroy(pnlListSide);
+    clearOnDestroy(img_ListSide);
+    clearOnDestroy(img_Connect);
+    clearOnDestroy(chk_EEPROM);
+    clearOnDestroy(btn_Reset2);
+    clearOnDestroy(btn_Upload);
+    clearOnDestroy(btn_Download);
+    clearOnDestroy(btn_Save);
+    clearOnDestroy(edit_FilePath);
+    clearOnDestroy(btn_OpenFile);
+    clearOnDestroy(SaveDialog1);
+    clearOnDestroy(OpenDialog1);
+    clearOnDestroy(pnlListView);
+    clearOnDestroy(lv1);
     vdx::setPrintValueRepaint([] { vdx::listRepaint(); });
 
     Gui_list_update();

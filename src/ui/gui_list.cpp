@@ -113,6 +113,13 @@ QWidget* dialogParent() {
     return lv1 != nullptr ? lv1->window() : nullptr;
 }
 
+// The page's globals go back to null when their widget goes, so that a late
+// repaint request (PrintValue's) finds no list rather than a dangling one.
+template <class T>
+void clearOnDestroy(T*& global) {
+    QObject::connect(global, &QObject::destroyed, [&global] { global = nullptr; });
+}
+
 }  // namespace
 
 void Gui_list(QWidget* form, QWidget* page) {

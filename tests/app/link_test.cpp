@@ -6,6 +6,7 @@
 // for ThreadSanitizer in an uninstrumented Qt.)
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -111,7 +112,14 @@ TEST_F(LinkTest, OneEnterConnectsAndASecondOkWaitsThreeSecondsLeavingOnePoller) 
     ASSERT_EQ(PortSetForm->ports().front().name, port_);
     StdoutCapture out;
     QTest::keyClick(PortSetForm->windowHandle(), Qt::Key_Return);
-    EXPECT_EQ(out.lines(), (QStringList{"13 0 PortSetForm快捷键触发", "{" + port_ + " 9600 8 N 1 1}"}));
+    const QStringList lines = out.lines();
+    ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"13 0 PortSetForm快捷键触发", "{" + port_ + " 9600 8 N 1 1}"}));
+    // the parameter list's rebuild prints its elapsed time and row count
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms %1$").arg(VDX_data_main.VDX_code.size()))
+                    .match(lines[2])
+                    .hasMatch())
+        << lines[2].toStdString();
     EXPECT_TRUE(PortSetForm->isHidden());
     EXPECT_TRUE(waits_.empty());  // nothing to replace: no wait
     EXPECT_EQ(RichEdit2_t->toPlainText(), "NV45 SERIES RS485 SOFTWARE");

@@ -1,6 +1,7 @@
 // The main window as start-up builds it: caption, fixed geometry, title strip,
 // menu and page switching, the logo's web address, the close query, and the
 // apply sequence of the port settings window as far as the pages and title.
+#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -306,7 +307,12 @@ private slots:
             stdoutLines = out.lines();
         }
         QVERIFY(empty.isHidden());
-        QCOMPARE(stdoutLines, QStringList());  // no settings record without a port
+        // no settings record without a port; only the parameter list's rebuild time
+        QCOMPARE(stdoutLines.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms %1$").arg(VDX_data_main.VDX_code.size()))
+                     .match(stdoutLines[0])
+                     .hasMatch(),
+                 qPrintable(stdoutLines[0]));
         QCOMPARE(LogCapture::lines().size(), 1);
         QVERIFY2(LogCapture::lines()[0].contains("No serial port chosen"), qPrintable(LogCapture::lines()[0]));
         QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));

@@ -3,6 +3,7 @@
 // close query ends the event loop, stops the poller and lets Gui return.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -98,7 +99,12 @@ TEST(Startup, OneEnterConnectsAndYesEndsTheProgramCleanly) {
     EXPECT_TRUE(seen.iconLoaded);
     EXPECT_TRUE(seen.firstPort.startsWith("/dev/")) << seen.firstPort.toStdString();
     EXPECT_EQ(seen.firstPortDescription, "Simulated drive");
-    EXPECT_EQ(seen.enterLines, (QStringList{"13 0 PortSetForm快捷键触发", "{" + seen.firstPort + " 9600 8 N 1 1}"}));
+    ASSERT_EQ(seen.enterLines.size(), 3) << seen.enterLines.join('|').toStdString();
+    EXPECT_EQ(seen.enterLines.mid(0, 2),
+              (QStringList{"13 0 PortSetForm快捷键触发", "{" + seen.firstPort + " 9600 8 N 1 1}"}));
+    // the parameter list's rebuild prints its elapsed time and row count
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms \\d+$")).match(seen.enterLines[2]).hasMatch())
+        << seen.enterLines[2].toStdString();
     EXPECT_EQ(seen.pollersAfterEnter, 1);
     EXPECT_TRUE(seen.linkOpen);
     EXPECT_EQ(seen.queryText, "Exit or not?");

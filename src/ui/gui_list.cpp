@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,24 +73,39 @@ vdx::ImageButton* newButton(QWidget* side, const char* name, int left, int top, 
     return button;
 }
 
-// The settings a file dialog is made with; the dialog's previous initial
-// directory is logged before the new one is set.
+// The settings a file dialog is made with.
 struct FileDialogSettings {
     QString filter;
     QString initialDir;
     QString title;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
 };
 
-QFileDialog* newFileDialog(QWidget* owner, const FileDialogSettings& settings, QFileDialog::AcceptMode mode,
-                           QFileDialog::FileMode fileMode, bool logPreviousDir) {
-    auto* dialog = new QFileDialog(owner);
+const FileDialogSettings& saveDialogSettings() {
+    static const FileDialogSettings settings{QStringLiteral("text file(*.ini)|*.txt|All files(*.*)|*.*"),
+                                             QStringLiteral("./../"), QStringLiteral("Save"), QFileDialog::AcceptSave,
+                                             QFileDialog::AnyFile};
+    return settings;
+}
+
+const FileDialogSettings& openDialogSettings() {
+    static const FileDialogSettings settings{QString::fromUtf8("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"),
+                                             QStringLiteral("./"), QStringLiteral("open"), QFileDialog::AcceptOpen,
+                                             QFileDialog::ExistingFiles};
+    return settings;
+}
+
+// The main form that owns both file dialogs (set by Gui_list).
+QPointer<QWidget> fileDialogOwner;
+
+QFileDialog* newFileDialog(const FileDialogSettings& settings) {
+    auto* dialog = new QFileDialog(fileDialogOwner);
     dialog->setNameFilters(vdx::fileDialogFilters(settings.filter));
-    if (logPreviousDir)
-        qInfo().noquote() << QString();  // the dialog had no initial directory before this one
     dialog->setDirectory(settings.initialDir);
     dialog->setWindowTitle(settings.title);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(fileMode);
+    dialog->setAcceptMode(settings.mode);
+    dialog->setFileMode(settings.fileMode);
     // Saving over an existing file asks first (QFileDialog's standard confirmation).
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
     return dialog;
@@ -144,10 +160,11 @@ void Gui_list(QWidget* form, QWidget* page) {
     btn_Upload = newButton(pnlListSide, "btn_Upload", 15, 72, &vdx::writeAllParameters);
     btn_Download = newButton(pnlListSide, "btn_Download", 165, 72, &vdx::readAllParameters);
 
-    SaveDialog1 = newFileDialog(
-        form,
-        {QStringLiteral("text file(*.ini)|*.txt|All files(*.*)|*.*"), QStringLiteral("./../"), QStringLiteral("Save")},
-        QFileDialog::AcceptSave, QFileDialog::AnyFile, true);
+    // The save dialog's settings: its previous initial directory (none) goes to
+    // the log before "./../" is set. Both file dialogs are made the first time
+    // they are needed: each brings a directory-watching thread with it.
+    fileDialogOwner = form;
+    qInfo().noquote() << QString();
 
     btn_Save = newButton(pnlListSide, "btn_Save", 15, 372, &vdx::saveParameters);
 
@@ -155,11 +172,6 @@ void Gui_list(QWidget* form, QWidget* page) {
     edit_FilePath->setGeometry(15, 140, 190, 40);
     QObject::connect(edit_FilePath, &QLineEdit::textChanged, edit_FilePath,
                      [](const QString&) { vdx::printLine(QStringLiteral("edit OnChange")); });
-
-    OpenDialog1 = newFileDialog(
-        form,
-        {QString::fromUtf8("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"), QStringLiteral("./"), QStringLiteral("open")},
-        QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, false);
 
     btn_OpenFile = new QPushButton(caption("Open File", "打开文件"), pnlListSide);
     btn_OpenFile->setGeometry(210, 140, 80, 30);
@@ -197,8 +209,6 @@ void Gui_list(QWidget* form, QWidget* page) {
     clearOnDestroy(btn_Save);
     clearOnDestroy(edit_FilePath);
     clearOnDestroy(btn_OpenFile);
-    clearOnDestroy(SaveDialog1);
-    clearOnDestroy(OpenDialog1);
     clearOnDestroy(pnlListView);
     clearOnDestroy(lv1);
     vdx::setPrintValueRepaint([] { vdx::listRepaint(); });
@@ -262,6 +272,22 @@ void OnListView1DblClick(vdx::ListView1* /*lv*/) {
 
 namespace vdx {
 
+QFileDialog* saveDialog() {
+    if (SaveDialog1 == nullptr) {
+        SaveDialog1 = newFileDialog(saveDialogSettings());
+        clearOnDestroy(SaveDialog1);
+    }
+    return SaveDialog1;
+}
+
+QFileDialog* openDialog() {
+    if (OpenDialog1 == nullptr) {
+        OpenDialog1 = newFileDialog(openDialogSettings());
+        clearOnDestroy(OpenDialog1);
+    }
+    return OpenDialog1;
+}
+
 void listRepaint() {
     if (lv1 == nullptr)
         return;
@@ -310,7 +336,7 @@ void readAllParameters() {
 }
 
 void saveParameters() {
-    if (SaveDialog1 == nullptr || SaveDialog1->exec() != QDialog::Accepted)
+    if (saveDialog()->exec() != QDialog::Accepted)
         return;
     const QString path = SaveDialog1->selectedFiles().value(0);
     if (!path.isEmpty())
@@ -322,7 +348,7 @@ void saveParametersToFile(const QString& path) {
 }
 
 void openParameters() {
-    if (OpenDialog1 == nullptr || OpenDialog1->exec() != QDialog::Accepted)
+    if (openDialog()->exec() != QDialog::Accepted)
         return;
     const QString path = OpenDialog1->selectedFiles().value(0);
     if (!path.isEmpty())

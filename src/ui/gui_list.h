@@ -41,9 +41,9 @@ extern vdx::ImageButton* btn_Download;  // read all
 extern vdx::ImageButton* btn_Save;      // save
 extern QLineEdit* edit_FilePath;        // shows the opened file's name as its hint
 extern QPushButton* btn_OpenFile;       // open
-extern QFileDialog* SaveDialog1;
-extern QFileDialog* OpenDialog1;
-extern QWidget* pnlListView;  // list panel
+extern QFileDialog* SaveDialog1;        // made at its first use (saveDialog), owned by the main form
+extern QFileDialog* OpenDialog1;        // made at its first use (openDialog), owned by the main form
+extern QWidget* pnlListView;            // list panel
 extern vdx::ListView1* lv1;
 
 // Pointer state of the list: x of the last press (viewport pixels), and the
@@ -65,6 +65,11 @@ namespace vdx {
 // The value column of a parameter row opens the value dialog for x in 411..699.
 inline constexpr int32_t kValueColumnFirstX = 411;
 inline constexpr int32_t kValueColumnLastX = 699;
+
+// The save and open dialogs, made with their settings the first time they
+// are asked for (a file dialog starts a directory-watching thread).
+QFileDialog* saveDialog();
+QFileDialog* openDialog();
 
 // Repaints lv1 with its item count following the visible rows; every change
 // of tempData's texts or open groups ends with it.

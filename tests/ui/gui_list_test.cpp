@@ -71,6 +71,8 @@ private:
     std::unique_ptr<QWidget> form_;
     QWidget* page_ = nullptr;
     QStringList buildLines_;
+    QStringList buildLog_;
+    bool dialogsBeforeUse_ = true;
     QTemporaryDir dir_;
 
     std::span<VDX_code> table() const { return VDX_data_main.VDX_code; }
@@ -137,9 +139,14 @@ private slots:
         form_->resize(1280, 700);
         page_ = new QWidget(form_.get());
         page_->setGeometry(0, 60, 1280, 700);
-        StdoutCapture capture;
-        Gui_list(form_.get(), page_);
-        buildLines_ = capture.lines();
+        {
+            LogCapture log;
+            StdoutCapture capture;
+            Gui_list(form_.get(), page_);
+            buildLines_ = capture.lines();
+            buildLog_ = log.take();
+        }
+        dialogsBeforeUse_ = SaveDialog1 != nullptr || OpenDialog1 != nullptr;
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
@@ -161,6 +168,9 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(buildLines_.first()));
         QCOMPARE(m.captured(2).toLongLong(), m.captured(1).toLongLong() / 1000000);
         QCOMPARE(m.captured(3).toInt(), int(table().size()));
+        // the save dialog's previous initial directory: none
+        QCOMPARE(buildLog_, QStringList{QString()});
+        QVERIFY(!dialogsBeforeUse_);  // made at their first use
     }
 
     void sidePanelWidgets() {
@@ -216,6 +226,11 @@ private slots:
     }
 
     void fileDialogs() {
+        QFileDialog* const save = vdx::saveDialog();
+        QFileDialog* const open = vdx::openDialog();
+        QCOMPARE(save, SaveDialog1);
+        QCOMPARE(open, OpenDialog1);
+        QCOMPARE(vdx::saveDialog(), save);  // made once
         QCOMPARE(SaveDialog1->parentWidget(), form_.get());
         QCOMPARE(SaveDialog1->windowTitle(), QStringLiteral("Save"));
         QCOMPARE(SaveDialog1->nameFilters(),

@@ -294,8 +294,7 @@ private slots:
             const QPixmap glyph = model()->index(item, 0).data(Qt::DecorationRole).value<QPixmap>();
             QCOMPARE(glyph.toImage(), model()->stateImage(0).toImage());
         }
-        QCOMPARE(cell(0, 0),
-                 VDX_isChineseBuild ? QStringLiteral("◆ P0 基本参数") : QStringLiteral("◆ P0 Basic function group"));
+        QCOMPARE(cell(0, 0), QStringLiteral("◆ P0 Basic function group"));  // LX210 has English names only
         bool sawPP = false;
         for (int item = 0; item < headerCount(); ++item)
             sawPP = sawPP || cell(item, 0).startsWith(QStringLiteral("◆ PP "));

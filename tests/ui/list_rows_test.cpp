@@ -185,8 +185,7 @@ TEST(ListRows, RowsOfTheActiveTable) {
     fillNames();
     tempData.rebuild(VDX_data_main.VDX_code);
     ASSERT_EQ(tempData.size(), VDX_data_main.VDX_code.size());
-    const bool cn = VDX_isChineseBuild;
-    EXPECT_EQ(tempData[0].Code, cn ? "◆ P0 基本参数" : "◆ P0 Basic function group");
+    EXPECT_EQ(tempData[0].Code, "◆ P0 Basic function group");  // LX210 has no Chinese twin: English names
     bool sawPP = false;
     for (std::size_t i = 0; i < tempData.size(); ++i) {
         const VDX_code& row = VDX_data_main.VDX_code[i];
@@ -196,6 +195,12 @@ TEST(ListRows, RowsOfTheActiveTable) {
         sawPP = sawPP || (row.GroupAddr == 0x1F && row.FirstMenu);
     }
     EXPECT_TRUE(sawPP);
+
+    // a table with a Chinese twin shows the names of the build language
+    ASSERT_TRUE(lookupModel("NV45"));
+    fillNames();
+    tempData.rebuild(VDX_data_main.VDX_code);
+    EXPECT_EQ(tempData[0].Code, VDX_isChineseBuild ? "◆ P0 基本功能组" : "◆ P0 Basic function group");
     tempData.rebuild({});
 }
 

@@ -82,18 +82,14 @@ struct FileDialogSettings {
     QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
 };
 
-const FileDialogSettings& saveDialogSettings() {
-    static const FileDialogSettings settings{QStringLiteral("text file(*.ini)|*.txt|All files(*.*)|*.*"),
-                                             QStringLiteral("./../"), QStringLiteral("Save"), QFileDialog::AcceptSave,
-                                             QFileDialog::AnyFile};
-    return settings;
+FileDialogSettings saveDialogSettings() {
+    return {QStringLiteral("text file(*.ini)|*.txt|All files(*.*)|*.*"), QStringLiteral("./../"),
+            QStringLiteral("Save"), QFileDialog::AcceptSave, QFileDialog::AnyFile};
 }
 
-const FileDialogSettings& openDialogSettings() {
-    static const FileDialogSettings settings{QString::fromUtf8("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"),
-                                             QStringLiteral("./"), QStringLiteral("open"), QFileDialog::AcceptOpen,
-                                             QFileDialog::ExistingFiles};
-    return settings;
+FileDialogSettings openDialogSettings() {
+    return {QString::fromUtf8("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"), QStringLiteral("./"), QStringLiteral("open"),
+            QFileDialog::AcceptOpen, QFileDialog::ExistingFiles};
 }
 
 // The main form that owns both file dialogs (set by Gui_list).

@@ -22,7 +22,7 @@ TEST(DialGauges, FrequencyNeedleTips) {
     const Case cases[] = {
         {0, 132, {14, 58}},    // offsets -21.4 and 23.8: truncated toward zero, not floored
         {50, 407, {56, 58}},   // 47° past a full turn
-        {25, 269.5, {35, 3}},  // almost straight up: cos gives -0.28, truncated to 0
+        {25, 269.5, {35, 4}},  // almost straight up: -0.28 and -31.999 truncate to 0 and -31
         {60, 462, {29, 66}},   // beyond the printed scale, no clamping
         {-24, 0, {67, 35}},    // no lower limit either
     };

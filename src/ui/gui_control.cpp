@@ -298,14 +298,12 @@ void Gui_control(QWidget* p) {
     // 11. Range selector; a change only asks the next canvas_Speed to clear the dial.
     RangeSet = newPickList(p);
     RangeSet->setGeometry(585, 335, 60, 20);
-    for (int range : vdx::kDialRanges)
-        RangeSet->addItem(QString::number(range));
+    for (int range : vdx::kDialRanges) RangeSet->addItem(QString::number(range));
     RangeSet->setCurrentIndex(3);
     QObject::connect(RangeSet, &QComboBox::currentIndexChanged, RangeSet, [](int) { canvas_QC = true; });
 
     // 12. Monitor slots 1 to 6.
-    for (int slot = 0; slot < static_cast<int>(data_display_s.size()); ++slot)
-        buildMonitorSlot(p, slot);
+    for (int slot = 0; slot < static_cast<int>(data_display_s.size()); ++slot) buildMonitorSlot(p, slot);
 
     // 13. Status lamps, all dark.
     const LampPosition lamps[] = {{&img_RUN, 59}, {&img_F_R, 131}, {&img_ERR, 205}, {&img_STOP, 278}, {&img_COM, 351}};
@@ -397,6 +395,5 @@ void Gui_control_showMonitorValue(int slot, const QString& text) {
 
 void Gui_control_publishTo(vdx::PageState* state) {
     publishedState = state;
-    for (int slot = 0; slot < static_cast<int>(data_display_s.size()); ++slot)
-        publishSelection(slot);
+    for (int slot = 0; slot < static_cast<int>(data_display_s.size()); ++slot) publishSelection(slot);
 }

@@ -145,7 +145,7 @@ private:
     template <class F>
     void post(F&& change);
 
-    QObject context_;                      // lives on the GUI thread; receives the queued changes
+    QObject context_;                        // lives on the GUI thread; receives the queued changes
     std::function<void(bool)> connectLamp_;  // called on the GUI thread only
 };
 

@@ -1,7 +1,6 @@
-// The control page on its own (offscreen): layout, start-up drawing, range
-// switch and speed read-out, retained needles, monitor slot refill, the poller
-// view; then buttons and the setpoint against a simulated drive, and the whole
-// page driven by a real poller.
+// The control page on screen (offscreen platform): layout, start-up drawing,
+// range switch and speed read-out, retained needles, read-out format, monitor
+// slot refill; then buttons and the setpoint against a simulated drive.
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -9,10 +8,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QThread>
 
 #include <memory>
-#include <thread>
 
 #include "drivesim/simulated_drive.h"
 #include "link/modbus.h"
@@ -25,42 +22,15 @@
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "ui/stdout_capture.h"
+#include "ui/control_fixtures.h"
+
+using controltest::items;
+using controltest::kWait;
+using controltest::monitorNames;
+using controltest::settingsFor;
+using controltest::writes;
 
 namespace {
-
-constexpr int kWait = 20000;  // ms; generous, machines are shared
-
-Modbusinis settingsFor(const vdx::sim::SimulatedDrive& drive) {
-    Modbusinis s;
-    s.Address = QString::fromStdString(drive.devicePath());
-    s.BaudRate = 115200;
-    s.DataBits = 8;
-    s.Parity = QStringLiteral("N");
-    s.StopBits = 1;
-    s.InverterAddress = 1;
-    return s;
-}
-
-std::vector<vdx::sim::SimRequest> writes(const std::vector<vdx::sim::SimRequest>& log) {
-    std::vector<vdx::sim::SimRequest> out;
-    for (const auto& r : log)
-        if (r.function == vdx::kWriteSingleRegister)
-            out.push_back(r);
-    return out;
-}
-
-QStringList monitorNames() {
-    QStringList names;
-    for (const VDX_display& item : VDX_data_main.VDX_display)
-        names << QString::fromUtf8(item.Name.data(), static_cast<qsizetype>(item.Name.size()));
-    return names;
-}
-
-QStringList items(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
-    return out;
-}
 
 bool isRed(QRgb c) {
     return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
@@ -310,39 +280,6 @@ private slots:
         QCOMPARE(a2_cache, 462.0);
     }
 
-    // ---- the poller's view
-
-    void pollerViewCarriesChangesToTheGuiThreadInOrder() {
-        bool connectShown = false;
-        bool connectOnGuiThread = false;
-        vdx::ControlPageView view([&](bool shown) {
-            connectShown = shown;
-            connectOnGuiThread = QThread::currentThread() == qApp->thread();
-        });
-        canvas_Hz(0);
-        std::thread poller([&view] {
-            view.showLamp(vdx::Lamp::RUN, true);
-            view.showLamp(vdx::Lamp::STOP, true);
-            view.showLamp(vdx::Lamp::STOP, false);
-            view.showLamp(vdx::Lamp::Connect, true);
-            view.showMonitorValue(2, "1");
-            view.showMonitorValue(2, "12.34");
-            view.canvas_Hz(50);
-            view.canvas_Speed(2500);
-            view.showLamp(vdx::Lamp::COM, true);  // the last change
-        });
-        poller.join();
-        QVERIFY(img_COM->isHidden());  // nothing happens until the GUI thread runs the queue
-        QTRY_VERIFY_WITH_TIMEOUT(img_COM->isVisible(), kWait);
-        QVERIFY(img_RUN->isVisible());
-        QVERIFY(img_STOP->isHidden());
-        QVERIFY(connectShown && connectOnGuiThread);
-        QCOMPARE(data_display_out3->toPlainText(), QStringLiteral("12.34"));
-        QCOMPARE(a2_cache, 407.0);
-        QCOMPARE(editSpeed->text(), QStringLiteral("1500"));
-        for (vdx::Lamp l : {vdx::Lamp::RUN, vdx::Lamp::COM}) Gui_control_showLamp(l, false);
-    }
-
     void readoutTextIsWhiteTwentyPointWithTheCaretAtTheEnd() {
         Gui_control_showMonitorValue(0, "6553.5");
         const QTextEdit* out = data_display_out1;
@@ -368,6 +305,7 @@ private slots:
             int chars;  // 0: slot 1 is empty before the refill, 1: it shows the first item
         };
         const Step steps[] = {{"NV45", 0}, {"LX210", 1}, {"NV45", 1}};
+        Gui_control_showMonitorValue(2, "12.34");
         for (const Step& s : steps) {
             QVERIFY(vdx::lookupModel(s.model));
             StdoutCapture capture;
@@ -436,58 +374,6 @@ private slots:
             }
         }
         vdx::client.set(nullptr);
-    }
-
-    void pageFollowsARunningDrive() {
-        vdx::sim::SimulatedDrive drive;
-        QVERIFY2(drive.error().empty(), drive.error().c_str());
-        QVERIFY(drive.setRegister(vdx::sim::DriveModel::kMaxFrequencyParameter, 5000));  // P0-14: 50.00 Hz
-        Modbusini = settingsFor(drive);
-        QVERIFY(vdx::lookupModel("NV45"));
-        {
-            StdoutCapture quiet;  // the refill's line
-            Gui_control_update();
-        }
-        data_display_set1->setCurrentIndex(3);  // running frequency, 0.01 Hz
-        data_display_set2->setCurrentIndex(1);  // communication set value
-        selectRange("1500");
-        state_.setControlPageVisible(true);
-
-        // The poller logs every frequency read; keep the test's output readable.
-        const QtMessageHandler previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        vdx::ControlPageView view;
-        {
-            vdx::DriveLink link(view, state_, [](std::chrono::milliseconds) {});
-            link.modbusRun();
-            QVERIFY(link.pollerRunning());
-            QTRY_VERIFY_WITH_TIMEOUT(img_COM->isVisible(), kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(img_STOP->isVisible(), kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(
-                drive.registerValue(VDX_data_main.VDX_Frequency_source) == VDX_data_main.VDX_Frequency_source_value,
-                kWait);
-
-            pressEnter("5000");                               // half of the maximum frequency
-            QTest::mouseClick(buttons()[0], Qt::LeftButton);  // run forward
-            QTRY_VERIFY_WITH_TIMEOUT(img_RUN->isVisible() && img_STOP->isHidden(), kWait);
-            QVERIFY(img_F_R->isHidden());
-            QTRY_COMPARE_WITH_TIMEOUT(data_display_out1->toPlainText(), QStringLiteral("25.00"), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(data_display_out2->toPlainText(), QStringLiteral("50.00"), kWait);  // style 0.01
-            QTRY_COMPARE_WITH_TIMEOUT(a2_cache, vdx::frequencyNeedleAngle(25), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(a_cache, vdx::speedNeedleAngle(2500), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(editSpeed->text(), QStringLiteral("750"), kWait);
-            QVERIFY(mainImg_1500->isVisible() && !mainImg_3000->isVisible());
-            QVERIFY(isRed(speedDial().pixel(centroid(vdx::speedNeedleTriangle(vdx::speedNeedleAngle(2500))))));
-
-            QTest::mouseClick(buttons()[5], Qt::LeftButton);  // decelerate to stop
-            QTRY_VERIFY_WITH_TIMEOUT(img_STOP->isVisible() && img_RUN->isHidden(), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(a2_cache, 132.0, kWait);
-        }
-        // The link is gone: COM dark and both gauges at zero once the queue has run.
-        QTRY_VERIFY_WITH_TIMEOUT(img_COM->isHidden(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(a_cache, 111.0, kWait);
-        vdx::client.set(nullptr);
-        qInstallMessageHandler(previous);
     }
 };
 

@@ -665,10 +665,10 @@ inline constexpr auto P7 = std::to_array<RowSpec>({
     P(0xF7, 65, "负载速度显示小数点位数", "Load speed display decimal places", "", 0, 3, ""),
     P(0xF7, 67, "AI1 输入电压保护值下限", "AI1 input voltage protection lower limit", "0.01", 0, refMax(0xF7, 68), "V"),
     P(0xF7, 68, "AI1 输入电压保护值上限", "AI1 input voltage protection upper limit", "0.01", refMin(0xF7, 67), 1000, "V"),
-    P(0xF7, 69, "用户密码", "User password", "", 0, 65535, ""),
+    P(0xF7, 69, "累计耗电量", "Accumulated power consumption (kWh)", "", 0, 65535, ""),
     O(0xF7, 70, "参数初始化", "Parameter initialization", "Hex", options<P7_70_opt>),
     P(0xF7, 71, "DI5 线速度每米脉冲数", "DI5 line speed pulses per metre", "0.1", 1, 60000, ""),
-    P(0xF7, 75, "功能码修改属性", "Function code modification property", "", 0, 1, ""),
+    P(0xF7, 75, "功能参数组显示选择", "Function parameter group display selection", "", 0, 1, ""),
     P(0xF7, 76, "电机转速显示校正系数", "Motor speed display correction factor", "0.0001", 10, 30000, ""),
 });
 

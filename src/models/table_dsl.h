@@ -90,7 +90,7 @@ struct RowSpec {
     int32_t min = 0;
     int32_t max = 0;
     std::string_view unit;
-    const OptionSet* opt = nullptr;
+    OptionSet opt{};  // held by value: no pointer to test in constant evaluation
 };
 
 // Limit references: a lower limit taken from parameter (group, number) ...
@@ -100,22 +100,22 @@ constexpr int32_t refMax(uint16_t group, uint16_t number) { return group * 256 +
 
 // Group header row.
 constexpr RowSpec H(uint16_t group, std::string_view cn, std::string_view en) {
-    return RowSpec{true, group, 0, cn, en, {}, false, 0, 0, {}, nullptr};
+    return RowSpec{true, group, 0, cn, en, {}, false, 0, 0, {}, {}};
 }
 // Unsigned numeric parameter; types is "", "0.1", "0.01", "0.001" or "0.0001".
 constexpr RowSpec P(uint16_t group, uint16_t serial, std::string_view cn, std::string_view en, std::string_view types,
                     int32_t min, int32_t max, std::string_view unit) {
-    return RowSpec{false, group, serial, cn, en, types, false, min, max, unit, nullptr};
+    return RowSpec{false, group, serial, cn, en, types, false, min, max, unit, {}};
 }
 // Signed numeric parameter (two's complement 16-bit).
 constexpr RowSpec S(uint16_t group, uint16_t serial, std::string_view cn, std::string_view en, std::string_view types,
                     int32_t min, int32_t max, std::string_view unit) {
-    return RowSpec{false, group, serial, cn, en, types, true, min, max, unit, nullptr};
+    return RowSpec{false, group, serial, cn, en, types, true, min, max, unit, {}};
 }
 // Option parameter; types is "Hex", "Dec" or "Bit".
 constexpr RowSpec O(uint16_t group, uint16_t serial, std::string_view cn, std::string_view en, std::string_view types,
                     const OptionSet& opt, std::string_view unit = {}) {
-    return RowSpec{false, group, serial, cn, en, types, false, 0, 0, unit, &opt};
+    return RowSpec{false, group, serial, cn, en, types, false, 0, 0, unit, opt};
 }
 
 // Joins row lists (or monitor lists) into one array.
@@ -150,8 +150,7 @@ constexpr std::array<VDX_code, N> makeRows(const std::array<RowSpec, N>& spec, L
         r.Unit = s.unit;
         r.Types = s.types;
         r.Signed = s.sign;
-        if (s.opt != nullptr)
-            r.Opt = lang == Lang::En ? s.opt->en : s.opt->cn;
+        r.Opt = lang == Lang::En ? s.opt.en : s.opt.cn;
     }
     return out;
 }

@@ -38,8 +38,7 @@ std::vector<int> expandNumbers(std::string_view text) {
         const auto dash = part.find('-');
         const int a = std::stoi(part.substr(0, dash));
         const int b = dash == std::string::npos ? a : std::stoi(part.substr(dash + 1));
-        for (int i = a; i <= b; ++i)
-            out.push_back(i);
+        for (int i = a; i <= b; ++i) out.push_back(i);
     }
     return out;
 }
@@ -190,8 +189,7 @@ TEST_P(EveryTable, MatchesItsFixedFacts) {
 
     // exactly the listed limit references
     std::map<std::string, std::pair<std::string, std::string>> refs;
-    for (const auto& r : f.refs)
-        refs[std::string(r.code)] = {std::string(r.min), std::string(r.max)};
+    for (const auto& r : f.refs) refs[std::string(r.code)] = {std::string(r.min), std::string(r.max)};
     for (const auto& r : rows) {
         if (r.FirstMenu)
             continue;
@@ -231,41 +229,44 @@ TEST_P(EveryTable, MonitorListFollowsItsConventions) {
     EXPECT_EQ(items[table().VDX_RUN_HZ == 0x1001 ? 2 : 3].Addr, table().VDX_RUN_HZ);
 }
 
-TEST_P(EveryTable, TwinDiffersOnlyInOptionTextsAndMonitorNames) {
-    if (!entry().chineseTwin)
-        GTEST_SKIP();
-    std::string english(entry().tableName);
-    english.resize(english.size() - 3);
-    const VDX_data& en = *findTable(english)->table;
-    const VDX_data& cn = table();
-    EXPECT_EQ(en.VDX_language.data(), cn.VDX_language.data()) << "one language list for both";
-    ASSERT_EQ(en.VDX_code.size(), cn.VDX_code.size());
-    EXPECT_NE(en.VDX_code.data(), cn.VDX_code.data());
-    for (std::size_t i = 0; i < en.VDX_code.size(); ++i) {
-        const auto &a = en.VDX_code[i], &b = cn.VDX_code[i];
-        EXPECT_EQ(a.FirstMenu, b.FirstMenu);
-        EXPECT_EQ(a.GroupAddr, b.GroupAddr);
-        EXPECT_EQ(a.SerialAddr, b.SerialAddr);
-        EXPECT_EQ(a.MinValue, b.MinValue);
-        EXPECT_EQ(a.MaxValue, b.MaxValue);
-        EXPECT_EQ(a.Unit, b.Unit);
-        EXPECT_EQ(a.Types, b.Types);
-        EXPECT_EQ(a.Signed, b.Signed);
-        ASSERT_EQ(a.Opt.size(), b.Opt.size());
-        for (std::size_t g = 0; g < a.Opt.size(); ++g) {
-            ASSERT_EQ(a.Opt[g].size(), b.Opt[g].size());
-            for (std::size_t k = 0; k < a.Opt[g].size(); ++k) {
-                EXPECT_EQ(a.Opt[g][k].Value, b.Opt[g][k].Value);
-                if (k > 0) {
-                    EXPECT_FALSE(b.Opt[g][k].Name.empty()) << parameterCode(b);
+TEST(ChineseTwins, DifferOnlyInOptionTextsAndMonitorNames) {
+    for (const auto& twin : catalogue()) {
+        if (!twin.chineseTwin)
+            continue;
+        SCOPED_TRACE(twin.tableName);
+        std::string english(twin.tableName);
+        english.resize(english.size() - 3);
+        const VDX_data& en = *findTable(english)->table;
+        const VDX_data& cn = *twin.table;
+        EXPECT_EQ(en.VDX_language.data(), cn.VDX_language.data()) << "one language list for both";
+        ASSERT_EQ(en.VDX_code.size(), cn.VDX_code.size());
+        EXPECT_NE(en.VDX_code.data(), cn.VDX_code.data());
+        for (std::size_t i = 0; i < en.VDX_code.size(); ++i) {
+            const auto &a = en.VDX_code[i], &b = cn.VDX_code[i];
+            EXPECT_EQ(a.FirstMenu, b.FirstMenu);
+            EXPECT_EQ(a.GroupAddr, b.GroupAddr);
+            EXPECT_EQ(a.SerialAddr, b.SerialAddr);
+            EXPECT_EQ(a.MinValue, b.MinValue);
+            EXPECT_EQ(a.MaxValue, b.MaxValue);
+            EXPECT_EQ(a.Unit, b.Unit);
+            EXPECT_EQ(a.Types, b.Types);
+            EXPECT_EQ(a.Signed, b.Signed);
+            ASSERT_EQ(a.Opt.size(), b.Opt.size());
+            for (std::size_t g = 0; g < a.Opt.size(); ++g) {
+                ASSERT_EQ(a.Opt[g].size(), b.Opt[g].size());
+                for (std::size_t k = 0; k < a.Opt[g].size(); ++k) {
+                    EXPECT_EQ(a.Opt[g][k].Value, b.Opt[g][k].Value);
+                    if (k > 0) {
+                        EXPECT_FALSE(b.Opt[g][k].Name.empty()) << parameterCode(b);
+                    }
                 }
             }
         }
-    }
-    ASSERT_EQ(en.VDX_display.size(), cn.VDX_display.size());
-    for (std::size_t i = 0; i < en.VDX_display.size(); ++i) {
-        EXPECT_EQ(en.VDX_display[i].Addr, cn.VDX_display[i].Addr);
-        EXPECT_EQ(en.VDX_display[i].style, cn.VDX_display[i].style);
+        ASSERT_EQ(en.VDX_display.size(), cn.VDX_display.size());
+        for (std::size_t i = 0; i < en.VDX_display.size(); ++i) {
+            EXPECT_EQ(en.VDX_display[i].Addr, cn.VDX_display[i].Addr);
+            EXPECT_EQ(en.VDX_display[i].style, cn.VDX_display[i].style);
+        }
     }
 }
 

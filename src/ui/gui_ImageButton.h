@@ -1,0 +1,122 @@
+#pragma once
+// The widgets the pages repeat: picture images (lamps, backgrounds, logo),
+// picture buttons built from three-frame strips, and the monitor read-outs;
+// with their constructors NewImageButton, NewImage and NewRichEdit.
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QString>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <functional>
+
+#include "ui/pictures.h"
+
+namespace vdx {
+
+// An image showing one picture. Automatic size makes the widget the picture's
+// size; proportional drawing scales a picture larger than the widget down to
+// fit, keeping its aspect ratio, from the top-left corner (a smaller picture is
+// drawn at its natural size there); transparent lets the parent show through
+// where the picture is clear (otherwise the widget's background is filled first).
+class ImageView : public QWidget {
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+
+    // Decodes and shows a picture; false (and an empty image) when it cannot be read.
+    bool loadPicture(PictureBytes bytes);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+    void setAutoSize(bool on);
+    bool autoSize() const { return autoSize_; }
+    void setProportional(bool on);
+    bool proportional() const { return proportional_; }
+    void setTransparent(bool on);
+    bool transparent() const { return transparent_; }
+
+    // The rectangle the picture is drawn into, in widget pixels.
+    QRect pictureRect() const;
+
+    // Called on every mouse press on the image, with the button pressed.
+    void setOnMouseDown(std::function<void(Qt::MouseButton)> handler) { onMouseDown_ = std::move(handler); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyAutoSize();
+
+    QImage picture_;
+    QImage scaled_;  // the picture scaled for the current size, made on demand
+    bool autoSize_ = false;
+    bool proportional_ = false;
+    bool transparent_ = false;
+    std::function<void(Qt::MouseButton)> onMouseDown_;
+};
+
+// A button drawn from a picture strip of `frameCount` equal frames side by side:
+// frame 0 normal, frame 1 while the pointer is over it, frame 2 while pressed.
+// A frame is the strip's width divided by the frame count (rounded down).
+// With automatic size the button takes the size of one frame.
+class ImageButton : public QAbstractButton {
+public:
+    explicit ImageButton(QWidget* parent = nullptr);
+
+    bool loadPicture(PictureBytes bytes);
+    void setPicture(const QImage& strip);
+    const QImage& picture() const { return strip_; }
+
+    void setFrameCount(int count);
+    int frameCount() const { return frameCount_; }
+    void setAutoSize(bool on);
+    bool autoSize() const { return autoSize_; }
+
+    QSize frameSize() const;
+    // The frame shown now: 0 normal, 1 pointer over, 2 pressed (limited to the frames there are).
+    int currentFrame() const;
+    QImage frameImage(int frame) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void applyAutoSize();
+
+    QImage strip_;
+    int frameCount_ = 1;
+    bool autoSize_ = false;
+    bool hovered_ = false;  // the pointer is over the button
+};
+
+// The picture of a button name: the exact (case-sensitive) name from the button
+// table gives its Chinese picture when `chinese`, else its English one; any other
+// name gives btn_NULLBytes.
+PictureBytes buttonPicture(const QString& name, bool chinese);
+
+// A picture button on p: three frames, sized to one frame, showing the picture of
+// `name` in the build language (see buttonPicture); left at the default position.
+ImageButton* NewImageButton(QWidget* p, const QString& name);
+
+// A lamp image on p: the lit lamp picture, 37 x 36 at (30, 30), proportional,
+// transparent and visible; the caller moves it and hides it.
+ImageView* NewImage(QWidget* p);
+
+// A monitor read-out filling pnl with a 2-pixel margin: dark grey, read-only, no
+// word wrap, showing "0" in white 20-point "黑体", the caret after the text.
+QTextEdit* NewRichEdit(QWidget* pnl);
+
+// Maps the font names the pages ask for ("黑体") to the installed CJK sans font.
+// Start-up calls it once; calling it again changes nothing.
+void installFontSubstitutes();
+
+}  // namespace vdx

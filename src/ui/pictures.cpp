@@ -1,0 +1,54 @@
+#include "ui/pictures.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace vdx {
+
+PictureBytes pictureBytes(std::string_view name) {
+    for (const PictureEntry& entry : pictureTable()) {
+        if (entry.name == name || entry.cppName == name) {
+            return entry.bytes;
+        }
+    }
+    return {};
+}
+
+QByteArray pictureData(PictureBytes bytes) {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+QList<QImage> decodeIcon(PictureBytes bytes) {
+    QByteArray data = pictureData(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QList<QImage> images;
+    const int count = reader.imageCount();
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i)) {
+            break;
+        }
+        QImage image = reader.read();
+        if (image.isNull()) {
+            break;
+        }
+        images.append(image);
+    }
+    return images;
+}
+
+QImage decodePicture(PictureBytes bytes) {
+    if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0) {
+        QImage largest;
+        for (const QImage& image : decodeIcon(bytes)) {
+            if (image.width() * image.height() > largest.width() * largest.height()) {
+                largest = image;
+            }
+        }
+        return largest;
+    }
+    return QImage::fromData(pictureData(bytes));
+}
+
+}  // namespace vdx

@@ -21,7 +21,7 @@
 #include "ui/colors.h"
 #include "ui/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
-#include "ui/key_codes.h"
+#include "values/keycodes.h"
 #include "ui/speed_setpoint.h"
 
 vdx::ImageView* img_RUN = nullptr;
@@ -111,14 +111,15 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (vdx::windowsVirtualKey(key->key(), key->modifiers()) == 13)
-                onEnter(static_cast<QLineEdit*>(watched), key->modifiers());
+                onEnter(static_cast<QLineEdit*>(watched), *key);
         }
         return false;  // typing goes on as usual
     }
 
 private:
-    static void onEnter(QLineEdit* edit, Qt::KeyboardModifiers modifiers) {
-        vdx::printLine(edit->text() + QStringLiteral(" 13 ") + QString::number(vdx::shiftStateNumber(modifiers)));
+    static void onEnter(QLineEdit* edit, const QKeyEvent& key) {
+        vdx::printLine(edit->text() + QStringLiteral(" 13 ") +
+                       QString::number(vdx::windowsShiftState(key.key(), key.modifiers())));
         const std::optional<vdx::SetpointEntry> entry = vdx::setpointEntry(edit->text());
         if (!entry)
             return;

@@ -1,0 +1,135 @@
+#pragma once
+// The status poller: the one background task that keeps the control page and
+// the lamps current. It talks to the pages only through PollerView and reads
+// the two widget states it needs from PageState.
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "models/vdx_types.h"
+
+namespace vdx {
+
+class ModbusClient;
+
+// The lamps the poller switches. Shown means lit; a lamp's picture never changes.
+enum class Lamp { RUN, STOP, F_R, ERR, COM, Connect };
+
+// What the poller drives on the pages. Every call comes from the poller's
+// thread (or, after a stop, from the thread that stopped it); an
+// implementation hands each call to the GUI thread as a queued request, in
+// call order, and returns at once. It must outlive the DriveLink that uses it.
+class PollerView {
+public:
+    virtual ~PollerView() = default;
+    // img_RUN, img_STOP, img_F_R, img_ERR, img_COM (control page), img_Connect (parameter page).
+    virtual void showLamp(Lamp lamp, bool shown) = 0;
+    // Frequency gauge: the running frequency in Hz.
+    virtual void canvas_Hz(double hz) = 0;
+    // Speed dial: the raw running-frequency word (0.01 Hz units).
+    virtual void canvas_Speed(double raw) = 0;
+    // Monitor read-out `slot` (0 to 5, screen order): replace the whole text with
+    // `text`, size 20, font "黑体", caret after the last character.
+    virtual void showMonitorValue(int slot, const QString& text) = 0;
+};
+
+// The widget states the poller needs, published by the GUI thread whenever they
+// change and read by the poller without waiting.
+class PageState {
+public:
+    static constexpr int kSlots = 6;
+    static constexpr int kNoComboBox = -2;   // the slot's combo box has not been built
+    static constexpr int kNoSelection = -1;  // combo box without a selected item
+
+    // Whether pnlControl (the control page) is visible. Starts true, as the page does.
+    void setControlPageVisible(bool visible) { controlVisible_.store(visible, std::memory_order_relaxed); }
+    bool controlPageVisible() const { return controlVisible_.load(std::memory_order_relaxed); }
+
+    // Selected index of slot `slot`'s combo box (data_display_setN, N = slot + 1),
+    // or kNoSelection / kNoComboBox. Out-of-range slots are ignored.
+    void setSelectedIndex(int slot, int index);
+    int selectedIndex(int slot) const;
+
+private:
+    std::atomic<bool> controlVisible_{true};
+    std::array<std::atomic<int>, kSlots> selected_{kNoComboBox, kNoComboBox, kNoComboBox,
+                                                   kNoComboBox, kNoComboBox, kNoComboBox};
+};
+
+// The poller's memory of each read-out: the raw value last written (`data`,
+// 0 at program start) and the monitor item it was written for. Kept across
+// pollers; only the running poller touches it.
+struct MonitorSlotMemory {
+    std::array<uint16_t, PageState::kSlots> data{};
+    std::array<const VDX_display*, PageState::kSlots> item{};
+};
+
+// What the poller takes from the active table when it starts (the table does
+// not change while a poller runs).
+struct PollerTable {
+    uint16_t runningFrequency = 0;
+    uint16_t commandSource = 0;
+    uint16_t frequencySource = 0;
+    uint16_t frequencySourceValue = 0;
+    std::span<const VDX_display> monitor;
+
+    static PollerTable from(const VDX_data& table);
+};
+
+// Text of a monitor value by its item's style: "0.1" … "0.0001" give 1 to 4
+// decimals of the unsigned value; anything else the unsigned integer.
+QString monitorText(uint16_t value, std::string_view style);
+
+// Pauses of the cycle; tests may shorten them, the program uses the defaults.
+struct PollerTiming {
+    std::chrono::milliseconds cyclePause{10};
+    std::chrono::milliseconds idlePause{1000};
+};
+
+class StatusPoller {
+public:
+    // Starts the poller's thread at once: the two start writes, then the cycle.
+    StatusPoller(std::shared_ptr<ModbusClient> link, PollerTable table, PollerView& view, const PageState& page,
+                 MonitorSlotMemory& memory, PollerTiming timing = {});
+    // Stops and joins.
+    ~StatusPoller();
+    StatusPoller(const StatusPoller&) = delete;
+    StatusPoller& operator=(const StatusPoller&) = delete;
+
+    // Asks the poller to end, wakes its waits and joins it: it ends after the
+    // transaction it is in. Idempotent.
+    void stop();
+
+    // Number of poller threads alive in the process (at most one in the program).
+    static int liveCount();
+
+private:
+    void run();
+    bool pause(std::chrono::milliseconds d);  // true when a stop was asked
+    bool stopAsked() const;
+    void pollSlots();
+
+    std::shared_ptr<ModbusClient> link_;
+    const PollerTable table_;
+    PollerView& view_;
+    const PageState& page_;
+    MonitorSlotMemory& slots_;
+    const PollerTiming timing_;
+
+    mutable std::mutex stopMutex_;  // guards stop_ and is the lock of wake_
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace vdx

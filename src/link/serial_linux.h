@@ -1,0 +1,29 @@
+#pragma once
+// Port operations that libmodbus leaves out, on an open file descriptor.
+// Each returns 0 or an errno value.
+
+#include <chrono>
+
+namespace vdx::serial {
+
+// Takes the port for this program alone: an advisory lock (which holds even
+// against root) and the terminal's exclusive mode (TIOCEXCL). EBUSY when
+// another program holds the port.
+int claimExclusive(int fd);
+// Leaves exclusive mode so that the next opener is not refused.
+void releaseExclusive(int fd);
+
+// Sets a rate that the termios constants lack (14400, 28800) and checks it took.
+int applyBaudRate(int fd, int baud);
+
+// DTR and RTS off; a port without modem lines (a pseudo-terminal) is left alone.
+void clearModemLines(int fd);
+
+// Reads and discards until the line has been silent for `quiet` (at most
+// `limit` in all), then drops whatever is still queued.
+void drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::microseconds limit);
+
+// Drops received bytes that nobody asked for.
+void discardInput(int fd);
+
+}  // namespace vdx::serial

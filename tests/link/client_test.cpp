@@ -1,0 +1,229 @@
+// The Modbus client against the simulated drive over a real pseudo-terminal:
+// results, error kinds, recovery after broken replies, the line silence,
+// exclusive open, concurrent callers and a vanishing port.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "link/modbus_client.h"
+#include "link/serial_linux.h"
+#include "link_fixtures.h"
+
+using namespace vdx;
+using namespace vdx::sim;
+using namespace linktest;
+
+namespace {
+
+// Parameter registers every version of the NV45 table has: P0.04 and P0.14.
+constexpr uint16_t kCommandSourceRam = 0x0004;
+constexpr uint16_t kCommandSourceCode = 0xF004;
+constexpr uint16_t kMaxFrequencyCode = 0xF00E;
+
+struct Link {
+    explicit Link(SimOptions options = {}, int baud = 9600)
+        : drive(withBaud(options, baud)), client(settingsFor(drive, baud, options.station)) {
+        EXPECT_EQ(drive.error(), "");
+        EXPECT_EQ(client.open(), "");
+    }
+    static SimOptions withBaud(SimOptions o, int baud) {
+        o.baudRate = baud;
+        return o;
+    }
+    SimulatedDrive drive;
+    ModbusClient client;
+};
+
+}  // namespace
+
+TEST(ClientOverPty, ReadsAndWritesAtItsStation) {
+    SimOptions o;
+    o.station = 5;
+    Link link(o);
+    EXPECT_TRUE(link.client.isOpen());
+    const ReadResult state = link.client.readHoldingRegisters(0x3000, 1);
+    ASSERT_TRUE(state.ok()) << state.error.toStdString();
+    EXPECT_EQ(state.values, std::vector<uint16_t>{3});
+    ASSERT_TRUE(link.client.writeSingleRegister(kCommandSourceRam, 2).ok());
+    EXPECT_EQ(link.client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{2});
+    const auto log = link.drive.requests();
+    ASSERT_EQ(log.size(), 3u);
+    for (const auto& r : log) EXPECT_EQ(r.station, 5);
+    EXPECT_EQ(log[1].function, 6);
+    EXPECT_EQ(log[1].address, kCommandSourceRam);
+    EXPECT_EQ(log[1].value, 2);
+}
+
+TEST(ClientOverPty, AnotherStationsDriveStaysSilent) {
+    SimOptions o;
+    o.station = 2;
+    SimulatedDrive drive(o);
+    ModbusClient c(settingsFor(drive, 9600, 1));
+    ASSERT_EQ(c.open(), "");
+    const ReadResult r = c.readHoldingRegisters(0x3000, 1);
+    EXPECT_EQ(r.kind, LinkError::Timeout);
+    EXPECT_EQ(r.error, "Connection timed out");
+    EXPECT_TRUE(c.isOpen());  // a time-out leaves the link open
+}
+
+TEST(ClientOverPty, ExceptionRepliesAreErrorsWithTheirText) {
+    Link link;
+    const ReadResult unknown = link.client.readHoldingRegisters(0x0999, 1);
+    EXPECT_EQ(unknown.kind, LinkError::Exception);
+    EXPECT_EQ(unknown.error, "Illegal data address");
+    const WriteResult refused = link.client.writeSingleRegister(kCommandSourceRam, 9);
+    EXPECT_EQ(refused.kind, LinkError::Exception);
+    EXPECT_EQ(refused.error, "Illegal data value");
+    EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
+}
+
+TEST(ClientOverPty, EveryBrokenReplyIsAnErrorAndTheNextExchangeIsClean) {
+    struct Case {
+        LineFault fault;
+        LinkError kind;
+    } cases[] = {
+        {LineFault::NoReply, LinkError::Timeout},
+        {LineFault::BadCrc, LinkError::BadCrc},
+        {LineFault::ForeignStation, LinkError::ForeignStation},
+        {LineFault::Exception, LinkError::Exception},
+        {LineFault::BadReply, LinkError::BadReply},  // one register short / another value echoed
+    };
+    Link link;
+    ASSERT_TRUE(link.client.writeSingleRegister(kCommandSourceRam, 1).ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        link.drive.setFault(c.fault);
+        const ReadResult r = link.client.readHoldingRegisters(kMaxFrequencyCode, 1);
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_TRUE(r.values.empty());
+        const WriteResult w = link.client.writeSingleRegister(kCommandSourceRam, 1);
+        EXPECT_EQ(w.kind, c.kind);
+        link.drive.setFault(LineFault::None);
+        EXPECT_EQ(link.client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{1});
+        EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
+    }
+}
+
+TEST(ClientOverPty, ALateReplyIsNeverTakenForTheNextRequests) {
+    for (auto late : {700ms, 850ms}) {
+        SimOptions o;
+        o.slowDelay = late;
+        Link link(o);
+        ASSERT_TRUE(link.client.writeSingleRegister(kCommandSourceRam, 1).ok());
+        link.drive.setFault(LineFault::SlowReply);
+        EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).kind, LinkError::Timeout);
+        link.drive.setFault(LineFault::None);
+        // Asked at once: the 5000 of the late reply must not come back as P0.04.
+        EXPECT_EQ(link.client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{1});
+        EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
+    }
+}
+
+TEST(ClientOverPty, KeepsTheLineSilentBeforeEveryRequest) {
+    for (int baud : {9600, 115200}) {
+        Link link({}, baud);
+        for (int i = 0; i < 15; ++i) {
+            ASSERT_TRUE(link.client.readHoldingRegisters(0x3000, 1).ok());
+            ASSERT_TRUE(link.client.writeSingleRegister(kCommandSourceRam, static_cast<uint16_t>(i % 3)).ok());
+        }
+        EXPECT_EQ(link.drive.silenceViolations(), 0) << baud;
+    }
+}
+
+TEST(ClientOverPty, TheDriveNoticesARequestThatComesTooSoon) {
+    // The check above can fail: a master that sends right after a reply is caught.
+    SimulatedDrive drive;
+    const int fd = ::open(drive.devicePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const uint8_t request[] = {0x01, 0x03, 0x30, 0x00, 0x00, 0x01, 0x8B, 0x0A};
+    ASSERT_EQ(::write(fd, request, sizeof request), 8);
+    uint8_t reply[16];
+    std::size_t got = 0;
+    while (got < 7) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 5000), 0);
+        const ssize_t n = ::read(fd, reply + got, sizeof reply - got);
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    ASSERT_EQ(::write(fd, request, sizeof request), 8);
+    EXPECT_TRUE(drive.waitFor([](const auto& log) { return log.size() == 2; }, 10s));
+    EXPECT_EQ(drive.silenceViolations(), 1);
+    ::close(fd);
+}
+
+TEST(ClientOverPty, PortIsHeldExclusively) {
+    SimulatedDrive drive;
+    ModbusClient first(settingsFor(drive));
+    ModbusClient second(settingsFor(drive));
+    ASSERT_EQ(first.open(), "");
+    EXPECT_EQ(second.open(), "Device or resource busy");
+    EXPECT_EQ(second.readHoldingRegisters(0x3000, 1).kind, LinkError::Closed);
+    EXPECT_TRUE(first.readHoldingRegisters(0x3000, 1).ok());
+    first.close();
+    EXPECT_EQ(first.readHoldingRegisters(0x3000, 1).kind, LinkError::Closed);
+    ASSERT_EQ(second.open(), "");
+    EXPECT_TRUE(second.readHoldingRegisters(0x3000, 1).ok());
+    second.close();
+    ASSERT_EQ(first.open(), "");  // closing gave the port back
+    EXPECT_TRUE(first.readHoldingRegisters(0x3000, 1).ok());
+}
+
+TEST(ClientOverPty, RatesWithoutATermiosConstantAreSet) {
+    for (int baud : {14400, 28800}) {
+        Link link({}, baud);
+        EXPECT_TRUE(link.client.readHoldingRegisters(0x3000, 1).ok()) << baud;
+    }
+    SimulatedDrive drive;
+    const int fd = ::open(drive.devicePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(serial::applyBaudRate(fd, 14400), 0);
+    EXPECT_EQ(serial::applyBaudRate(fd, 9600), 0);
+    ::close(fd);
+}
+
+TEST(ClientOverPty, ConcurrentCallersTakeTurnsOnTheLine) {
+    SimOptions o;
+    o.baudRate = 115200;
+    Link link(o, 115200);
+    ASSERT_TRUE(link.client.writeSingleRegister(kCommandSourceRam, 1).ok());
+    std::atomic<int> wrong{0};
+    auto caller = [&](uint16_t address, uint16_t expected) {
+        for (int i = 0; i < 40; ++i) {
+            const ReadResult r = link.client.readHoldingRegisters(address, 1);
+            if (!r.ok() || r.values[0] != expected)
+                ++wrong;
+        }
+    };
+    std::thread a(caller, kCommandSourceCode, 1);
+    std::thread b(caller, kMaxFrequencyCode, 5000);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(link.drive.requestCount(), 81u);
+    EXPECT_EQ(link.drive.silenceViolations(), 0);
+}
+
+TEST(ClientOverPty, APortThatVanishesFailsEveryTransaction) {
+    auto drive = std::make_unique<SimulatedDrive>();
+    const Modbusinis settings = settingsFor(*drive);
+    ModbusClient c(settings);
+    ASSERT_EQ(c.open(), "");
+    ASSERT_TRUE(c.readHoldingRegisters(0x3000, 1).ok());
+    drive->disappear();
+    for (int i = 0; i < 3; ++i) {
+        const ReadResult r = c.readHoldingRegisters(0x3000, 1);
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+    EXPECT_FALSE(c.writeSingleRegister(0x2000, 1).ok());
+    c.close();
+    drive.reset();
+    ModbusClient again(settings);
+    EXPECT_FALSE(again.open().isEmpty());
+}

@@ -1,0 +1,158 @@
+#pragma once
+// Shared pieces of the link tests: a recording PollerView, a log capture and
+// the settings that reach a simulated drive.
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "drivesim/simulated_drive.h"
+#include "link/poller.h"
+#include "link/settings.h"
+
+namespace linktest {
+
+using namespace std::chrono_literals;
+
+// Every call the poller makes, in order, plus the lamps' current state.
+class RecordingView : public vdx::PollerView {
+public:
+    struct Event {
+        enum Kind { LampEvent, Hz, Speed, Monitor } kind;
+        vdx::Lamp lamp = vdx::Lamp::RUN;
+        bool shown = false;
+        double value = 0;
+        int slot = -1;
+        QString text;
+    };
+
+    void showLamp(vdx::Lamp lamp, bool shown) override {
+        push(Event{Event::LampEvent, lamp, shown, 0, -1, {}}, [&] { lamps_[lamp] = shown; });
+    }
+    void canvas_Hz(double hz) override {
+        push(Event{Event::Hz, {}, false, hz, -1, {}}, [] {});
+    }
+    void canvas_Speed(double raw) override {
+        push(Event{Event::Speed, {}, false, raw, -1, {}}, [] {});
+    }
+    void showMonitorValue(int slot, const QString& text) override {
+        push(Event{Event::Monitor, {}, false, 0, slot, text}, [&] { texts_[slot] = text; });
+    }
+
+    std::vector<Event> events() const {
+        std::lock_guard lock(m_);
+        return events_;
+    }
+    void clear() {
+        std::lock_guard lock(m_);
+        events_.clear();
+    }
+    // Lit (true), dark (false) or never switched (absent: false).
+    bool lamp(vdx::Lamp l) const {
+        std::lock_guard lock(m_);
+        auto it = lamps_.find(l);
+        return it != lamps_.end() && it->second;
+    }
+    bool lampKnown(vdx::Lamp l) const {
+        std::lock_guard lock(m_);
+        return lamps_.count(l) != 0;
+    }
+    QString text(int slot) const {
+        std::lock_guard lock(m_);
+        auto it = texts_.find(slot);
+        return it == texts_.end() ? QStringLiteral("0") : it->second;
+    }
+    // Waits until `done()` holds (checked after every call), at most `timeout`.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        std::unique_lock lock(m_);
+        for (;;) {
+            lock.unlock();
+            if (done())
+                return true;
+            lock.lock();
+            if (cv_.wait_until(lock, end) == std::cv_status::timeout) {
+                lock.unlock();
+                return done();
+            }
+        }
+    }
+
+private:
+    template <class F>
+    void push(Event e, F&& apply) {
+        {
+            std::lock_guard lock(m_);
+            events_.push_back(std::move(e));
+            apply();
+        }
+        cv_.notify_all();
+    }
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Event> events_;
+    std::map<vdx::Lamp, bool> lamps_;
+    std::map<int, QString> texts_;
+};
+
+// Collects the diagnostic log's messages (without the prefix) while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        previous_ = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList all() {
+        std::lock_guard lock(mutex());
+        return lines();
+    }
+    static int count(const QString& line) { return static_cast<int>(all().count(line)); }
+    static bool contains(const QString& line) { return all().contains(line); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) {
+        std::lock_guard lock(mutex());
+        lines().push_back(msg);
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Settings that reach `drive` at 9600 8N1.
+inline Modbusinis settingsFor(const vdx::sim::SimulatedDrive& drive, int baud = 9600, uint8_t station = 1) {
+    Modbusinis s;
+    s.Address = QString::fromStdString(drive.devicePath());
+    s.BaudRate = baud;
+    s.DataBits = 8;
+    s.Parity = QStringLiteral("N");
+    s.StopBits = 1;
+    s.InverterAddress = station;
+    return s;
+}
+
+// Requests of function 3 only, as addresses.
+inline std::vector<uint16_t> readAddresses(const std::vector<vdx::sim::SimRequest>& log) {
+    std::vector<uint16_t> out;
+    for (const auto& r : log)
+        if (r.function == 3)
+            out.push_back(r.address);
+    return out;
+}
+
+}  // namespace linktest

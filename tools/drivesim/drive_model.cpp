@@ -1,0 +1,342 @@
+#include "drivesim/drive_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "link/register_map.h"
+
+namespace vdx::sim {
+
+uint16_t crc16(std::span<const uint8_t> bytes) {
+    uint16_t crc = 0xFFFF;
+    for (uint8_t b : bytes) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+namespace {
+
+bool hasOption(OptGroup group, int32_t value) {
+    for (std::size_t i = 1; i < group.size(); ++i)  // element 0 is the group title
+        if (group[i].Value == value)
+            return true;
+    return false;
+}
+
+uint16_t initialValue(const VDX_code& row) {
+    const TypeKind kind = typeKind(row.Types);
+    if (kind == TypeKind::Numeric) {
+        int32_t v = 0;
+        if (!minReference(row.MinValue) && row.MinValue > v)
+            v = row.MinValue;
+        if (!maxReference(row.MaxValue) && row.MaxValue < v)
+            v = row.MaxValue;
+        return static_cast<uint16_t>(v);
+    }
+    if (row.Opt.size() == 1 && row.Opt[0].size() > 1 && !hasOption(row.Opt[0], 0))
+        return static_cast<uint16_t>(row.Opt[0][1].Value);
+    return 0;
+}
+
+}  // namespace
+
+DriveModel::DriveModel(const VDX_data& table, DriveBehaviour behaviour, Clock::time_point now)
+    : commandSource_(table.VDX_RUN_command_source),
+      frequencySource_(table.VDX_Frequency_source),
+      frequencySourceValue_(table.VDX_Frequency_source_value),
+      runHz_(table.VDX_RUN_HZ),
+      behaviour_(behaviour),
+      last_(now) {
+    cells_[kSpeedSetpointRegister] = Cell{Kind::Setpoint};
+    cells_[kControlWordRegister] = Cell{Kind::Control};
+    cells_[kStateRegister] = Cell{Kind::State};
+    cells_[kFaultCodeRegister] = Cell{Kind::Fault};
+    if (runHz_ != 0)
+        cells_.try_emplace(runHz_, Cell{Kind::RunningFrequency});
+    for (const VDX_code& row : table.VDX_code)
+        if (!row.FirstMenu)
+            addParameter(row);
+    addImplicitParameter(commandSource_);
+    addImplicitParameter(frequencySource_);
+    for (const VDX_display& item : table.VDX_display)
+        if (item.Addr != 0)
+            cells_.try_emplace(item.Addr, Cell{Kind::Monitor});
+}
+
+void DriveModel::addParameter(const VDX_code& row) {
+    Parameter p;
+    p.value = initialValue(row);
+    p.kind = typeKind(row.Types);
+    p.isSigned = row.Signed;
+    p.options = row.Opt;
+    p.minRef = minReference(row.MinValue);
+    p.maxRef = maxReference(row.MaxValue);
+    p.min = row.MinValue;
+    p.max = row.MaxValue;
+    const std::size_t index = parameters_.size();
+    const uint16_t fc = functionCodeAddress(row);
+    if (!cells_.try_emplace(fc, Cell{Kind::Parameter, index}).second)
+        return;  // an address taken twice keeps its first meaning
+    parameters_.push_back(p);
+    if (auto ram = ramWriteAddress(row))
+        cells_.try_emplace(*ram, Cell{Kind::Parameter, index});
+}
+
+void DriveModel::addImplicitParameter(uint16_t ram) {
+    // A header register whose parameter row the table lacks still exists on the drive.
+    if (ram == 0)
+        return;  // a table without header registers
+    if (cells_.count(ram) != 0)
+        return;
+    const std::size_t index = parameters_.size();
+    parameters_.push_back(Parameter{});
+    cells_[ram] = Cell{Kind::Parameter, index};
+    const uint16_t fc = static_cast<uint16_t>(0xF000 + ram);  // group P_ of the RAM range 0x0000-0x0FFF
+    if (ram < 0x1000)
+        cells_.try_emplace(fc, Cell{Kind::Parameter, index});
+}
+
+std::optional<int32_t> DriveModel::referencedValue(uint16_t fc) const {
+    auto it = cells_.find(fc);
+    if (it == cells_.end() || it->second.kind != Kind::Parameter)
+        return std::nullopt;
+    const Parameter& p = parameters_[it->second.parameter];
+    return rawValue(p.value, p.isSigned);
+}
+
+uint8_t DriveModel::checkParameter(const Parameter& p, uint16_t raw) const {
+    switch (p.kind) {
+        case TypeKind::Numeric: {
+            const int32_t v = rawValue(raw, p.isSigned);
+            const std::optional<int32_t> lo = p.minRef ? referencedValue(*p.minRef) : std::optional<int32_t>(p.min);
+            const std::optional<int32_t> hi = p.maxRef ? referencedValue(*p.maxRef) : std::optional<int32_t>(p.max);
+            if ((lo && v < *lo) || (hi && v > *hi))
+                return kIllegalDataValue;
+            return 0;
+        }
+        case TypeKind::Hex:
+        case TypeKind::Dec:
+        case TypeKind::Bit: {
+            if (p.options.empty())
+                return 0;
+            if (p.options.size() == 1)
+                return hasOption(p.options[0], raw) ? 0 : kIllegalDataValue;
+            if (p.kind == TypeKind::Hex)
+                return 0;  // digit weights live in the option values; any composition is taken
+            std::vector<int32_t> chosen;
+            for (std::size_t g = 0; g < p.options.size(); ++g) {
+                const int32_t v = optionGroupValue(p.kind, raw, g);
+                if (!hasOption(p.options[g], v))
+                    return kIllegalDataValue;
+                chosen.push_back(v);
+            }
+            return composeOptionValue(p.kind, chosen) == raw ? 0 : kIllegalDataValue;
+        }
+        case TypeKind::Unknown: return 0;
+    }
+    return 0;
+}
+
+bool DriveModel::commandFromSerial() const {
+    auto it = cells_.find(commandSource_);
+    return it != cells_.end() && it->second.kind == Kind::Parameter &&
+           parameters_[it->second.parameter].value == kCommandSourceSerial;
+}
+
+bool DriveModel::frequencyFromSerial() const {
+    auto it = cells_.find(frequencySource_);
+    return it != cells_.end() && it->second.kind == Kind::Parameter &&
+           parameters_[it->second.parameter].value == frequencySourceValue_;
+}
+
+uint16_t DriveModel::maxFrequency() const {
+    auto v = referencedValue(kMaxFrequencyParameter);
+    return v && *v > 0 ? static_cast<uint16_t>(*v) : behaviour_.defaultMaxFrequency;
+}
+
+double DriveModel::targetFrequency() const {
+    switch (mode_) {
+        case Mode::Running: {
+            if (!frequencyFromSerial())
+                return 0;
+            const int32_t sp = std::clamp<int32_t>(rawValue(setpoint_, true), 0, 10000);
+            return direction_ * static_cast<double>(sp) * maxFrequency() / 10000.0;
+        }
+        case Mode::Jogging: return direction_ * static_cast<double>(behaviour_.jogFrequency);
+        default: return 0;
+    }
+}
+
+void DriveModel::advance(Clock::time_point now) {
+    if (now <= last_)
+        return;
+    const double seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    if (mode_ == Mode::Stopped) {
+        frequency_ = 0;
+        return;
+    }
+    const double ramp = std::max<double>(1e-3, std::chrono::duration<double>(behaviour_.rampTime).count());
+    const double step = maxFrequency() / ramp * seconds;
+    const double target = targetFrequency();
+    if (std::abs(target - frequency_) <= step)
+        frequency_ = target;
+    else
+        frequency_ += target > frequency_ ? step : -step;
+    if (mode_ == Mode::Decelerating && frequency_ == 0)
+        mode_ = Mode::Stopped;
+}
+
+uint16_t DriveModel::stateValue() const {
+    if (mode_ == Mode::Stopped)
+        return static_cast<uint16_t>(DriveState::Stopped);
+    const bool forward = frequency_ > 0 || (frequency_ == 0 && direction_ > 0);
+    return static_cast<uint16_t>(forward ? DriveState::RunningForward : DriveState::RunningReverse);
+}
+
+uint16_t DriveModel::runningFrequency() const {
+    return static_cast<uint16_t>(std::lround(std::abs(frequency_)));
+}
+
+uint16_t DriveModel::monitorValue(uint16_t address, const Cell& cell) const {
+    if (cell.pinned)
+        return cell.value;
+    // Something that moves with the drive, different for every register.
+    const unsigned base = (address * 37u) % 1000u;
+    const unsigned live = static_cast<unsigned>(runningFrequency()) * ((address % 7u) + 1u) / 10u;
+    return static_cast<uint16_t>(base + live);
+}
+
+std::optional<uint16_t> DriveModel::read(uint16_t address) const {
+    auto it = cells_.find(address);
+    if (it == cells_.end())
+        return std::nullopt;
+    const Cell& c = it->second;
+    if (c.pinned)
+        return c.value;
+    switch (c.kind) {
+        case Kind::Parameter: return parameters_[c.parameter].value;
+        case Kind::Setpoint: return setpoint_;
+        case Kind::Control: return controlWord_;
+        case Kind::State: return stateValue();
+        case Kind::Fault: return fault_;
+        case Kind::RunningFrequency: return runningFrequency();
+        case Kind::Monitor: return monitorValue(address, c);
+    }
+    return std::nullopt;
+}
+
+uint8_t DriveModel::control(uint16_t code) {
+    if (code < 1 || code > 7)
+        return kIllegalDataValue;
+    controlWord_ = code;
+    if (!commandFromSerial())
+        return 0;  // taken, but the drive listens to another command source
+    switch (static_cast<DriveCommand>(code)) {
+        case DriveCommand::RunForward:
+        case DriveCommand::RunReverse:
+            if (fault_ == 0) {
+                mode_ = Mode::Running;
+                direction_ = code == 1 ? 1 : -1;
+            }
+            break;
+        case DriveCommand::JogForward:
+        case DriveCommand::JogReverse:
+            if (fault_ == 0) {
+                mode_ = Mode::Jogging;
+                direction_ = code == 3 ? 1 : -1;
+            }
+            break;
+        case DriveCommand::CoastStop:
+            mode_ = Mode::Stopped;
+            frequency_ = 0;
+            break;
+        case DriveCommand::DecelerateStop:
+            if (mode_ != Mode::Stopped)
+                mode_ = Mode::Decelerating;
+            break;
+        case DriveCommand::FaultReset: fault_ = 0; break;
+    }
+    return 0;
+}
+
+uint8_t DriveModel::write(uint16_t address, uint16_t value, Clock::time_point now) {
+    advance(now);
+    auto it = cells_.find(address);
+    if (it == cells_.end())
+        return kIllegalDataAddress;
+    Cell& c = it->second;
+    switch (c.kind) {
+        case Kind::Parameter: {
+            Parameter& p = parameters_[c.parameter];
+            if (const uint8_t refused = checkParameter(p, value))
+                return refused;
+            p.value = value;
+            return 0;
+        }
+        case Kind::Setpoint: setpoint_ = value; return 0;
+        case Kind::Control: return control(value);
+        default: return kIllegalDataAddress;  // read-only status and monitor registers
+    }
+}
+
+bool DriveModel::setRegister(uint16_t address, uint16_t value) {
+    auto it = cells_.find(address);
+    if (it == cells_.end())
+        return false;
+    Cell& c = it->second;
+    switch (c.kind) {
+        case Kind::Parameter: parameters_[c.parameter].value = value; break;
+        case Kind::Setpoint: setpoint_ = value; break;
+        case Kind::Control: controlWord_ = value; break;
+        case Kind::Fault: fault_ = value; break;
+        default:
+            c.pinned = true;
+            c.value = value;
+            break;
+    }
+    return true;
+}
+
+void DriveModel::injectFault(uint16_t code) {
+    fault_ = code;
+    if (code != 0) {
+        mode_ = Mode::Stopped;
+        frequency_ = 0;
+    }
+}
+
+std::vector<uint8_t> DriveModel::handle(std::span<const uint8_t> pdu, Clock::time_point now) {
+    advance(now);
+    if (pdu.empty())
+        return {};
+    const uint8_t fc = pdu[0];
+    const auto exception = [fc](uint8_t code) { return std::vector<uint8_t>{static_cast<uint8_t>(fc | 0x80), code}; };
+    if (fc != kReadHoldingRegisters && fc != kWriteSingleRegister)
+        return exception(kIllegalFunction);
+    if (pdu.size() != 5)
+        return exception(kIllegalDataValue);
+    const uint16_t address = static_cast<uint16_t>(pdu[1] << 8 | pdu[2]);
+    const uint16_t word = static_cast<uint16_t>(pdu[3] << 8 | pdu[4]);
+    if (fc == kWriteSingleRegister) {
+        if (const uint8_t refused = write(address, word, now))
+            return exception(refused);
+        return std::vector<uint8_t>(pdu.begin(), pdu.end());
+    }
+    if (word < 1 || word > 125)
+        return exception(kIllegalDataValue);
+    std::vector<uint8_t> reply{fc, static_cast<uint8_t>(word * 2)};
+    for (uint32_t a = address; a < address + word; ++a) {
+        const auto v = a <= 0xFFFF ? read(static_cast<uint16_t>(a)) : std::nullopt;
+        if (!v)
+            return exception(kIllegalDataAddress);
+        reply.push_back(static_cast<uint8_t>(*v >> 8));
+        reply.push_back(static_cast<uint8_t>(*v & 0xFF));
+    }
+    return reply;
+}
+
+}  // namespace vdx::sim

@@ -1,0 +1,115 @@
+#pragma once
+// The register bank and the behaviour of a simulated drive, without any I/O:
+// Modbus requests (function code and data) in, replies out. Built from any
+// model table: its parameters answer at their function-code and RAM write
+// addresses, its monitor items and header registers exist, and the drive
+// follows the control word and the speed setpoint once the command source and
+// the frequency source have been set to the serial link.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "models/rules.h"
+#include "models/vdx_types.h"
+
+namespace vdx::sim {
+
+using Clock = std::chrono::steady_clock;
+
+// Modbus exception codes the drive answers with.
+inline constexpr uint8_t kIllegalFunction = 1;
+inline constexpr uint8_t kIllegalDataAddress = 2;
+inline constexpr uint8_t kIllegalDataValue = 3;
+inline constexpr uint8_t kDeviceFailure = 4;
+
+struct DriveBehaviour {
+    uint16_t jogFrequency = 500;               // 0.01 Hz
+    std::chrono::milliseconds rampTime{2000};  // 0 to the maximum frequency, and back
+    uint16_t defaultMaxFrequency = 5000;       // when the table has no P0-14
+};
+
+// CRC-16 of Modbus RTU, low byte first on the wire.
+uint16_t crc16(std::span<const uint8_t> bytes);
+
+class DriveModel {
+public:
+    // The parameter address of the maximum frequency, P0-14: setpoint 10000 stands for its value.
+    static constexpr uint16_t kMaxFrequencyParameter = 0xF00E;
+
+    explicit DriveModel(const VDX_data& table, DriveBehaviour behaviour = {}, Clock::time_point now = Clock::now());
+
+    // One request PDU (function code and data) in, the reply PDU out: the
+    // answer, or an exception (function | 0x80, code).
+    std::vector<uint8_t> handle(std::span<const uint8_t> pdu, Clock::time_point now);
+
+    // Moves the running frequency along its ramp up to `now`.
+    void advance(Clock::time_point now);
+
+    // A register's value, or nothing for an address the drive does not have.
+    std::optional<uint16_t> read(uint16_t address) const;
+    // Writes like function 6: 0, or the exception code that refuses it.
+    uint8_t write(uint16_t address, uint16_t value, Clock::time_point now);
+
+    // Sets a register regardless of the write rules; a monitor register keeps the value from then on.
+    bool setRegister(uint16_t address, uint16_t value);
+    // The drive trips with `code`: it coasts to a stop and shows the code until a fault reset.
+    void injectFault(uint16_t code);
+
+    bool commandFromSerial() const;
+    bool frequencyFromSerial() const;
+    uint16_t maxFrequency() const;
+    uint16_t stateValue() const;
+    uint16_t runningFrequency() const;  // 0.01 Hz, without sign
+    uint16_t faultCode() const { return fault_; }
+
+private:
+    enum class Kind { Parameter, Setpoint, Control, State, Fault, RunningFrequency, Monitor };
+    enum class Mode { Stopped, Running, Jogging, Decelerating };
+
+    struct Parameter {
+        uint16_t value = 0;
+        int32_t min = 0;
+        int32_t max = 0xFFFF;
+        std::optional<uint16_t> minRef;
+        std::optional<uint16_t> maxRef;
+        bool isSigned = false;
+        TypeKind kind = TypeKind::Numeric;
+        OptGroupList options;
+    };
+    struct Cell {
+        Kind kind = Kind::Monitor;
+        std::size_t parameter = 0;
+        uint16_t value = 0;
+        bool pinned = false;
+    };
+
+    void addParameter(const VDX_code& row);
+    void addImplicitParameter(uint16_t ramAddress);
+    uint8_t checkParameter(const Parameter& p, uint16_t value) const;
+    std::optional<int32_t> referencedValue(uint16_t functionCodeAddress) const;
+    uint16_t monitorValue(uint16_t address, const Cell& cell) const;
+    uint8_t control(uint16_t code);
+    double targetFrequency() const;
+
+    std::map<uint16_t, Cell> cells_;
+    std::vector<Parameter> parameters_;
+    uint16_t commandSource_ = 0;
+    uint16_t frequencySource_ = 0;
+    uint16_t frequencySourceValue_ = 0;
+    uint16_t runHz_ = 0;
+    DriveBehaviour behaviour_;
+
+    Mode mode_ = Mode::Stopped;
+    int direction_ = 1;
+    double frequency_ = 0;  // signed, 0.01 Hz
+    uint16_t setpoint_ = 0;
+    uint16_t controlWord_ = 0;
+    uint16_t fault_ = 0;
+    Clock::time_point last_;
+};
+
+}  // namespace vdx::sim

@@ -300,21 +300,28 @@ private slots:
     // ---- after a confirmed port settings
 
     void refillListsTheActiveModelsItemsOnce() {
+        // The printed line is the length of slot 1's text before the refill: nothing
+        // at first, then the first item of the model before ("Null", or "空" in a Chinese twin).
         struct Step {
             const char* model;
-            int chars;  // 0: slot 1 is empty before the refill, 1: it shows the first item
+            int charsBefore;
+            const char* first;
         };
-        const Step steps[] = {{"NV45", 0}, {"LX210", 1}, {"NV45", 1}};
+        const bool cn = VDX_isChineseBuild;
+        const Step steps[] = {
+            {"NV45", 0, cn ? "空" : "Null"},
+            {"LX210", cn ? 1 : 4, "Null"},  // no Chinese twin
+            {"NV45", 4, cn ? "空" : "Null"},
+        };
         Gui_control_showMonitorValue(2, "12.34");
         for (const Step& s : steps) {
             QVERIFY(vdx::lookupModel(s.model));
             StdoutCapture capture;
             Gui_control_update();
-            const int chars = s.chars == 0 ? 0 : (VDX_isChineseBuild ? 1 : 4);  // "空" or "Null"
-            QCOMPARE(capture.lines(), QStringList{QString::number(chars)});
+            QCOMPARE(capture.lines(), QStringList{QString::number(s.charsBefore)});
             const QStringList names = monitorNames();
             QVERIFY(names.size() > 70);
-            QCOMPARE(names.first(), VDX_isChineseBuild ? QStringLiteral("空") : QStringLiteral("Null"));
+            QCOMPARE(names.first(), QString::fromUtf8(s.first));
             for (int i = 0; i < 6; ++i) {
                 const QComboBox* box = data_display_s[static_cast<std::size_t>(i)].set;
                 QCOMPARE(items(box), names);

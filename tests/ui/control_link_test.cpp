@@ -87,8 +87,12 @@ private slots:
             std::thread poller([&view] { view.showLamp(vdx::Lamp::ERR, true); });
             poller.join();
         }
-        QTest::qWait(50);  // give a wrongly kept change the chance to run
+        // A later change through another view runs after anything the first one left queued.
+        vdx::ControlPageView marker;
+        marker.showLamp(vdx::Lamp::COM, true);
+        QTRY_VERIFY_WITH_TIMEOUT(lit(img_COM), kWait);
         QVERIFY(!lit(img_ERR));
+        Gui_control_showLamp(vdx::Lamp::COM, false);
     }
 
     void pageFollowsARunningDrive() {

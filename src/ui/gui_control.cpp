@@ -204,6 +204,8 @@ NeedleBox::NeedleBox(Style style, QWidget* parent) : QWidget(parent), style_(sty
 }
 
 void NeedleBox::setNeedleAngle(std::optional<double> degrees) {
+    if (degrees == angle_)
+        return;  // the poller sends the same angle every cycle while the drive holds its speed
     angle_ = degrees;
     update();
 }
@@ -355,7 +357,7 @@ void canvas_Speed(double a) {
     }
     if (step.range) {
         showRange(*step.range);
-        if (editSpeed)
+        if (editSpeed && editSpeed->text() != step.speedText)  // every poll cycle: repaint only on a change
             editSpeed->setText(step.speedText);
     }
     if (step.needleAngle)

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
 #include <QTextCharFormat>
@@ -226,36 +225,6 @@ void NeedleBox::paintEvent(QPaintEvent*) {
         const std::array<QPoint, 3> corners = speedNeedleTriangle(*angle_);
         painter.drawPolygon(corners.data(), static_cast<int>(corners.size()));
     }
-}
-
-ControlPageView::ControlPageView(std::function<void(bool)> connectLamp) : connectLamp_(std::move(connectLamp)) {}
-
-template <class F>
-void ControlPageView::post(F&& change) {
-    QMetaObject::invokeMethod(&context_, std::forward<F>(change), Qt::QueuedConnection);
-}
-
-void ControlPageView::showLamp(Lamp lamp, bool shown) {
-    post([this, lamp, shown] {
-        if (lamp == Lamp::Connect) {
-            if (connectLamp_)
-                connectLamp_(shown);
-        } else {
-            Gui_control_showLamp(lamp, shown);
-        }
-    });
-}
-
-void ControlPageView::canvas_Hz(double hz) {
-    post([hz] { ::canvas_Hz(hz); });
-}
-
-void ControlPageView::canvas_Speed(double raw) {
-    post([raw] { ::canvas_Speed(raw); });
-}
-
-void ControlPageView::showMonitorValue(int slot, const QString& text) {
-    post([slot, text] { Gui_control_showMonitorValue(slot, text); });
 }
 
 }  // namespace vdx

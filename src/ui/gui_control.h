@@ -1,17 +1,15 @@
 #pragma once
 // The control page (pnlControl): background, dial gauges, speed setpoint,
 // range selector, six monitor slots, five status lamps and seven command
-// buttons. Built once by Gui_control; the status poller drives its lamps,
-// gauges and read-outs through ControlPageView, which carries every change to
-// the GUI thread.
+// buttons. Built once by Gui_control. The status poller drives the lamps,
+// gauges and read-outs through the GUI-thread operations below; the program's
+// poller view carries each change to the GUI thread before calling them.
 
-#include <QObject>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <optional>
 
 #include "link/poller.h"
@@ -125,28 +123,3 @@ void Gui_control_showMonitorValue(int slot, const QString& text);
 // Where the page publishes each slot's selected index for the poller; the
 // current selections are published at once and on every change after.
 void Gui_control_publishTo(vdx::PageState* state);
-
-namespace vdx {
-
-// The poller's view of the control page: every call is queued to the GUI
-// thread and carried out there in call order; the caller never waits. The
-// Connect lamp lives on the parameter page: it goes to `connectLamp` there.
-class ControlPageView final : public PollerView {
-public:
-    // Made on the GUI thread. Changes still queued when it is destroyed are dropped.
-    explicit ControlPageView(std::function<void(bool)> connectLamp = {});
-
-    void showLamp(Lamp lamp, bool shown) override;
-    void canvas_Hz(double hz) override;
-    void canvas_Speed(double raw) override;
-    void showMonitorValue(int slot, const QString& text) override;
-
-private:
-    template <class F>
-    void post(F&& change);
-
-    QObject context_;                        // lives on the GUI thread; receives the queued changes
-    std::function<void(bool)> connectLamp_;  // called on the GUI thread only
-};
-
-}  // namespace vdx

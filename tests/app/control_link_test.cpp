@@ -1,17 +1,16 @@
-// The control page as the status poller's view: changes posted from another
-// thread arrive on the GUI thread in order, and a real poller on a simulated
-// drive moves the lamps, both gauges and the read-outs. The page is never
-// painted here, so the test runs clean under ThreadSanitizer (Qt's own paint
-// helpers use threads it cannot see).
+// The control page wired to a real status poller on a simulated drive, as the
+// program wires it: the poller's changes go through the program's view to the
+// page's lamps, both gauges and the read-outs, and the buttons and the setpoint
+// command the drive. The page is never painted here, so the test runs clean
+// under ThreadSanitizer (Qt's own paint helpers use threads it cannot see).
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
-#include <QThread>
 
 #include <memory>
-#include <thread>
 
+#include "app/drive_view.h"
 #include "drivesim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/modbus_client.h"
@@ -49,52 +48,6 @@ private slots:
         Gui_control_publishTo(nullptr);
     }
 
-    void pollerViewCarriesChangesToTheGuiThreadInOrder() {
-        bool connectShown = false;
-        bool connectOnGuiThread = false;
-        vdx::ControlPageView view([&](bool shown) {
-            connectShown = shown;
-            connectOnGuiThread = QThread::currentThread() == qApp->thread();
-        });
-        std::thread poller([&view] {
-            view.showLamp(vdx::Lamp::RUN, true);
-            view.showLamp(vdx::Lamp::STOP, true);
-            view.showLamp(vdx::Lamp::STOP, false);
-            view.showLamp(vdx::Lamp::Connect, true);
-            view.showMonitorValue(2, "1");
-            view.showMonitorValue(2, "12.34");
-            view.canvas_Hz(50);
-            view.canvas_Speed(2500);
-            view.showLamp(vdx::Lamp::COM, true);  // the last change
-        });
-        poller.join();
-        QVERIFY(!lit(img_COM));  // nothing happens until the GUI thread runs the queue
-        QCOMPARE(data_display_out3->toPlainText(), QStringLiteral("0"));
-        QTRY_VERIFY_WITH_TIMEOUT(lit(img_COM), kWait);
-        QVERIFY(lit(img_RUN));
-        QVERIFY(!lit(img_STOP));
-        QVERIFY(connectShown && connectOnGuiThread);
-        QCOMPARE(data_display_out3->toPlainText(), QStringLiteral("12.34"));
-        QCOMPARE(a2_cache, 407.0);
-        QCOMPARE(a_cache, vdx::speedNeedleAngle(2500));
-        QCOMPARE(editSpeed->text(), QStringLiteral("1500"));
-        for (vdx::Lamp l : {vdx::Lamp::RUN, vdx::Lamp::COM}) Gui_control_showLamp(l, false);
-    }
-
-    void changesQueuedForADestroyedViewAreDropped() {
-        {
-            vdx::ControlPageView view;
-            std::thread poller([&view] { view.showLamp(vdx::Lamp::ERR, true); });
-            poller.join();
-        }
-        // A later change through another view runs after anything the first one left queued.
-        vdx::ControlPageView marker;
-        marker.showLamp(vdx::Lamp::COM, true);
-        QTRY_VERIFY_WITH_TIMEOUT(lit(img_COM), kWait);
-        QVERIFY(!lit(img_ERR));
-        Gui_control_showLamp(vdx::Lamp::COM, false);
-    }
-
     void pageFollowsARunningDrive() {
         vdx::sim::SimulatedDrive drive;
         QVERIFY2(drive.error().empty(), drive.error().c_str());
@@ -115,7 +68,8 @@ private slots:
         // The poller logs every frequency read; keep the test's output readable.
         const QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        vdx::ControlPageView view;
+        vdx::GuiPollerView view;
+        view.setOutputs(vdx::pageOutputs());
         {
             vdx::DriveLink link(view, state_, [](std::chrono::milliseconds) {});
             link.modbusRun();

@@ -1,0 +1,60 @@
+#include "app/drive_view.h"
+
+#include "ui/gui_control.h"
+
+vdx::PageState pageState;
+
+namespace vdx {
+
+PageOutputs pageOutputs() {
+    return {Gui_control_showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue};
+}
+
+GuiPollerView::GuiPollerView() {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { drain(); });
+    timer_.start(kDrainIntervalMs);
+}
+
+void GuiPollerView::drain() {
+    std::vector<Change> changes;
+    {
+        std::lock_guard lock(mutex_);
+        changes.swap(queue_);
+    }
+    for (const Change& change : changes) change(outputs_);
+}
+
+void GuiPollerView::post(Change change) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(change));
+}
+
+void GuiPollerView::showLamp(Lamp lamp, bool shown) {
+    post([lamp, shown](const PageOutputs& o) {
+        if (o.showLamp)
+            o.showLamp(lamp, shown);
+    });
+}
+
+void GuiPollerView::canvas_Hz(double hz) {
+    post([hz](const PageOutputs& o) {
+        if (o.canvas_Hz)
+            o.canvas_Hz(hz);
+    });
+}
+
+void GuiPollerView::canvas_Speed(double raw) {
+    post([raw](const PageOutputs& o) {
+        if (o.canvas_Speed)
+            o.canvas_Speed(raw);
+    });
+}
+
+void GuiPollerView::showMonitorValue(int slot, const QString& text) {
+    post([slot, text](const PageOutputs& o) {
+        if (o.showMonitorValue)
+            o.showMonitorValue(slot, text);
+    });
+}
+
+}  // namespace vdx

@@ -1,0 +1,228 @@
+#include "app/gui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/drive_view.h"
+#include "app/gui_page.h"
+#include "app/logging.h"
+#include "app/port_apply.h"
+#include "drivesim/simulated_drive.h"
+#include "link/modbus.h"
+#include "link/ports.h"
+#include "models/catalogue.h"
+#include "ui/captions.h"
+#include "ui/colors.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/gui_setform.h"
+#include "ui/pictures.h"
+#include "values/gui_setValue.h"
+
+vdx::MainWindow* mainForm = nullptr;
+QIcon icon;
+QTextEdit* RichEdit2_t = nullptr;
+
+namespace vdx {
+
+namespace {
+constexpr int kClientWidth = 1280;
+constexpr int kClientHeight = 700;
+constexpr uint32_t kTitleBackground = 15790320;  // 0xF0F0F0
+
+// Asks "Exit or not?"; true only for Yes.
+bool askExit(QWidget* parent) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("Exit or not?"),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+}  // namespace
+
+MainMenuCaptions mainMenuCaptions(std::string_view language) {
+    return MainMenuCaptions{
+        captionFor(language, "PORT SET(&p)", "端口设置(&p)"),
+        QStringLiteral("|"),
+        captionFor(language, "FUNCTION INTERFACE(&f)", "接口功能(&f)"),
+        captionFor(language, "CONTROL PANEL", "控制面板"),
+        captionFor(language, "PARAMETERS", "参数"),
+    };
+}
+
+QString mainFormCaption() {
+    return QString::fromStdString(VDX_version) + QStringLiteral("     测试版");
+}
+
+QString makerUrl() {
+    return QStringLiteral(VDX_MAKER_URL);
+}
+
+void setTitleText(QTextEdit* edit, const QString& text) {
+    edit->setPlainText(text);
+    QTextCursor cursor(edit->document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFontPointSize(14);
+    format.setFontFamilies({QStringLiteral("黑体")});
+    cursor.mergeCharFormat(format);
+    cursor.movePosition(QTextCursor::Start);
+    edit->setTextCursor(cursor);
+}
+
+MainWindow::MainWindow()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    const bool yes = askExit(this);
+    if (yes)
+        event->accept();
+    else
+        event->ignore();
+    printLine(QStringLiteral("OnCloseQuery"));
+    if (yes)
+        QCoreApplication::quit();
+}
+
+}  // namespace vdx
+
+void loadMainIconFromStream(QIcon& outIcon) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    for (const QImage& image : vdx::decodeIcon(mainIconBytes)) outIcon.addPixmap(QPixmap::fromImage(image));
+}
+
+void GUi_mainform() {
+    using namespace vdx;
+    mainForm = new MainWindow();
+    mainForm->setWindowTitle(mainFormCaption());
+    mainForm->setWindowIcon(icon);
+
+    // The client area below the menu is 1280 x 700, and the window is held at
+    // that size: it cannot be resized or maximised.
+    auto* client = new QWidget(mainForm);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    mainForm->setCentralWidget(client);
+
+    auto* content = new QWidget(client);
+    content->setGeometry(0, 0, 1280, 680);
+
+    Gui_page2(content);
+
+    auto* logo = new ImageView(content);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setGeometry(10, 10, 1000, 40);
+    logo->setProportional(true);
+    logo->loadPicture(TARVO_logoBytes);
+    // Any mouse button; a failure to open the address is not reported.
+    logo->setOnMouseDown([](Qt::MouseButton) { QDesktopServices::openUrl(QUrl(makerUrl())); });
+
+    RichEdit2_t = new QTextEdit(content);
+    RichEdit2_t->setGeometry(900, 20, 350, 30);
+    RichEdit2_t->setFrameShape(QFrame::NoFrame);
+    RichEdit2_t->setLineWrapMode(QTextEdit::NoWrap);
+    RichEdit2_t->setReadOnly(true);
+    RichEdit2_t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit2_t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette titlePalette = RichEdit2_t->palette();
+    titlePalette.setColor(QPalette::Base, colorFromBgr(kTitleBackground));
+    RichEdit2_t->setPalette(titlePalette);
+    setTitleText(RichEdit2_t, QString::fromLatin1(kTitleSuffix));
+
+    const MainMenuCaptions captions = mainMenuCaptions(VDX_language);
+    QMenuBar* menu = mainForm->menuBar();
+    QAction* portSet = menu->addAction(captions.portSet);
+    portSet->setShortcut(QKeySequence(QStringLiteral("Ctrl+3")));
+    QObject::connect(portSet, &QAction::triggered, mainForm, [] {
+        if (PortSetForm != nullptr) {
+            PortSetForm->show();
+            PortSetForm->raise();
+            PortSetForm->activateWindow();
+        }
+    });
+    QAction* divider = menu->addAction(captions.divider);
+    divider->setEnabled(false);
+    QMenu* functions = menu->addMenu(captions.functions);
+    QAction* controlPanel = functions->addAction(captions.controlPanel);
+    controlPanel->setShortcut(QKeySequence(QStringLiteral("Ctrl+1")));
+    QObject::connect(controlPanel, &QAction::triggered, mainForm, [] { Gui_page_SetVisitble(1); });
+    QAction* parameters = functions->addAction(captions.parameters);
+    parameters->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
+    QObject::connect(parameters, &QAction::triggered, mainForm, [] { Gui_page_SetVisitble(2); });
+
+    mainForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    mainForm->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        mainForm->move(area.center() - mainForm->rect().center());
+    }
+}
+
+namespace {
+// Starts the simulated drive for --simulate; nothing when it is not asked for
+// or cannot start (one log line then).
+std::unique_ptr<vdx::sim::SimulatedDrive> startSimulatedDrive(const vdx::LaunchOptions& options) {
+    if (!options.simulate)
+        return nullptr;
+    auto drive = std::make_unique<vdx::sim::SimulatedDrive>();
+    if (!drive->error().empty()) {
+        qInfo().noquote() << "Simulated drive not started:" << QString::fromStdString(drive->error());
+        return nullptr;
+    }
+    return drive;
+}
+}  // namespace
+
+int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
+    vdx::installLogHandler();
+    // The application object comes before the icon: no picture exists without it.
+    QApplication app(argc, argv);
+    vdx::installFontSubstitutes();
+    loadMainIconFromStream(icon);
+    QApplication::setWindowIcon(icon);
+    // The loop ends when the main window closes after Yes, whatever other
+    // window is still shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    GUi_mainform();
+    mainForm->show();
+
+    int status = 0;
+    {
+        // Destroyed in reverse order: the link (its poller stops) before the
+        // drive it talks to and the view it posts to.
+        vdx::GuiPollerView view;
+        view.setOutputs(vdx::pageOutputs());
+        const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
+        vdx::DriveLink link(view, pageState);
+
+        const QString simulatedPort = simulated ? QString::fromStdString(simulated->devicePath()) : QString();
+        Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort)), mainForm,
+                    [&link] { vdx::applyPortSettings(*PortSetForm, link); });
+        Gui_setValue();
+
+        status = QApplication::exec();
+    }
+
+    delete ValueSetForm;
+    ValueSetForm = nullptr;
+    delete mainForm;  // its children: pages, title line, PortSetForm
+    mainForm = nullptr;
+    PortSetForm = nullptr;
+    RichEdit2_t = nullptr;
+    pnlControl = nullptr;
+    pnlList = nullptr;
+    icon = QIcon();
+    return status;
+}

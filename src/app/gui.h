@@ -1,0 +1,63 @@
+#pragma once
+// Start-up of the user interface and the main window: title strip (logo and
+// title line), main menu, the two pages and the close query.
+#include <QIcon>
+#include <QMainWindow>
+#include <QString>
+
+#include <string_view>
+
+#include "app/launch.h"
+
+class QTextEdit;
+
+namespace vdx {
+
+// The main window; asks before it closes and ends the event loop on Yes.
+class MainWindow : public QMainWindow {
+public:
+    MainWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// Captions of the main menu in the given language.
+struct MainMenuCaptions {
+    QString portSet;
+    QString divider;
+    QString functions;
+    QString controlPanel;
+    QString parameters;
+};
+MainMenuCaptions mainMenuCaptions(std::string_view language);
+
+// "VDX V2.25_5     测试版": the version label and the test-release mark.
+QString mainFormCaption();
+
+// Replaces the whole text of a title rich edit, gives all of it size 14 and
+// the font 黑体, and puts the caret at the start.
+void setTitleText(QTextEdit* edit, const QString& text);
+
+// Text of the title line before the first confirmed port settings.
+inline constexpr const char* kTitleSuffix = " SERIES RS485 SOFTWARE";
+
+// The web address the logo opens (a build setting).
+QString makerUrl();
+
+}  // namespace vdx
+
+extern vdx::MainWindow* mainForm;
+extern QIcon icon;
+extern QTextEdit* RichEdit2_t;
+
+// Start-up of the user interface and the event loop; returns when the main
+// window has closed, with the event loop's exit status.
+int Gui(int& argc, char** argv, const vdx::LaunchOptions& options);
+
+// Loads the embedded application icon (both its images) into `outIcon`, but
+// only once the application object exists (before it, no picture can be made).
+void loadMainIconFromStream(QIcon& outIcon);
+
+// Builds mainForm with its title strip, pages and menu.
+void GUi_mainform();

@@ -1,0 +1,71 @@
+#include "app/launch.h"
+
+#include <QCommandLineParser>
+
+namespace vdx {
+
+namespace {
+// Help text naming the program as it is installed, also before the application object exists.
+QString usage(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("vdx"));
+    return text;
+}
+}  // namespace
+
+LaunchParse parseLaunchArguments(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Commissioning and operating tool for variable-frequency drives"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Offer the serial device PATH at the top of the port list "
+                                                 "(may be given more than once)."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption simulate(QStringLiteral("simulate"),
+                                      QStringLiteral("Run a simulated drive on a pseudo-terminal and offer its "
+                                                     "port first."));
+    parser.addOption(help);
+    parser.addOption(port);
+    parser.addOption(simulate);
+
+    LaunchParse result;
+    if (!parser.parse(arguments)) {
+        result.stop = true;
+        result.exitStatus = 2;
+        result.message = parser.errorText() + QLatin1Char('\n') + usage(parser);
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.stop = true;
+        result.exitStatus = 2;
+        result.message = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first() +
+                         QLatin1Char('\n') + usage(parser);
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.stop = true;
+        result.message = usage(parser);
+        return result;
+    }
+    result.options.ports = parser.values(port);
+    result.options.simulate = parser.isSet(simulate);
+    for (const QString& path : result.options.ports) {
+        if (path.isEmpty()) {
+            result.stop = true;
+            result.exitStatus = 2;
+            result.message = QStringLiteral("--port needs a device path\n") + usage(parser);
+            return result;
+        }
+    }
+    return result;
+}
+
+std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort) {
+    std::vector<PortEntry> list;
+    if (!simulatedPort.isEmpty())
+        list.push_back({simulatedPort, QStringLiteral("Simulated drive")});
+    for (const QString& path : options.ports) list.push_back({path, QStringLiteral("Command line")});
+    return list;
+}
+
+}  // namespace vdx

@@ -1,0 +1,36 @@
+#pragma once
+// Command line of the program: none is needed. Two options help on machines
+// without a drive: --port PATH (repeatable) offers device paths at the top of
+// the port list, --simulate runs a simulated drive on a pseudo-terminal and
+// offers its port first.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "link/ports.h"
+
+namespace vdx {
+
+struct LaunchOptions {
+    QStringList ports;  // --port paths, in the order given
+    bool simulate = false;
+};
+
+// Result of reading the command line: the options, or the text to print and
+// the exit status when the program should stop at once (bad option, --help).
+struct LaunchParse {
+    LaunchOptions options;
+    bool stop = false;
+    int exitStatus = 0;
+    QString message;
+};
+
+// `arguments` includes the program name first, as argv does.
+LaunchParse parseLaunchArguments(const QStringList& arguments);
+
+// The entries put at the top of the port list, above the system's ports: the
+// simulated drive's port (when one runs), then the --port paths in order.
+std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort);
+
+}  // namespace vdx

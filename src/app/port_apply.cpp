@@ -1,0 +1,37 @@
+#include "app/port_apply.h"
+
+#include <QDebug>
+#include <QTextEdit>
+
+#include "app/gui.h"
+#include "app/logging.h"
+#include "link/settings.h"
+#include "models/catalogue.h"
+#include "ui/gui_control.h"
+#include "ui/gui_list.h"
+
+namespace vdx {
+
+void applyPortSettings(PortSetWindow& form, DriveLink& link) {
+    form.hide();
+    link.stopPoller();  // nothing reads the active table or the pages while they change
+    const PortSetChoice choice = form.choice();
+    if (choice.hasPort) {
+        Modbusini = Modbusinis{choice.address, choice.baudRate, choice.dataBits,
+                               choice.parity,  choice.stopBits, choice.inverterAddress};
+        printLine(settingsLine(Modbusini));
+    }
+    lookupModel(choice.model.toStdString());
+    const std::string_view model = VDX_data_main.VDX_model_name;
+    setTitleText(RichEdit2_t, QString::fromUtf8(model.data(), qsizetype(model.size())) + QLatin1String(kTitleSuffix));
+    fillNames();
+    Gui_control_update();
+    Gui_list_update();
+    if (!choice.hasPort) {
+        qInfo().noquote() << "No serial port chosen: the port list is empty, no link opened";
+        return;
+    }
+    link.modbusRun();
+}
+
+}  // namespace vdx

@@ -1,0 +1,17 @@
+#pragma once
+// The apply sequence of the port settings window's OK button: the one place
+// where the chosen settings reach the active model table, the pages and the link.
+#include "link/modbus.h"
+#include "ui/gui_setform.h"
+
+namespace vdx {
+
+// Runs on the GUI thread, in this order: hide the window; stop the status
+// poller; fill Modbusini and print it; look the model up; write the title
+// line; fill the names; refill the control page, then the parameter list;
+// reopen the link (modbusRun, with its 3 s wait when a link is replaced).
+// With an empty port list nothing is opened: Modbusini stays as it was and one
+// log line says that no serial port was chosen.
+void applyPortSettings(PortSetWindow& form, DriveLink& link);
+
+}  // namespace vdx

@@ -1,0 +1,190 @@
+#include "ui/gui_setform.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/logging.h"
+#include "models/catalogue.h"
+#include "ui/captions.h"
+#include "ui/colors.h"
+#include "values/keycodes.h"
+
+vdx::PortSetWindow* PortSetForm = nullptr;
+
+namespace vdx {
+
+namespace {
+constexpr int kWidth = 210;
+constexpr int kHeight = 460;
+constexpr uint32_t kPanelColour = 13421772;  // light grey
+constexpr std::array<int, 8> kRowTops{5, 55, 105, 155, 205, 255, 305, 355};
+constexpr int kEnter = 13;
+constexpr int kEscape = 27;
+}  // namespace
+
+PortSetCaptions portSetCaptions(std::string_view language) {
+    return PortSetCaptions{
+        captionFor(language, "Set", "设置"),
+        {captionFor(language, "COM", "通讯端口"), captionFor(language, "Baud Rate", "波特率"),
+         captionFor(language, "Byte", "Byte"), captionFor(language, "Odd-even", "奇偶效验"),
+         captionFor(language, "Stop Bit", "停止位"), captionFor(language, "Flow Control", "流量控制"),
+         captionFor(language, "Slave Address", "设备地址"), captionFor(language, "VFD model", "VFD 型号")},
+    };
+}
+
+QStringList stationItems() {
+    QStringList items;
+    items.reserve(kStationCount);
+    for (int station = 1; station <= kStationCount; ++station) items << QString::asprintf("%02d#Inverter", station);
+    return items;
+}
+
+PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      ports_(std::move(ports)) {
+    const PortSetCaptions captions = portSetCaptions(VDX_language);
+    setWindowTitle(captions.caption);
+    // The panel fills the client area, so the client area is the panel's size
+    // and every row and the OK button stay inside it.
+    setFixedSize(kWidth, kHeight);
+
+    pnl_ = new QWidget(this);
+    pnl_->setGeometry(0, 0, kWidth, kHeight);
+    pnl_->setAutoFillBackground(true);
+    QPalette panelPalette = pnl_->palette();
+    panelPalette.setColor(QPalette::Window, colorFromBgr(kPanelColour));
+    pnl_->setPalette(panelPalette);
+
+    QStringList rowItems[8];
+    for (const PortListEntry& port : ports_) rowItems[0] << port.name + QLatin1Char('=') + port.description;
+    rowItems[1] = {"4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"};
+    rowItems[2] = {"5", "6", "7", "8"};
+    rowItems[3] = {"None", "Odd", "Even"};
+    rowItems[4] = {"1", "2"};
+    rowItems[5] = {"None", "XON/XOFF", "RTS/CTS", "DTR/DSR"};
+    rowItems[6] = stationItems();
+    rowItems[7] = {QString::fromUtf8(VDX_model_name_LX350.data(), qsizetype(VDX_model_name_LX350.size()))};
+    constexpr std::array<int, 8> kStartIndex{0, 1, 3, 0, 0, 0, 0, 0};
+
+    for (std::size_t row = 0; row < 8; ++row) {
+        const int top = kRowTops[row];
+        labels_[row] = new QLabel(captions.labels[row], pnl_);
+        labels_[row]->setGeometry(10, top, 190, 30);
+        labels_[row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        combos_[row] = new QComboBox(pnl_);  // not editable: pick only
+        combos_[row]->setGeometry(10, top + 20, 190, 30);
+        combos_[row]->addItems(rowItems[row]);
+        combos_[row]->setCurrentIndex(rowItems[row].isEmpty() ? -1 : kStartIndex[row]);
+    }
+
+    Btn1_ = new QPushButton(QStringLiteral("OK"), pnl_);
+    Btn1_->setGeometry(60, 420, 88, 28);
+    QObject::connect(Btn1_, &QPushButton::clicked, this, [this] {
+        if (okHandler_)
+            okHandler_();
+    });
+
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+
+    // Key preview at the level of the native windows (this one and the
+    // drop-down lists of its combo boxes): each key is seen once, before any
+    // control, whichever control has the focus.
+    qApp->installEventFilter(this);
+}
+
+QComboBox* PortSetWindow::combo(int row) const {
+    return row >= 1 && row <= 8 ? combos_[static_cast<std::size_t>(row - 1)] : nullptr;
+}
+
+QLabel* PortSetWindow::label(int row) const {
+    return row >= 1 && row <= 8 ? labels_[static_cast<std::size_t>(row - 1)] : nullptr;
+}
+
+PortSetChoice PortSetWindow::choice() const {
+    PortSetChoice c;
+    const auto index = [this](int row) { return combo(row)->currentIndex(); };
+    const int port = index(1);
+    if (port >= 0 && static_cast<std::size_t>(port) < ports_.size()) {
+        c.hasPort = true;
+        c.address = ports_[static_cast<std::size_t>(port)].name;
+    }
+    const auto pick = [](const auto& list, int i, auto fallback) {
+        return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)] : fallback;
+    };
+    c.baudRate = pick(baudData2, index(2), baudData2[1]);
+    c.dataBits = pick(baudData3, index(3), baudData3[3]);
+    const std::string_view parity = pick(baudData4, index(4), baudData4[0]);
+    c.parity = QString::fromLatin1(parity.data(), qsizetype(parity.size()));
+    c.stopBits = pick(baudData5, index(5), baudData5[0]);
+    const int station = index(7);
+    c.inverterAddress = static_cast<uint8_t>(station >= 0 && station < kStationCount ? station + 1 : 1);
+    c.model = combo(8)->currentText();
+    return c;
+}
+
+bool PortSetWindow::ownsWindow(const QWindow* window) const {
+    if (window == nullptr)
+        return false;
+    if (window == windowHandle())
+        return true;
+    for (const QComboBox* box : combos_) {
+        const QWidget* popup = box->view()->window();
+        if (popup != nullptr && popup != this && popup->windowHandle() == window)
+            return true;
+    }
+    return false;
+}
+
+bool PortSetWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType())
+        return false;
+    if (!ownsWindow(static_cast<QWindow*>(watched)))
+        return false;
+    return previewKey(*static_cast<QKeyEvent*>(event));
+}
+
+bool PortSetWindow::previewKey(const QKeyEvent& key) {
+    const int code = windowsVirtualKey(key.key(), key.modifiers());
+    printLine(keyEchoLine(key.key(), key.modifiers(), QStringLiteral("PortSetForm快捷键触发")));
+    if (code == kEnter) {
+        // Enter inside an open drop-down list takes the highlighted item
+        // first, as it would without the preview, then applies.
+        for (QComboBox* box : combos_) {
+            if (box->view()->isVisible()) {
+                const int row = box->view()->currentIndex().row();
+                if (row >= 0)
+                    box->setCurrentIndex(row);
+                box->hidePopup();
+            }
+        }
+        Btn1_->click();
+        return true;
+    }
+    if (code == kEscape) {
+        for (QComboBox* box : combos_)
+            if (box->view()->isVisible())
+                box->hidePopup();
+        hide();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vdx
+
+void Gui_setform(std::vector<vdx::PortListEntry> ports, QWidget* owner, std::function<void()> onOk) {
+    PortSetForm = new vdx::PortSetWindow(std::move(ports), owner);
+    PortSetForm->setOkHandler(std::move(onOk));
+    PortSetForm->show();
+}

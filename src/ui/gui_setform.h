@@ -1,0 +1,98 @@
+#pragma once
+// The port settings window: serial port, line settings, station and model.
+// Its OK button is the only way to apply them; what OK does is wired in by
+// the program (setOkHandler), so this window never touches the link itself.
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "link/ports.h"
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QWindow;
+
+namespace vdx {
+
+// An entry of the port list (link/ports.h): the port's name, or a device path
+// given in full, and the product description the system reports for it.
+using PortListEntry = PortEntry;
+
+// Value lists of rows 2 to 5 and 7; item i of a row stands for entry i.
+inline constexpr std::array<int32_t, 8> baudData2{4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200};
+inline constexpr std::array<int32_t, 4> baudData3{5, 6, 7, 8};
+inline constexpr std::array<std::string_view, 3> baudData4{"N", "O", "E"};
+inline constexpr std::array<int32_t, 2> baudData5{1, 2};
+inline constexpr int kStationCount = 247;  // baudData7 is 1 .. 247 in item order
+
+// Window caption and the eight row labels of a language.
+struct PortSetCaptions {
+    QString caption;
+    std::array<QString, 8> labels;
+};
+PortSetCaptions portSetCaptions(std::string_view language);
+
+// The item texts of the station row: "01#Inverter" .. "247#Inverter".
+QStringList stationItems();
+
+// The selected choices, read from the value lists at the selected indexes.
+// The flow-control row is never read.
+struct PortSetChoice {
+    bool hasPort = false;  // false when the port list is empty
+    QString address;       // the selected entry's name alone
+    int32_t baudRate = 0;
+    int32_t dataBits = 0;
+    QString parity;
+    int32_t stopBits = 0;
+    uint8_t inverterAddress = 0;
+    QString model;  // the selected model item's text
+};
+
+class PortSetWindow : public QWidget {
+public:
+    // Builds the window for the given port list (taken once; not refreshed).
+    PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner);
+
+    PortSetChoice choice() const;
+
+    // What a click on OK (or Enter anywhere in the window) runs.
+    void setOkHandler(std::function<void()> handler) { okHandler_ = std::move(handler); }
+
+    const std::vector<PortListEntry>& ports() const { return ports_; }
+    QComboBox* combo(int row) const;  // row 1 .. 8
+    QLabel* label(int row) const;     // row 1 .. 8
+    QPushButton* okButton() const { return Btn1_; }
+    QWidget* panel() const { return pnl_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ownsWindow(const QWindow* window) const;
+    // Key preview: sees every key pressed in the window (an open drop-down
+    // list included) before the focused control does; true when consumed.
+    bool previewKey(const QKeyEvent& key);
+
+    std::vector<PortListEntry> ports_;  // value list of row 1
+    QWidget* pnl_ = nullptr;
+    std::array<QLabel*, 8> labels_{};
+    std::array<QComboBox*, 8> combos_{};
+    QPushButton* Btn1_ = nullptr;
+    std::function<void()> okHandler_;
+};
+
+}  // namespace vdx
+
+// The port settings window, built once at start-up by Gui_setform.
+extern vdx::PortSetWindow* PortSetForm;
+
+// Builds the port settings window over `owner` for the given port list, stores
+// it in PortSetForm and shows it; `onOk` is the apply sequence of its OK button.
+void Gui_setform(std::vector<vdx::PortListEntry> ports, QWidget* owner, std::function<void()> onOk);

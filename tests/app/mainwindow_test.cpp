@@ -1,0 +1,385 @@
+// The main window as start-up builds it: caption, fixed geometry, title strip,
+// menu and page switching, the logo's web address, the close query, and the
+// apply sequence of the port settings window as far as the pages and title.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+#include "app/drive_view.h"
+#include "app/gui.h"
+#include "app/gui_page.h"
+#include "app/port_apply.h"
+#include "models/catalogue.h"
+#include "ui/colors.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/gui_control.h"
+#include "ui/gui_setform.h"
+#include "ui/stdout_capture.h"
+
+namespace {
+
+// Collects the web addresses handed to the operating system.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Log lines written while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+// What the close query showed, and the button the test pressed.
+struct QueryAnswer {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool answered = false;
+};
+
+// Answers the next modal message box with `button` as soon as it shows.
+void answerNextMessageBox(QMessageBox::StandardButton button, QueryAnswer& seen) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.answered = true;
+        poll->stop();
+        poll->deleteLater();
+        box->button(button)->click();
+    });
+    poll->start();
+}
+
+QString titleText() {
+    return RichEdit2_t->toPlainText();
+}
+
+// Every character of the title line is 14 points in 黑体.
+bool titleFormatted() {
+    for (QTextBlock block = RichEdit2_t->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.fontPointSize() != 14 || f.fontFamilies().toStringList() != QStringList{"黑体"})
+                return false;
+        }
+    }
+    return RichEdit2_t->textCursor().position() == 0;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<vdx::GuiPollerView> view_;
+    std::unique_ptr<vdx::DriveLink> link_;
+
+private slots:
+    void initTestCase() {
+        vdx::nameModelTables();
+        VDX_version = VDX_version_release;
+        loadMainIconFromStream(icon);
+        QApplication::setWindowIcon(icon);
+        GUi_mainform();
+        mainForm->show();
+        view_ = std::make_unique<vdx::GuiPollerView>();
+        link_ = std::make_unique<vdx::DriveLink>(*view_, pageState);
+        Gui_setform({{"/nonexistent/vdx-test-port", "missing"}}, mainForm,
+                    [this] { vdx::applyPortSettings(*PortSetForm, *link_); });
+        QVERIFY(QTest::qWaitForWindowExposed(mainForm));
+        QVERIFY(PortSetForm->isVisible());
+    }
+
+    void captionAndFixedClientArea() {
+        QCOMPARE(mainForm->windowTitle(), QString("VDX V2.25_5     测试版"));
+        QCOMPARE(mainForm->centralWidget()->size(), QSize(1280, 700));
+        QCOMPARE(mainForm->minimumSize(), mainForm->maximumSize());
+        QVERIFY(!mainForm->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        mainForm->resize(1600, 900);
+        QCoreApplication::processEvents();
+        QCOMPARE(mainForm->centralWidget()->size(), QSize(1280, 700));
+        QCOMPARE(mainForm->size(), mainForm->minimumSize());
+    }
+
+    void titleStripAndPages() {
+        QWidget* content = pnlControl->parentWidget();
+        QCOMPARE(content->parentWidget(), mainForm->centralWidget());
+        QCOMPARE(content->geometry(), QRect(0, 0, 1280, 680));
+        for (QWidget* page : {pnlControl, pnlList}) {
+            QCOMPARE(page->parentWidget(), content);
+            QCOMPARE(page->geometry(), QRect(0, 60, 1280, 700));
+            QCOMPARE(page->palette().color(QPalette::Window), vdx::colorFromBgr(14671839));
+            QVERIFY(page->autoFillBackground());
+        }
+        QVERIFY(!pnlControl->isHidden());
+        QVERIFY(pnlList->isHidden());
+
+        auto* logo = content->findChild<QWidget*>("logo");
+        QVERIFY(logo != nullptr);
+        QCOMPARE(logo->geometry(), QRect(10, 10, 1000, 40));
+
+        QCOMPARE(RichEdit2_t->parentWidget(), content);
+        QCOMPARE(RichEdit2_t->geometry(), QRect(900, 20, 350, 30));
+        QCOMPARE(RichEdit2_t->frameShape(), QFrame::NoFrame);
+        QCOMPARE(RichEdit2_t->lineWrapMode(), QTextEdit::NoWrap);
+        QVERIFY(RichEdit2_t->isReadOnly());
+        QCOMPARE(RichEdit2_t->palette().color(QPalette::Base), vdx::colorFromBgr(15790320));
+        if (titleText() == " SERIES RS485 SOFTWARE")  // before the first OK
+            QVERIFY(titleFormatted());
+    }
+
+    void logoAndIcon() {
+        auto* logo = dynamic_cast<vdx::ImageView*>(pnlControl->parentWidget()->findChild<QWidget*>("logo"));
+        QVERIFY(logo != nullptr);
+        QCOMPARE(logo->picture().size(), QSize(2929, 985));
+        QVERIFY(logo->proportional());
+        QCOMPARE(logo->pictureRect(), QRect(0, 0, 118, 40));  // scaled down, from the top-left corner
+
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY(sizes.contains(QSize(64, 64)));
+        QVERIFY(sizes.contains(QSize(128, 128)));
+        QCOMPARE(mainForm->windowIcon().availableSizes(), sizes);
+    }
+
+    void menuCaptionsFollowTheLanguageRule_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("captions");
+        const QStringList chinese{"端口设置(&p)", "|", "接口功能(&f)", "控制面板", "参数"};
+        const QStringList english{"PORT SET(&p)", "|", "FUNCTION INTERFACE(&f)", "CONTROL PANEL", "PARAMETERS"};
+        QTest::newRow("cn") << "cn" << chinese;
+        QTest::newRow("en") << "en" << english;
+        QTest::newRow("CN") << "CN" << english;
+        QTest::newRow("zh") << "zh" << english;
+        QTest::newRow("empty") << "" << english;
+    }
+    void menuCaptionsFollowTheLanguageRule() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, captions);
+        const QByteArray bytes = language.toUtf8();
+        const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(std::string_view(bytes.constData(), bytes.size()));
+        QCOMPARE((QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters}), captions);
+    }
+
+    void menuOfTheBuild() {
+        const QList<QAction*> top = mainForm->menuBar()->actions();
+        QCOMPARE(top.size(), 3);
+        const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(VDX_language);
+        QCOMPARE(top[0]->text(), VDX_isChineseBuild ? QString("端口设置(&p)") : QString("PORT SET(&p)"));
+        QCOMPARE(top[0]->shortcut(), QKeySequence("Ctrl+3"));
+        QCOMPARE(top[1]->text(), QString("|"));
+        QVERIFY(!top[1]->isEnabled());
+        QCOMPARE(top[2]->text(), c.functions);
+        QVERIFY(top[2]->menu() != nullptr);
+        const QList<QAction*> sub = top[2]->menu()->actions();
+        QCOMPARE(sub.size(), 2);
+        QCOMPARE(sub[0]->text(), c.controlPanel);
+        QCOMPARE(sub[0]->shortcut(), QKeySequence("Ctrl+1"));
+        QCOMPARE(sub[1]->text(), c.parameters);
+        QCOMPARE(sub[1]->shortcut(), QKeySequence("Ctrl+2"));
+    }
+
+    void shortcutsSwitchPagesAndShowThePortWindow() {
+        PortSetForm->hide();
+        mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        QWindow* window = mainForm->windowHandle();
+
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);  // already shown: stays so
+        QVERIFY(!pnlControl->isHidden());
+        QVERIFY(pnlList->isHidden());
+        QVERIFY(pageState.controlPageVisible());
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(pnlControl->isHidden());
+        QVERIFY(!pnlList->isHidden());
+        QVERIFY(!pageState.controlPageVisible());  // the poller sees the page switch
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(pnlControl->isHidden());
+        QVERIFY(!pnlList->isHidden());
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(!pnlControl->isHidden());
+        QVERIFY(pnlList->isHidden());
+        QVERIFY(pageState.controlPageVisible());
+
+        for (int other : {0, 3, -1}) {
+            Gui_page_SetVisitble(other);
+            QVERIFY(!pnlControl->isHidden());
+            QVERIFY(pnlList->isHidden());
+        }
+
+        QVERIFY(PortSetForm->isHidden());
+        QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+        QVERIFY(PortSetForm->isVisible());
+        PortSetForm->hide();
+    }
+
+    void dividerDoesNothing() {
+        QMenuBar* bar = mainForm->menuBar();
+        QAction* divider = bar->actions()[1];
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(divider).center());
+        QCoreApplication::processEvents();
+        QVERIFY(PortSetForm->isHidden());
+        QVERIFY(!pnlControl->isHidden());
+        QVERIFY(pnlList->isHidden());
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+    }
+
+    void anyMouseButtonOnTheLogoOpensTheMakersAddress() {
+        UrlCatcher catcher;
+        const QString scheme = QUrl(vdx::makerUrl()).scheme();
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        auto* logo = pnlControl->parentWidget()->findChild<QWidget*>("logo");
+        QTest::mouseClick(logo, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(logo, Qt::RightButton, {}, QPoint(500, 30));  // outside the drawn picture, inside the image
+        QTest::mouseClick(logo, Qt::MiddleButton);
+        QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(catcher.urls.size(), 3);
+        for (const QUrl& url : catcher.urls) QCOMPARE(url, QUrl(vdx::makerUrl()));
+    }
+
+    // The port cannot be opened: everything but the link is applied all the same.
+    void okAppliesModelTitleAndNames() {
+        PortSetForm->show();
+        QStringList lines;
+        {
+            LogCapture log;
+            StdoutCapture out;
+            PortSetForm->okButton()->click();
+            lines = out.lines();
+        }
+        QVERIFY(PortSetForm->isHidden());
+        QCOMPARE(LogCapture::lines().size(), 1);  // the error text and the port name
+        QVERIFY2(LogCapture::lines()[0].endsWith(" /nonexistent/vdx-test-port"), qPrintable(LogCapture::lines()[0]));
+        QVERIFY(!link_->pollerRunning());
+        QCOMPARE(lines.value(0), QString("{/nonexistent/vdx-test-port 9600 8 N 1 1}"));
+        QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));
+        QVERIFY(titleFormatted());
+        const VDX_data& expected = VDX_isChineseBuild ? VDX_data_LX350_cn : VDX_data_LX350;
+        QCOMPARE(VDX_data_main.VDX_code.data(), expected.VDX_code.data());
+        QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
+        QVERIFY(!VDX_data_main.VDX_code[0].Name.empty());
+        QCOMPARE(VDX_data_main.VDX_code[0].Name, VDX_data_main.VDX_language[0][VDX_isChineseBuild ? 0 : 1]);
+    }
+
+    void okWithoutAnyPortAppliesEverythingButTheLink() {
+        VDX_data_main = VDX_data{};
+        vdx::setTitleText(RichEdit2_t, " SERIES RS485 SOFTWARE");
+        vdx::PortSetWindow empty({}, mainForm);
+        empty.setOkHandler([&] { vdx::applyPortSettings(empty, *link_); });
+        empty.show();
+        QStringList stdoutLines;
+        const qsizetype slot1Chars = data_display_set1->currentText().size();
+        {
+            LogCapture log;
+            StdoutCapture out;
+            empty.okButton()->click();
+            stdoutLines = out.lines();
+        }
+        QVERIFY(empty.isHidden());
+        // No settings record without a port; only the control page's refill line.
+        QCOMPARE(stdoutLines, QStringList{QString::number(slot1Chars)});
+        QCOMPARE(LogCapture::lines().size(), 1);
+        QVERIFY2(LogCapture::lines()[0].contains("No serial port chosen"), qPrintable(LogCapture::lines()[0]));
+        QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));
+        QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
+    }
+
+    void noToTheCloseQueryKeepsTheWindow() {
+        QueryAnswer seen;
+        answerNextMessageBox(QMessageBox::No, seen);
+        StdoutCapture out;
+        const bool closed = mainForm->close();
+        const QStringList lines = out.lines();
+        QVERIFY(seen.answered);
+        QCOMPARE(seen.text, QString("Exit or not?"));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(!closed);
+        QVERIFY(mainForm->isVisible());
+        QCOMPARE(lines, QStringList{"OnCloseQuery"});
+    }
+
+    void escapeOnTheCloseQueryKeepsTheWindow() {
+        auto* poll = new QTimer(this);
+        bool escaped = false;
+        connect(poll, &QTimer::timeout, this, [&, poll] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                poll->stop();
+                QTest::keyClick(box, Qt::Key_Escape);
+                escaped = true;
+            }
+        });
+        poll->start(10);
+        StdoutCapture out;
+        const bool closed = mainForm->close();
+        const QStringList lines = out.lines();
+        delete poll;
+        QVERIFY(escaped);
+        QVERIFY(!closed);
+        QVERIFY(mainForm->isVisible());
+        QCOMPARE(lines, QStringList{"OnCloseQuery"});
+    }
+
+    // Last: Yes closes the window and ends the event loop.
+    void yesToTheCloseQueryEndsTheEventLoop() {
+        QueryAnswer seen;
+        answerNextMessageBox(QMessageBox::Yes, seen);
+        QTimer::singleShot(0, mainForm, [] { mainForm->close(); });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        deadline.start(60000);
+        StdoutCapture out;
+        const int status = QApplication::exec();
+        const QStringList lines = out.lines();
+        QVERIFY(seen.answered);
+        QCOMPARE(status, 0);
+        QVERIFY(!mainForm->isVisible());
+        QCOMPARE(lines, QStringList{"OnCloseQuery"});
+    }
+
+    void cleanupTestCase() {
+        link_.reset();
+        view_.reset();
+        delete mainForm;
+        mainForm = nullptr;
+        PortSetForm = nullptr;
+        icon = QIcon();
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,111 @@
+// The whole start-up as the program runs it, with a simulated drive: Gui builds
+// the windows, one Enter in the port settings window connects, and Yes to the
+// close query ends the event loop, stops the poller and lets Gui return.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/gui.h"
+#include "app/gui_page.h"
+#include "app/launch.h"
+#include "link/modbus_client.h"
+#include "link/poller.h"
+#include "link/settings.h"
+#include "models/catalogue.h"
+#include "ui/gui_setform.h"
+#include "ui/stdout_capture.h"
+#include "values/gui_setValue.h"
+
+namespace {
+
+struct Seen {
+    bool portWindowShown = false;
+    bool valueDialogHidden = false;
+    bool mainWindowShown = false;
+    bool iconLoaded = false;
+    QString firstPort;
+    QString firstPortDescription;
+    QStringList enterLines;
+    int pollersAfterEnter = -1;
+    bool linkOpen = false;
+    QString queryText;
+};
+Seen seen;
+
+void answerYes() {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        seen.queryText = box->text();
+        poll->stop();
+        poll->deleteLater();
+        box->button(QMessageBox::Yes)->click();
+    });
+    poll->start(10);
+}
+
+// Runs on the GUI thread as soon as the event loop starts.
+void script() {
+    seen.portWindowShown = PortSetForm != nullptr && PortSetForm->isVisible();
+    seen.valueDialogHidden = ValueSetForm != nullptr && ValueSetForm->isHidden();
+    seen.mainWindowShown = mainForm != nullptr && mainForm->isVisible();
+    seen.iconLoaded = !QApplication::windowIcon().availableSizes().isEmpty();
+    if (PortSetForm == nullptr || PortSetForm->ports().empty()) {
+        QCoreApplication::exit(3);
+        return;
+    }
+    seen.firstPort = PortSetForm->ports().front().name;
+    seen.firstPortDescription = PortSetForm->ports().front().description;
+    {
+        StdoutCapture out;
+        QTest::keyClick(PortSetForm->windowHandle(), Qt::Key_Return);
+        seen.enterLines = out.lines();
+    }
+    seen.pollersAfterEnter = vdx::StatusPoller::liveCount();
+    seen.linkOpen = vdx::client.get() != nullptr && vdx::client.get()->isOpen();
+    QTest::qWait(300);  // a few poll cycles, with the parameter page shown for some of them
+    Gui_page_SetVisitble(2);
+    QTest::qWait(100);
+    answerYes();
+    mainForm->close();
+}
+
+}  // namespace
+
+TEST(Startup, OneEnterConnectsAndYesEndsTheProgramCleanly) {
+    vdx::nameModelTables();
+    VDX_version = VDX_version_release;
+    qAddPreRoutine([] { QTimer::singleShot(0, script); });
+    int argc = 1;
+    char program[] = "vdx";
+    char* argv[] = {program, nullptr};
+    vdx::LaunchOptions options;
+    options.simulate = true;
+
+    const int status = Gui(argc, argv, options);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(seen.portWindowShown);
+    EXPECT_TRUE(seen.valueDialogHidden);
+    EXPECT_TRUE(seen.mainWindowShown);
+    EXPECT_TRUE(seen.iconLoaded);
+    EXPECT_TRUE(seen.firstPort.startsWith("/dev/")) << seen.firstPort.toStdString();
+    EXPECT_EQ(seen.firstPortDescription, "Simulated drive");
+    // Key echo, settings record, then the control page's refill line (slot 1 still empty: 0 characters).
+    EXPECT_EQ(seen.enterLines,
+              (QStringList{"13 0 PortSetForm快捷键触发", "{" + seen.firstPort + " 9600 8 N 1 1}", "0"}));
+    EXPECT_EQ(seen.pollersAfterEnter, 1);
+    EXPECT_TRUE(seen.linkOpen);
+    EXPECT_EQ(seen.queryText, "Exit or not?");
+    EXPECT_EQ(vdx::StatusPoller::liveCount(), 0);  // stopped before the windows went
+    EXPECT_EQ(mainForm, nullptr);
+    EXPECT_EQ(PortSetForm, nullptr);
+    EXPECT_EQ(ValueSetForm, nullptr);
+}

@@ -13,6 +13,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 #include "app/logging.h"
 #include "link/modbus_client.h"
 #include "link/register_map.h"

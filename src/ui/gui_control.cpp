@@ -23,8 +23,8 @@
 #include "ui/colors.h"
 #include "ui/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
-#include "values/keycodes.h"
 #include "ui/speed_setpoint.h"
+#include "values/keycodes.h"
 
 vdx::ImageView* img_RUN = nullptr;
 vdx::ImageView* img_F_R = nullptr;

@@ -111,12 +111,20 @@ public:
         previous_ = qInstallMessageHandler(&LogCapture::handler);
     }
     ~LogCapture() { qInstallMessageHandler(previous_); }
+    // A deep copy: sharing the list with the handler's thread would hide the
+    // hand-over inside Qt's (uninstrumented) reference counting from TSan.
     static QStringList all() {
         std::lock_guard lock(mutex());
-        return lines();
+        QStringList copy;
+        for (const QString& s : lines())
+            copy.append(QString(s.constData(), s.size()));
+        return copy;
     }
-    static int count(const QString& line) { return static_cast<int>(all().count(line)); }
-    static bool contains(const QString& line) { return all().contains(line); }
+    static int count(const QString& line) {
+        std::lock_guard lock(mutex());
+        return static_cast<int>(lines().count(line));
+    }
+    static bool contains(const QString& line) { return count(line) > 0; }
 
 private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) {

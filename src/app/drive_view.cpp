@@ -1,8 +1,22 @@
 #include "app/drive_view.h"
 
+#include "ui/gui_control.h"
+#include "ui/gui_list.h"
+
 vdx::PageState pageState;
 
 namespace vdx {
+
+PageOutputs pageOutputs() {
+    // The Connect lamp sits on the parameter page, the others on the control page.
+    const auto showLamp = [](Lamp lamp, bool shown) {
+        if (lamp == Lamp::Connect)
+            Gui_list_showConnect(shown);
+        else
+            Gui_control_showLamp(lamp, shown);
+    };
+    return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue};
+}
 
 GuiPollerView::GuiPollerView() {
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { drain(); });

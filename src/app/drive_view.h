@@ -25,6 +25,11 @@ struct PageOutputs {
 // The poller's calls only append to a queue under a std::mutex; a timer of the
 // GUI thread carries the queue out every few milliseconds, so a burst of
 // changes costs one pass, and no Qt object is touched from another thread.
+// The pages' GUI-thread operations that carry out the poller's changes: the
+// control page's lamps, gauges and read-outs, and the parameter page's
+// Connect lamp.
+PageOutputs pageOutputs();
+
 class GuiPollerView final : public PollerView {
 public:
     static constexpr int kDrainIntervalMs = 10;

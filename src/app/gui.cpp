@@ -203,6 +203,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         // Destroyed in reverse order: the link (its poller stops) before the
         // drive it talks to and the view it posts to.
         vdx::GuiPollerView view;
+        view.setOutputs(vdx::pageOutputs());
         const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
         vdx::DriveLink link(view, pageState);
 

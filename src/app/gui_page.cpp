@@ -29,6 +29,7 @@ QWidget* newPage(QWidget* parent) {
 void Gui_page2(QWidget* p) {
     pnlControl = newPage(p);
     Gui_control(pnlControl);
+    Gui_control_publishTo(&pageState);  // the poller reads the slots' selections there
     pnlList = newPage(p);
     pnlList->setVisible(false);
     Gui_list(mainForm, pnlList);

@@ -137,10 +137,10 @@ constexpr std::array<T, To - From> slice(const std::array<T, N>& in) {
 }
 
 template <std::size_t N>
-constexpr std::array<VDX_code, N> makeRows(const std::array<RowSpec, N>& spec, Lang lang) {
+constexpr std::array<VDX_code, N> makeRows(const std::array<RowSpec, N>& rowList, Lang lang) {
     std::array<VDX_code, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
-        const RowSpec& s = spec[i];
+        const RowSpec& s = rowList[i];
         VDX_code& r = out[i];
         r.FirstMenu = s.header;
         r.GroupAddr = s.group;
@@ -156,10 +156,10 @@ constexpr std::array<VDX_code, N> makeRows(const std::array<RowSpec, N>& spec, L
 }
 
 template <std::size_t N>
-constexpr std::array<LanguageRow, N> makeLanguage(const std::array<RowSpec, N>& spec) {
+constexpr std::array<LanguageRow, N> makeLanguage(const std::array<RowSpec, N>& rowList) {
     std::array<LanguageRow, N> out{};
     for (std::size_t i = 0; i < N; ++i)
-        out[i] = LanguageRow{spec[i].cn, spec[i].en, {}, {}};
+        out[i] = LanguageRow{rowList[i].cn, rowList[i].en, {}, {}};
     return out;
 }
 
@@ -172,10 +172,10 @@ struct BiDisplay {
 };
 
 template <std::size_t N>
-constexpr std::array<VDX_display, N> makeDisplay(const std::array<BiDisplay, N>& spec, Lang lang) {
+constexpr std::array<VDX_display, N> makeDisplay(const std::array<BiDisplay, N>& items, Lang lang) {
     std::array<VDX_display, N> out{};
     for (std::size_t i = 0; i < N; ++i)
-        out[i] = VDX_display{lang == Lang::En ? spec[i].en : spec[i].cn, spec[i].addr, spec[i].style, 0};
+        out[i] = VDX_display{lang == Lang::En ? items[i].en : items[i].cn, items[i].addr, items[i].style, 0};
     return out;
 }
 

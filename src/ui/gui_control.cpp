@@ -1,6 +1,374 @@
 #include "ui/gui_control.h"
 
-// TEMPORARY: the control page brings its background, lamps, buttons, gauges and slots.
-void Gui_control(QWidget* /*page*/) {}
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
 
-void Gui_control_update() {}
+#include <algorithm>
+#include <memory>
+
+#include "app/logging.h"
+#include "link/modbus_client.h"
+#include "link/register_map.h"
+#include "models/catalogue.h"
+#include "ui/colors.h"
+#include "ui/dial_gauges.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/speed_setpoint.h"
+#include "values/keycodes.h"
+
+vdx::ImageView* img_RUN = nullptr;
+vdx::ImageView* img_F_R = nullptr;
+vdx::ImageView* img_ERR = nullptr;
+vdx::ImageView* img_STOP = nullptr;
+vdx::ImageView* img_COM = nullptr;
+
+vdx::ImageView* mainImg_0750 = nullptr;
+vdx::ImageView* mainImg_1000 = nullptr;
+vdx::ImageView* mainImg_1500 = nullptr;
+vdx::ImageView* mainImg_3000 = nullptr;
+
+vdx::NeedleBox* paintbox_zz = nullptr;
+vdx::NeedleBox* canvas2 = nullptr;
+
+QLineEdit* editSetpoint = nullptr;
+QLineEdit* editSpeed = nullptr;
+QComboBox* RangeSet = nullptr;
+
+QComboBox* data_display_set1 = nullptr;
+QComboBox* data_display_set2 = nullptr;
+QComboBox* data_display_set3 = nullptr;
+QComboBox* data_display_set4 = nullptr;
+QComboBox* data_display_set5 = nullptr;
+QComboBox* data_display_set6 = nullptr;
+QTextEdit* data_display_out1 = nullptr;
+QTextEdit* data_display_out2 = nullptr;
+QTextEdit* data_display_out3 = nullptr;
+QTextEdit* data_display_out4 = nullptr;
+QTextEdit* data_display_out5 = nullptr;
+QTextEdit* data_display_out6 = nullptr;
+
+const std::array<vdx::data_display, 6> data_display_s{{
+    {data_display_set1, data_display_out1},
+    {data_display_set2, data_display_out2},
+    {data_display_set3, data_display_out3},
+    {data_display_set4, data_display_out4},
+    {data_display_set5, data_display_out5},
+    {data_display_set6, data_display_out6},
+}};
+
+std::atomic<bool> canvas_QC{false};
+double a_cache = 0;
+double a2_cache = 0;
+
+namespace {
+
+// Where the slots' selections are published for the poller (GUI thread only).
+vdx::PageState* publishedState = nullptr;
+
+struct SlotPosition {
+    int left;
+    int top;  // of the combo box; the read-out panel lies 30 pixels lower
+};
+constexpr SlotPosition kSlotPositions[6] = {{835, 80}, {1050, 80}, {835, 195}, {1050, 195}, {835, 310}, {1050, 310}};
+
+struct LampPosition {
+    vdx::ImageView** lamp;
+    int top;
+};
+constexpr int kLampLeft = 87;
+
+constexpr uint32_t kReadoutColor = 16777215;  // white on the read-outs' dark grey
+
+void publishSelection(int slot) {
+    if (publishedState == nullptr || slot < 0 || slot >= static_cast<int>(data_display_s.size()))
+        return;
+    const QComboBox* box = data_display_s[static_cast<std::size_t>(slot)].set;
+    publishedState->setSelectedIndex(slot, box ? box->currentIndex() : vdx::PageState::kNoComboBox);
+}
+
+// Writes one word with function 6 when a client exists; the result is not examined.
+void writeToDrive(uint16_t address, uint16_t value) {
+    const std::shared_ptr<vdx::ModbusClient> link = vdx::client.get();
+    if (link)
+        (void)link->writeSingleRegister(address, value);
+}
+
+// The setpoint edit's key-down handler: Enter sends the number typed.
+class SetpointKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (vdx::windowsVirtualKey(key->key(), key->modifiers()) == 13)
+                onEnter(static_cast<QLineEdit*>(watched), *key);
+        }
+        return false;  // typing goes on as usual
+    }
+
+private:
+    static void onEnter(QLineEdit* edit, const QKeyEvent& key) {
+        vdx::printLine(edit->text() + QStringLiteral(" 13 ") +
+                       QString::number(vdx::windowsShiftState(key.key(), key.modifiers())));
+        const std::optional<vdx::SetpointEntry> entry = vdx::setpointEntry(edit->text());
+        if (!entry)
+            return;
+        if (entry->shown)
+            edit->setText(*entry->shown);
+        writeToDrive(vdx::kSpeedSetpointRegister, entry->word);
+    }
+};
+
+vdx::ImageView* newPicture(QWidget* parent, QRect bounds, vdx::PictureBytes picture, bool visible) {
+    auto* image = new vdx::ImageView(parent);
+    image->setGeometry(bounds);
+    image->loadPicture(picture);
+    image->setProportional(true);
+    image->setTransparent(true);
+    image->setVisible(visible);
+    return image;
+}
+
+QLineEdit* newEdit(QWidget* parent, QRect bounds) {
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(bounds);
+    edit->setText(QStringLiteral("0"));
+    edit->setPlaceholderText(QStringLiteral("0"));
+    return edit;
+}
+
+QLabel* newStaticText(QWidget* parent, QRect bounds, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(bounds);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A pick-only combo box: the user chooses an item but cannot type.
+QComboBox* newPickList(QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(false);
+    return box;
+}
+
+void fillMonitorNames(QComboBox* box) {
+    for (const VDX_display& item : VDX_data_main.VDX_display)
+        box->addItem(QString::fromUtf8(item.Name.data(), static_cast<qsizetype>(item.Name.size())));
+    box->setCurrentIndex(0);  // on an empty list this leaves no selection
+}
+
+void buildMonitorSlot(QWidget* p, int slot) {
+    const SlotPosition pos = kSlotPositions[slot];
+    QComboBox*& set = data_display_s[static_cast<std::size_t>(slot)].set;
+    set = newPickList(p);
+    // The slot's combo box keeps its natural height and stays clear of the read-out 30 pixels below.
+    set->setGeometry(pos.left, pos.top, 200, std::min(set->sizeHint().height(), 30));
+    set->setMaxVisibleItems(12);
+    fillMonitorNames(set);
+    QObject::connect(set, &QComboBox::currentIndexChanged, set, [slot](int) { publishSelection(slot); });
+    publishSelection(slot);
+
+    auto* panel = new QFrame(p);
+    panel->setGeometry(pos.left, pos.top + 30, 200, 40);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    data_display_s[static_cast<std::size_t>(slot)].out = vdx::NewRichEdit(panel);
+}
+
+void showRange(int range) {
+    const std::pair<int, vdx::ImageView*> faces[] = {
+        {3000, mainImg_3000}, {1500, mainImg_1500}, {1000, mainImg_1000}, {750, mainImg_0750}};
+    for (const auto& [value, face] : faces) {
+        if (face)
+            face->setVisible(value == range);
+    }
+}
+
+}  // namespace
+
+namespace vdx {
+
+NeedleBox::NeedleBox(Style style, QWidget* parent) : QWidget(parent), style_(style) {
+    // Transparent: the dial beneath shows everywhere but on the needle.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAutoFillBackground(false);
+}
+
+void NeedleBox::setNeedleAngle(std::optional<double> degrees) {
+    if (degrees == angle_)
+        return;  // the poller sends the same angle every cycle while the drive holds its speed
+    angle_ = degrees;
+    update();
+}
+
+void NeedleBox::paintEvent(QPaintEvent*) {
+    if (!angle_)
+        return;
+    QPainter painter(this);
+    if (style_ == Style::Frequency) {
+        QPen pen(colorFromBgr(kFrequencyNeedleColor), kFrequencyPenWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(colorFromBgr(kFrequencyNeedleColor));
+        painter.drawLine(kFrequencyCentre, frequencyNeedleTip(*angle_));
+    } else {
+        painter.setPen(QPen(colorFromBgr(kSpeedNeedleColor), 1));
+        painter.setBrush(colorFromBgr(kSpeedNeedleColor));
+        const std::array<QPoint, 3> corners = speedNeedleTriangle(*angle_);
+        painter.drawPolygon(corners.data(), static_cast<int>(corners.size()));
+    }
+}
+
+}  // namespace vdx
+
+void Gui_control(QWidget* p) {
+    const bool chinese = VDX_isChineseBuild;
+
+    // 1. Background with the printed lamp sockets, dial rim and frequency knob.
+    newPicture(p, {30, 30, 1232, 576}, chinese ? controlPanel_cnBytes : controlPanelBytes, true);
+
+    // 2. The four dial faces, hidden until the first canvas_Speed shows the selected range.
+    const QRect faceBounds(491, 109, 1232, 576);
+    mainImg_0750 = newPicture(p, faceBounds, range_750Bytes, false);
+    mainImg_1000 = newPicture(p, faceBounds, range_1000Bytes, false);
+    mainImg_1500 = newPicture(p, faceBounds, range_1500Bytes, false);
+    mainImg_3000 = newPicture(p, faceBounds, range_3000Bytes, false);
+
+    // 3. Centre knob above whichever face is shown.
+    newPicture(p, {597, 217, 1232, 576}, dialKnobBytes, true);
+
+    // 4, 5. Paint boxes of the two needles.
+    canvas2 = new vdx::NeedleBox(vdx::NeedleBox::Style::Frequency, p);
+    canvas2->setGeometry(1120, 498, 70, 70);
+    paintbox_zz = new vdx::NeedleBox(vdx::NeedleBox::Style::Speed, p);
+    paintbox_zz->setGeometry(495, 115, 250, 250);
+
+    // 6. Start-up drawing: both needles at zero once the page has settled; the
+    // first canvas_Speed also shows the face of the selected range.
+    QTimer::singleShot(100, p, [] {
+        canvas_Speed(0);
+        canvas_Hz(0);
+    });
+
+    // 7 to 9. Speed setpoint with its caption and hint.
+    newStaticText(p, {260, 196, 100, 30}, chinese ? QStringLiteral("速度控制") : QStringLiteral("Speed Control"));
+    editSetpoint = newEdit(p, {260, 226, 90, 20});
+    editSetpoint->installEventFilter(new SetpointKeys(editSetpoint));
+    newStaticText(p, {261, 261, 100, 30}, QStringLiteral("(10000=P0-14)"));
+
+    // 10. Numeric speed inside the dial: written by canvas_Speed, never read.
+    editSpeed = newEdit(p, {590, 150, 50, 20});
+
+    // 11. Range selector; a change only asks the next canvas_Speed to clear the dial.
+    RangeSet = newPickList(p);
+    RangeSet->setGeometry(585, 335, 60, 20);
+    for (int range : vdx::kDialRanges) RangeSet->addItem(QString::number(range));
+    RangeSet->setCurrentIndex(3);
+    QObject::connect(RangeSet, &QComboBox::currentIndexChanged, RangeSet, [](int) { canvas_QC = true; });
+
+    // 12. Monitor slots 1 to 6.
+    for (int slot = 0; slot < static_cast<int>(data_display_s.size()); ++slot) buildMonitorSlot(p, slot);
+
+    // 13. Status lamps, all dark.
+    const LampPosition lamps[] = {{&img_RUN, 59}, {&img_F_R, 131}, {&img_ERR, 205}, {&img_STOP, 278}, {&img_COM, 351}};
+    for (const LampPosition& l : lamps) {
+        *l.lamp = vdx::NewImage(p);
+        (*l.lamp)->move(kLampLeft, l.top);
+        (*l.lamp)->hide();
+    }
+
+    // 14. Command buttons: each click writes its code to the control word register.
+    for (const vdx::ControlButton& b : vdx::kControlButtons) {
+        vdx::ImageButton* button = vdx::NewImageButton(p, QString::fromLatin1(b.picture));
+        button->move(b.left, b.top);
+        const uint16_t code = b.command;
+        QObject::connect(button, &QAbstractButton::clicked, button, [code] {
+            if (!vdx::client.get())
+                return;
+            writeToDrive(vdx::kControlWordRegister, code);
+            canvas_QC = true;
+        });
+    }
+}
+
+void Gui_control_update() {
+    vdx::printLine(QString::number(data_display_set1 ? data_display_set1->currentText().size() : 0));
+    for (const vdx::data_display& slot : data_display_s) {
+        if (slot.set == nullptr)
+            continue;
+        slot.set->clear();
+        fillMonitorNames(slot.set);
+    }
+}
+
+void canvas_Hz(double a) {
+    const std::optional<double> angle = vdx::frequencyDialStep(a, canvas2 != nullptr, a2_cache);
+    if (angle)
+        canvas2->setNeedleAngle(*angle);
+}
+
+void canvas_Speed(double a) {
+    std::optional<QString> rangeText;
+    if (RangeSet && RangeSet->currentIndex() >= 0)
+        rangeText = RangeSet->currentText();
+    const vdx::SpeedDialStep step = vdx::speedDialStep(a, rangeText, paintbox_zz != nullptr, canvas_QC, a_cache);
+    if (step.clearFirst && paintbox_zz) {
+        paintbox_zz->setNeedleAngle(std::nullopt);
+        paintbox_zz->repaint();
+    }
+    if (step.range) {
+        showRange(*step.range);
+        if (editSpeed && editSpeed->text() != step.speedText)  // every poll cycle: repaint only on a change
+            editSpeed->setText(step.speedText);
+    }
+    if (step.needleAngle)
+        paintbox_zz->setNeedleAngle(*step.needleAngle);
+}
+
+void Gui_control_showLamp(vdx::Lamp lamp, bool shown) {
+    vdx::ImageView* image = nullptr;
+    switch (lamp) {
+        case vdx::Lamp::RUN: image = img_RUN; break;
+        case vdx::Lamp::F_R: image = img_F_R; break;
+        case vdx::Lamp::ERR: image = img_ERR; break;
+        case vdx::Lamp::STOP: image = img_STOP; break;
+        case vdx::Lamp::COM: image = img_COM; break;
+        case vdx::Lamp::Connect: break;  // on the parameter page
+    }
+    if (image)
+        image->setVisible(shown);
+}
+
+void Gui_control_showMonitorValue(int slot, const QString& text) {
+    if (slot < 0 || slot >= static_cast<int>(data_display_s.size()))
+        return;
+    QTextEdit* out = data_display_s[static_cast<std::size_t>(slot)].out;
+    if (out == nullptr)
+        return;
+    out->setPlainText(text);
+    QTextCursor cursor = out->textCursor();
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFontPointSize(20);
+    format.setFontFamilies({QStringLiteral("黑体")});
+    format.setForeground(vdx::colorFromBgr(kReadoutColor));
+    cursor.mergeCharFormat(format);
+    cursor.movePosition(QTextCursor::End);
+    out->setTextCursor(cursor);
+}
+
+void Gui_control_publishTo(vdx::PageState* state) {
+    publishedState = state;
+    for (int slot = 0; slot < static_cast<int>(data_display_s.size()); ++slot) publishSelection(slot);
+}

@@ -1,11 +1,125 @@
 #pragma once
-// Control page: entry points the main window and the port settings window
-// call. TEMPORARY: these build and refill nothing yet; the control page
-// replaces this file with the real page behind the same signatures.
-class QWidget;
+// The control page (pnlControl): background, dial gauges, speed setpoint,
+// range selector, six monitor slots, five status lamps and seven command
+// buttons. Built once by Gui_control. The status poller drives the lamps,
+// gauges and read-outs through the GUI-thread operations below; the program's
+// poller view carries each change to the GUI thread before calling them.
 
-// Builds the control page's content on `page` (pnlControl).
-void Gui_control(QWidget* page);
+#include <QString>
+#include <QWidget>
 
-// Refills the six monitor slots from the active model's monitor items.
+#include <array>
+#include <atomic>
+#include <optional>
+
+#include "link/poller.h"
+
+class QComboBox;
+class QLineEdit;
+class QTextEdit;
+
+namespace vdx {
+
+class ImageView;
+class ImageButton;
+
+// A transparent paint box that keeps its needle: the needle is drawn by the
+// paint handler at the angle last set, so it survives every repaint and a new
+// angle replaces the old needle instead of adding one.
+class NeedleBox : public QWidget {
+public:
+    enum class Style {
+        Frequency,  // black line, 3 pixels wide, from (35, 35), 32 long
+        Speed,      // red triangle around (125, 125)
+    };
+    NeedleBox(Style style, QWidget* parent);
+
+    // Draws the needle at `degrees` (replacing the one shown) or no needle.
+    void setNeedleAngle(std::optional<double> degrees);
+    std::optional<double> needleAngle() const { return angle_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Style style_;
+    std::optional<double> angle_;
+};
+
+// One monitor slot: its item chooser and its read-out. The raw value last
+// written into the read-out is the poller's (MonitorSlotMemory::data).
+struct data_display {
+    QComboBox*& set;
+    QTextEdit*& out;
+};
+
+}  // namespace vdx
+
+// ---- Widgets of the page (GUI thread only; created by Gui_control, kept for the process).
+extern vdx::ImageView* img_RUN;
+extern vdx::ImageView* img_F_R;
+extern vdx::ImageView* img_ERR;
+extern vdx::ImageView* img_STOP;
+extern vdx::ImageView* img_COM;
+
+extern vdx::ImageView* mainImg_0750;
+extern vdx::ImageView* mainImg_1000;
+extern vdx::ImageView* mainImg_1500;
+extern vdx::ImageView* mainImg_3000;
+
+// The two paint boxes; a paint box is its own drawing surface, so paintbox_zz
+// is also the speed needle's `canvas`.
+extern vdx::NeedleBox* paintbox_zz;  // speed needle, over the speed dial
+extern vdx::NeedleBox* canvas2;      // frequency needle, over the knob of the background
+
+extern QLineEdit* editSetpoint;  // speed setpoint: Enter writes it to the drive
+extern QLineEdit* editSpeed;     // numeric speed inside the speed dial, written by canvas_Speed
+extern QComboBox* RangeSet;      // "750", "1000", "1500", "3000"
+
+extern QComboBox* data_display_set1;
+extern QComboBox* data_display_set2;
+extern QComboBox* data_display_set3;
+extern QComboBox* data_display_set4;
+extern QComboBox* data_display_set5;
+extern QComboBox* data_display_set6;
+extern QTextEdit* data_display_out1;
+extern QTextEdit* data_display_out2;
+extern QTextEdit* data_display_out3;
+extern QTextEdit* data_display_out4;
+extern QTextEdit* data_display_out5;
+extern QTextEdit* data_display_out6;
+
+// The six monitor slots in screen order (1 to 6), referring to the variables above.
+extern const std::array<vdx::data_display, 6> data_display_s;
+
+// Set by a range change and by each command button (with a link); canvas_Speed
+// clears the speed paint box first and resets it.
+extern std::atomic<bool> canvas_QC;
+// Angles (degrees) at which the speed and the frequency needle were last drawn.
+extern double a_cache;
+extern double a2_cache;
+
+// Builds the page's content on `p` (pnlControl) and, 100 ms later, draws both
+// needles at zero. Called once at start-up, on the GUI thread.
+void Gui_control(QWidget* p);
+
+// Refills the six monitor slots from the active table's monitor items, first
+// item selected. Called after every confirmed port settings, while no poller runs.
 void Gui_control_update();
+
+// Frequency needle to `a` Hz (132° + 5.5° per Hz). GUI thread.
+void canvas_Hz(double a);
+// Speed dial to the raw running frequency `a` (0.01 Hz): dial face of the
+// selected range, editSpeed, needle (111° + 0.0634° per unit). GUI thread.
+void canvas_Speed(double a);
+
+// Shows or hides one of the page's lamps (RUN, F/R, ERR, STOP, COM); other
+// lamps are not on this page. GUI thread.
+void Gui_control_showLamp(vdx::Lamp lamp, bool shown);
+// Replaces the whole text of read-out `slot` (0 to 5): size 20, "黑体", white,
+// caret after the last character. GUI thread.
+void Gui_control_showMonitorValue(int slot, const QString& text);
+
+// Where the page publishes each slot's selected index for the poller; the
+// current selections are published at once and on every change after.
+void Gui_control_publishTo(vdx::PageState* state);

@@ -223,6 +223,11 @@ void Gui_list_update() {
     vdx::listRepaint();
 }
 
+void Gui_list_showConnect(bool shown) {
+    if (img_Connect != nullptr)
+        img_Connect->setVisible(shown);
+}
+
 void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& item) {
     const vdx::TempDataLookup found = tempData_get(item.Index);
     if (lv != nullptr && lv->itemCount() != found.count)

@@ -52,6 +52,9 @@ extern int32_t OnListView1_x;
 extern int32_t OnListView1idx;
 extern int32_t OnListView1tempData_Index;
 
+// The status poller's Connect lamp (img_Connect): lit while the link answers.
+void Gui_list_showConnect(bool shown);
+
 // Data request: fills the texts and the state image of item `item.Index`.
 void OnListView1Data(vdx::ListView1* lv, QObject* sender, vdx::ListItem& item);
 // Mouse press, any button, at (x, y) in the list view's client pixels.

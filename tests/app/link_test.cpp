@@ -112,14 +112,15 @@ TEST_F(LinkTest, OneEnterConnectsAndASecondOkWaitsThreeSecondsLeavingOnePoller) 
     ASSERT_EQ(PortSetForm->ports().front().name, port_);
     StdoutCapture out;
     QTest::keyClick(PortSetForm->windowHandle(), Qt::Key_Return);
+    // Key echo, settings record, the control page's refill line (slot 1 still
+    // empty: 0 characters), then the parameter list's rebuild time and row count.
     const QStringList lines = out.lines();
-    ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
-    EXPECT_EQ(lines.mid(0, 2), (QStringList{"13 0 PortSetForm快捷键触发", "{" + port_ + " 9600 8 N 1 1}"}));
-    // the parameter list's rebuild prints its elapsed time and row count
+    ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"13 0 PortSetForm快捷键触发", "{" + port_ + " 9600 8 N 1 1}", "0"}));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms %1$").arg(VDX_data_main.VDX_code.size()))
-                    .match(lines[2])
+                    .match(lines[3])
                     .hasMatch())
-        << lines[2].toStdString();
+        << lines[3].toStdString();
     EXPECT_TRUE(PortSetForm->isHidden());
     EXPECT_TRUE(waits_.empty());  // nothing to replace: no wait
     EXPECT_EQ(RichEdit2_t->toPlainText(), "NV45 SERIES RS485 SOFTWARE");

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
+#include "ui/gui_control.h"
 #include "ui/gui_setform.h"
 #include "ui/stdout_capture.h"
 
@@ -300,6 +302,7 @@ private slots:
         empty.setOkHandler([&] { vdx::applyPortSettings(empty, *link_); });
         empty.show();
         QStringList stdoutLines;
+        const qsizetype slot1Chars = data_display_set1->currentText().size();
         {
             LogCapture log;
             StdoutCapture out;
@@ -307,12 +310,14 @@ private slots:
             stdoutLines = out.lines();
         }
         QVERIFY(empty.isHidden());
-        // no settings record without a port; only the parameter list's rebuild time
-        QCOMPARE(stdoutLines.size(), 1);
+        // No settings record without a port; only the control page's refill line
+        // and the parameter list's rebuild time.
+        QCOMPARE(stdoutLines.size(), 2);
+        QCOMPARE(stdoutLines[0], QString::number(slot1Chars));
         QVERIFY2(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms %1$").arg(VDX_data_main.VDX_code.size()))
-                     .match(stdoutLines[0])
+                     .match(stdoutLines[1])
                      .hasMatch(),
-                 qPrintable(stdoutLines[0]));
+                 qPrintable(stdoutLines[1]));
         QCOMPARE(LogCapture::lines().size(), 1);
         QVERIFY2(LogCapture::lines()[0].contains("No serial port chosen"), qPrintable(LogCapture::lines()[0]));
         QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));

@@ -99,12 +99,13 @@ TEST(Startup, OneEnterConnectsAndYesEndsTheProgramCleanly) {
     EXPECT_TRUE(seen.iconLoaded);
     EXPECT_TRUE(seen.firstPort.startsWith("/dev/")) << seen.firstPort.toStdString();
     EXPECT_EQ(seen.firstPortDescription, "Simulated drive");
-    ASSERT_EQ(seen.enterLines.size(), 3) << seen.enterLines.join('|').toStdString();
-    EXPECT_EQ(seen.enterLines.mid(0, 2),
-              (QStringList{"13 0 PortSetForm快捷键触发", "{" + seen.firstPort + " 9600 8 N 1 1}"}));
-    // the parameter list's rebuild prints its elapsed time and row count
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms \\d+$")).match(seen.enterLines[2]).hasMatch())
-        << seen.enterLines[2].toStdString();
+    // Key echo, settings record, the control page's refill line (slot 1 still
+    // empty: 0 characters), then the parameter list's rebuild time and row count.
+    ASSERT_EQ(seen.enterLines.size(), 4) << seen.enterLines.join('|').toStdString();
+    EXPECT_EQ(seen.enterLines.mid(0, 3),
+              (QStringList{"13 0 PortSetForm快捷键触发", "{" + seen.firstPort + " 9600 8 N 1 1}", "0"}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms \\d+$")).match(seen.enterLines[3]).hasMatch())
+        << seen.enterLines[3].toStdString();
     EXPECT_EQ(seen.pollersAfterEnter, 1);
     EXPECT_TRUE(seen.linkOpen);
     EXPECT_EQ(seen.queryText, "Exit or not?");

@@ -137,7 +137,11 @@ TEST(ClientOverPty, KeepsTheLineSilentBeforeEveryRequest) {
 
 TEST(ClientOverPty, TheDriveNoticesARequestThatComesTooSoon) {
     // The check above can fail: a master that sends right after a reply is caught.
-    SimulatedDrive drive;
+    // At 300 baud the required silence is about 117 ms, so a busy machine that
+    // delays this thread still sends well inside it.
+    SimOptions slowLine;
+    slowLine.baudRate = 300;
+    SimulatedDrive drive(slowLine);
     const int fd = ::open(drive.devicePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
     const uint8_t request[] = {0x01, 0x03, 0x30, 0x00, 0x00, 0x01, 0x8B, 0x0A};

@@ -38,6 +38,10 @@ struct Rig {
         if (poller)
             poller->stop();
     }
+    // Waits until the drive has seen at least `n` requests in all.
+    bool requestsAtLeast(std::size_t n, std::chrono::milliseconds timeout = 20s) {
+        return drive.waitFor([&](const auto& log) { return log.size() >= n; }, timeout);
+    }
     // Waits for `n` more requests than there are now.
     bool moreRequests(std::size_t n, std::chrono::milliseconds timeout = 20s) {
         const std::size_t target = drive.requestCount() + n;
@@ -80,7 +84,7 @@ TEST(Poller, StartPutsTheDriveUnderSerialControl) {
     for (const auto& c : cases) {
         Rig rig(*c.table);
         rig.start();
-        ASSERT_TRUE(rig.moreRequests(3));
+        ASSERT_TRUE(rig.requestsAtLeast(3));
         rig.stop();
         const auto log = rig.drive.requests();
         ASSERT_GE(log.size(), 3u);
@@ -305,7 +309,7 @@ TEST(Poller, StopEndsEveryWaitEarly) {
             rig.drive.setSilentAfter(2);  // the two start writes, then nothing
         rig.page.setControlPageVisible(!silent);
         rig.start(PollerTiming{std::chrono::hours(1), std::chrono::hours(1)});
-        ASSERT_TRUE(rig.moreRequests(2));
+        ASSERT_TRUE(rig.requestsAtLeast(2));  // the start writes; the poller may be further on by now
         auto stopped = std::async(std::launch::async, [&] { rig.stop(); });
         EXPECT_EQ(stopped.wait_for(30s), std::future_status::ready);
         stopped.get();

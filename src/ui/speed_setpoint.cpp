@@ -1,0 +1,50 @@
+#include "ui/speed_setpoint.h"
+
+#include <limits>
+
+namespace vdx {
+
+std::optional<int32_t> parseSetpointText(const QString& text) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
+        negative = text[0] == u'-';
+        i = 1;
+    }
+    if (i == text.size())
+        return std::nullopt;  // empty, or a sign alone
+    // Accumulate as a negative magnitude so that -2147483648 fits.
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<SetpointEntry> setpointEntry(const QString& text) {
+    const std::optional<int32_t> parsed = parseSetpointText(text);
+    if (!parsed)
+        return std::nullopt;
+    SetpointEntry entry;
+    int32_t value = *parsed;
+    if (value > std::numeric_limits<int16_t>::max()) {
+        value = std::numeric_limits<int16_t>::max();
+        entry.shown = QString::number(value);
+    } else if (value < std::numeric_limits<int16_t>::min()) {
+        value = std::numeric_limits<int16_t>::min();
+        entry.shown = QString::number(value);
+    }
+    entry.word = static_cast<uint16_t>(static_cast<int16_t>(value));
+    return entry;
+}
+
+}  // namespace vdx

@@ -1,0 +1,40 @@
+#pragma once
+// Widget-free logic of the control page's speed setpoint edit and its command
+// buttons: what Enter does with the edit's text, and the code each button sends.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vdx {
+
+// The whole text as a signed 32-bit decimal: an optional "+" or "-", then one
+// or more digits 0-9, nothing else (no blanks). Nothing for any other text or a
+// number outside -2147483648 … 2147483647.
+std::optional<int32_t> parseSetpointText(const QString& text);
+
+// What Enter in the setpoint edit leads to.
+struct SetpointEntry {
+    uint16_t word = 0;             // the value as a 16-bit two's-complement word for the speed setpoint register
+    std::optional<QString> shown;  // the edit's new text when the number had to be clamped
+};
+
+// Parses `text` and clamps it to -32768 … 32767; nothing when the text does not parse.
+std::optional<SetpointEntry> setpointEntry(const QString& text);
+
+// The seven command buttons of the control page, in creation order.
+struct ControlButton {
+    const char* picture;  // the name given to NewImageButton
+    int left;
+    int top;
+    uint16_t command;  // the code written to the control word register
+};
+
+inline constexpr ControlButton kControlButtons[] = {
+    {"btn_RUN_FWD", 40, 475, 1},  {"btn_RUN_REV", 290, 475, 2},   {"btn_JOG_FWD", 540, 475, 3},
+    {"btn_JOG_REV", 790, 475, 4}, {"btn_COAST_STOP", 40, 540, 5}, {"btn_Decelerate_STOP", 290, 540, 6},
+    {"btn_RESET", 540, 540, 7},
+};
+
+}  // namespace vdx

@@ -1,0 +1,388 @@
+// The control page on screen (offscreen platform): layout, start-up drawing,
+// range switch and speed read-out, retained needles, read-out format, monitor
+// slot refill; then buttons and the setpoint against a simulated drive.
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <memory>
+
+#include "drivesim/simulated_drive.h"
+#include "link/modbus.h"
+#include "link/modbus_client.h"
+#include "link/register_map.h"
+#include "link/settings.h"
+#include "models/catalogue.h"
+#include "ui/colors.h"
+#include "ui/dial_gauges.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/gui_control.h"
+#include "ui/stdout_capture.h"
+#include "ui/control_fixtures.h"
+
+using controltest::items;
+using controltest::kWait;
+using controltest::monitorNames;
+using controltest::settingsFor;
+using controltest::writes;
+
+namespace {
+
+bool isRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool isBlack(QRgb c) {
+    return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40;
+}
+
+QPoint centroid(const std::array<QPoint, 3>& t) {
+    return {(t[0].x() + t[1].x() + t[2].x()) / 3, (t[0].y() + t[1].y() + t[2].y()) / 3};
+}
+
+int countRed(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += isRed(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+class ControlPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> page_;
+    vdx::PageState state_;
+
+    QList<vdx::ImageButton*> buttons() const { return page_->findChildren<vdx::ImageButton*>(); }
+
+    // The page as the screen shows it, in the paint box's coordinates.
+    QImage speedDial() const { return page_->grab(paintbox_zz->geometry()).toImage(); }
+    QImage frequencyKnob() const { return page_->grab(canvas2->geometry()).toImage(); }
+
+    QStringList pressEnter(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        editSetpoint->setText(text);
+        StdoutCapture capture;
+        QTest::keyClick(editSetpoint, Qt::Key_Return, modifiers);
+        return capture.lines();
+    }
+
+    void selectRange(const QString& text) {
+        RangeSet->setCurrentIndex(RangeSet->findText(text));
+        QCOMPARE(RangeSet->currentText(), text);
+    }
+
+private slots:
+    void initTestCase() {
+        VDX_data_main = VDX_data{};  // start-up: no active table yet
+        page_ = std::make_unique<QWidget>();
+        page_->resize(1280, 700);
+        Gui_control(page_.get());
+        Gui_control_publishTo(&state_);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    }
+
+    void cleanupTestCase() {
+        vdx::client.set(nullptr);
+        Gui_control_publishTo(nullptr);
+    }
+
+    // ---- before the first confirmed port settings
+
+    void startUpDrawsBothNeedlesAtZeroOnTheThreeThousandFace() {
+        QTRY_VERIFY_WITH_TIMEOUT(paintbox_zz->needleAngle().has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas2->needleAngle().has_value(), kWait);
+        QCOMPARE(a_cache, 111.0);
+        QCOMPARE(a2_cache, 132.0);
+        QVERIFY(mainImg_3000->isVisible());
+        QVERIFY(!mainImg_1500->isVisible() && !mainImg_1000->isVisible() && !mainImg_0750->isVisible());
+        QCOMPARE(editSpeed->text(), QStringLiteral("0"));
+        // The red needle fills the triangle of the gauge geometry.
+        QVERIFY(isRed(speedDial().pixel(centroid(vdx::speedNeedleTriangle(111)))));
+    }
+
+    void layoutFollowsThePageTable() {
+        QCOMPARE(editSetpoint->geometry(), QRect(260, 226, 90, 20));
+        QCOMPARE(editSetpoint->placeholderText(), QStringLiteral("0"));
+        QCOMPARE(editSpeed->geometry(), QRect(590, 150, 50, 20));
+        QCOMPARE(editSpeed->placeholderText(), QStringLiteral("0"));
+        QCOMPARE(RangeSet->geometry(), QRect(585, 335, 60, 20));
+        QCOMPARE(items(RangeSet), (QStringList{"750", "1000", "1500", "3000"}));
+        QCOMPARE(RangeSet->currentIndex(), 3);
+        QVERIFY(!RangeSet->isEditable());
+        QCOMPARE(canvas2->geometry(), QRect(1120, 498, 70, 70));
+        QCOMPARE(paintbox_zz->geometry(), QRect(495, 115, 250, 250));
+        for (vdx::ImageView* face : {mainImg_0750, mainImg_1000, mainImg_1500, mainImg_3000})
+            QCOMPARE(face->pos(), QPoint(491, 109));
+
+        QStringList captions;
+        for (const QLabel* label : page_->findChildren<QLabel*>()) captions << label->text();
+        QVERIFY(captions.contains(VDX_isChineseBuild ? QStringLiteral("速度控制") : QStringLiteral("Speed Control")));
+        QVERIFY(captions.contains(QStringLiteral("(10000=P0-14)")));
+
+        // Lamps: 37 x 36 at left 87, all dark.
+        const std::pair<vdx::ImageView*, int> lamps[] = {
+            {img_RUN, 59}, {img_F_R, 131}, {img_ERR, 205}, {img_STOP, 278}, {img_COM, 351}};
+        for (const auto& [lamp, top] : lamps) {
+            QCOMPARE(lamp->geometry(), QRect(87, top, 37, 36));
+            QVERIFY(lamp->isHidden());
+        }
+
+        // Buttons in creation order at their places, one frame of their strip each.
+        const QList<vdx::ImageButton*> b = buttons();
+        QCOMPARE(b.size(), 7);
+        const QPoint places[] = {{40, 475}, {290, 475}, {540, 475}, {790, 475}, {40, 540}, {290, 540}, {540, 540}};
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(b[i]->pos(), places[i]);
+            QCOMPARE(b[i]->size(), b[i]->frameSize());
+            QVERIFY(!b[i]->picture().isNull());
+        }
+
+        // Later widgets lie above earlier ones: the needle boxes over the faces, editSpeed over the needle.
+        const QObjectList order = page_->children();
+        QVERIFY(order.indexOf(mainImg_3000) < order.indexOf(canvas2));
+        QVERIFY(order.indexOf(canvas2) < order.indexOf(paintbox_zz));
+        QVERIFY(order.indexOf(paintbox_zz) < order.indexOf(editSpeed));
+        QVERIFY(order.indexOf(editSpeed) < order.indexOf(RangeSet));
+        QVERIFY(order.indexOf(RangeSet) < order.indexOf(data_display_set1));
+        QVERIFY(order.indexOf(data_display_set6) < order.indexOf(img_RUN));
+        QVERIFY(order.indexOf(img_COM) < order.indexOf(b[0]));
+    }
+
+    void monitorSlotsStartEmptyWithWhiteZeroReadouts() {
+        const QPoint places[] = {{835, 80}, {1050, 80}, {835, 195}, {1050, 195}, {835, 310}, {1050, 310}};
+        for (int i = 0; i < 6; ++i) {
+            const vdx::data_display& slot = data_display_s[static_cast<std::size_t>(i)];
+            QVERIFY(slot.set != nullptr && slot.out != nullptr);
+            QCOMPARE(slot.set->pos(), places[i]);
+            QCOMPARE(slot.set->width(), 200);
+            QVERIFY(slot.set->geometry().bottom() < places[i].y() + 30);  // clear of the read-out
+            QCOMPARE(slot.set->count(), 0);
+            QCOMPARE(slot.set->currentIndex(), -1);
+            QCOMPARE(state_.selectedIndex(i), vdx::PageState::kNoSelection);
+            QCOMPARE(slot.out->parentWidget()->geometry(), QRect(places[i].x(), places[i].y() + 30, 200, 40));
+            QCOMPARE(slot.out->geometry(), QRect(2, 2, 196, 36));
+            QCOMPARE(slot.out->toPlainText(), QStringLiteral("0"));
+            QVERIFY(slot.out->isReadOnly());
+        }
+        QCOMPARE(data_display_set1, data_display_s[0].set);
+        QCOMPARE(data_display_out6, data_display_s[5].out);
+    }
+
+    void buttonsWithoutAClientWriteNothing() {
+        QVERIFY(!vdx::client.get());
+        canvas_QC = false;
+        for (vdx::ImageButton* b : buttons()) QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(!canvas_QC.load());
+    }
+
+    void setpointWithoutAClientStillEchoesAndClamps() {
+        QCOMPARE(pressEnter("1500"), QStringList{"1500 13 0"});
+        QCOMPARE(editSetpoint->text(), QStringLiteral("1500"));
+        QCOMPARE(pressEnter("65535", Qt::ShiftModifier), QStringList{"65535 13 1"});
+        QCOMPARE(editSetpoint->text(), QStringLiteral("32767"));
+        QCOMPARE(pressEnter("-40000"), QStringList{"-40000 13 0"});
+        QCOMPARE(editSetpoint->text(), QStringLiteral("-32768"));
+        QCOMPARE(pressEnter(" 5"), QStringList{" 5 13 0"});
+        QCOMPARE(editSetpoint->text(), QStringLiteral(" 5"));
+        // Keypad Enter is Enter too.
+        editSetpoint->setText("7");
+        StdoutCapture capture;
+        QTest::keyClick(editSetpoint, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(capture.lines(), QStringList{"7 13 0"});
+    }
+
+    void typingWithoutEnterPrintsNothing() {
+        editSetpoint->clear();
+        StdoutCapture capture;
+        QTest::keyClicks(editSetpoint, "1234");
+        QCOMPARE(capture.lines(), QStringList());
+        QCOMPARE(editSetpoint->text(), QStringLiteral("1234"));
+    }
+
+    // ---- gauges
+
+    void rangeSwitchWaitsForTheNextGaugeUpdate_data() {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<double>("raw");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("750 at 0.01 Hz") << "750" << 1.0 << "0";
+        QTest::newRow("1000 at 16.67 Hz") << "1000" << 1667.0 << "333";
+        QTest::newRow("1500 at 50 Hz") << "1500" << 5000.0 << "1500";
+        QTest::newRow("3000 at 25 Hz") << "3000" << 2500.0 << "1500";
+    }
+    void rangeSwitchWaitsForTheNextGaugeUpdate() {
+        QFETCH(QString, range);
+        QFETCH(double, raw);
+        QFETCH(QString, speed);
+        canvas_Speed(0);
+        QVERIFY(!canvas_QC.load());
+        const QString speedBefore = editSpeed->text();
+        const bool threeThousandBefore = mainImg_3000->isVisible();
+        const bool changes = RangeSet->currentText() != range;
+
+        selectRange(range);
+        QCOMPARE(canvas_QC.load(), changes);
+        QCOMPARE(editSpeed->text(), speedBefore);
+        QCOMPARE(mainImg_3000->isVisible(), threeThousandBefore);
+
+        canvas_Speed(raw);
+        QVERIFY(!canvas_QC.load());
+        QCOMPARE(editSpeed->text(), speed);
+        const std::pair<QString, vdx::ImageView*> faces[] = {
+            {"750", mainImg_0750}, {"1000", mainImg_1000}, {"1500", mainImg_1500}, {"3000", mainImg_3000}};
+        for (const auto& [name, face] : faces) QCOMPARE(face->isVisible(), name == range);
+    }
+
+    void speedNeedleIsRetained() {
+        selectRange("3000");
+        canvas_Speed(5000);
+        QCOMPARE(a_cache, 428.0);
+        const QImage once = speedDial();
+        const QPoint at5000 = centroid(vdx::speedNeedleTriangle(428));
+        QVERIFY(isRed(once.pixel(at5000)));
+        QVERIFY(!isRed(once.pixel(centroid(vdx::speedNeedleTriangle(111)))));
+
+        canvas_Speed(5000);  // same value again: still one needle, the same picture
+        QCOMPARE(speedDial(), once);
+
+        page_->repaint();  // a full repaint of the page keeps it
+        QCOMPARE(speedDial(), once);
+
+        canvas_Speed(0);  // moved: the old needle is gone
+        const QImage moved = speedDial();
+        QVERIFY(!isRed(moved.pixel(at5000)));
+        QVERIFY(isRed(moved.pixel(centroid(vdx::speedNeedleTriangle(111)))));
+        // One needle of the same shape: about the same number of red pixels.
+        QVERIFY(qAbs(countRed(moved) - countRed(once)) < countRed(once) / 4);
+    }
+
+    void frequencyNeedleIsRetained() {
+        canvas_Hz(50);
+        QCOMPARE(a2_cache, 407.0);
+        const QPoint tip50 = vdx::frequencyNeedleTip(407);  // (56, 58)
+        const QPoint mid50 = (vdx::kFrequencyCentre + tip50) / 2;
+        const QImage at50 = frequencyKnob();
+        QVERIFY(isBlack(at50.pixel(mid50)));
+        page_->repaint();
+        QCOMPARE(frequencyKnob(), at50);
+        canvas_Hz(0);
+        const QImage at0 = frequencyKnob();
+        QVERIFY(!isBlack(at0.pixel(mid50)));
+        QVERIFY(isBlack(at0.pixel((vdx::kFrequencyCentre + vdx::frequencyNeedleTip(132)) / 2)));
+        canvas_Hz(60);  // beyond the scale, no clamping
+        QCOMPARE(a2_cache, 462.0);
+    }
+
+    void readoutTextIsWhiteTwentyPointWithTheCaretAtTheEnd() {
+        Gui_control_showMonitorValue(0, "6553.5");
+        const QTextEdit* out = data_display_out1;
+        QCOMPARE(out->toPlainText(), QStringLiteral("6553.5"));
+        QTextCursor c(out->document());
+        for (int pos = 1; pos <= 6; ++pos) {
+            c.setPosition(pos);
+            const QTextCharFormat f = c.charFormat();
+            QCOMPARE(f.fontPointSize(), 20.0);
+            QVERIFY(f.fontFamilies().toStringList().contains(QStringLiteral("黑体")));
+            QCOMPARE(f.foreground().color(), vdx::colorFromBgr(16777215));
+        }
+        QCOMPARE(out->textCursor().position(), 6);
+        Gui_control_showMonitorValue(6, "x");  // no such slot: ignored
+        Gui_control_showMonitorValue(-1, "x");
+    }
+
+    // ---- after a confirmed port settings
+
+    void refillListsTheActiveModelsItemsOnce() {
+        // The printed line is the length of slot 1's text before the refill: nothing
+        // at first, then the first item of the model before ("Null", or "空" in a Chinese twin).
+        struct Step {
+            const char* model;
+            int charsBefore;
+            const char* first;
+        };
+        const bool cn = VDX_isChineseBuild;
+        const Step steps[] = {
+            {"NV45", 0, cn ? "空" : "Null"},
+            {"LX210", cn ? 1 : 4, "Null"},  // no Chinese twin
+            {"NV45", 4, cn ? "空" : "Null"},
+        };
+        Gui_control_showMonitorValue(2, "12.34");
+        for (const Step& s : steps) {
+            QVERIFY(vdx::lookupModel(s.model));
+            StdoutCapture capture;
+            Gui_control_update();
+            QCOMPARE(capture.lines(), QStringList{QString::number(s.charsBefore)});
+            const QStringList names = monitorNames();
+            QVERIFY(names.size() > 70);
+            QCOMPARE(names.first(), QString::fromUtf8(s.first));
+            for (int i = 0; i < 6; ++i) {
+                const QComboBox* box = data_display_s[static_cast<std::size_t>(i)].set;
+                QCOMPARE(items(box), names);
+                QCOMPARE(box->currentIndex(), 0);
+                QCOMPARE(state_.selectedIndex(i), 0);
+            }
+            data_display_set4->setCurrentIndex(5);  // a later refill selects the first item again
+            QCOMPARE(state_.selectedIndex(3), 5);
+        }
+        // Read-outs keep their last text across a refill.
+        QCOMPARE(data_display_out3->toPlainText(), QStringLiteral("12.34"));
+    }
+
+    void buttonsAndSetpointReachTheDrive() {
+        vdx::sim::SimulatedDrive drive;
+        QVERIFY2(drive.error().empty(), drive.error().c_str());
+        Modbusini = settingsFor(drive);
+        const vdx::InitResult init = vdx::modbusinit();
+        QVERIFY2(init.error.isEmpty(), qPrintable(init.error));
+
+        const QList<vdx::ImageButton*> b = buttons();
+        for (int i = 0; i < b.size(); ++i) {
+            canvas_QC = false;
+            drive.clearRequests();
+            QTest::mouseClick(b[i], Qt::LeftButton);
+            QVERIFY(canvas_QC.load());
+            const auto w = writes(drive.requests());
+            QCOMPARE(w.size(), std::size_t{1});
+            QCOMPARE(w[0].address, vdx::kControlWordRegister);
+            QCOMPARE(w[0].value, static_cast<uint16_t>(i + 1));
+            QCOMPARE(w[0].station, uint8_t{1});
+        }
+
+        struct Case {
+            const char* text;
+            int word;  // -1: nothing written
+            const char* shown;
+        };
+        const Case cases[] = {
+            {"5000", 5000, "5000"},       {"65535", 0x7FFF, "32767"},
+            {"-40000", 0x8000, "-32768"}, {"-1", 0xFFFF, "-1"},
+            {"+20", 20, "+20"},           {"", -1, ""},
+            {"abc", -1, "abc"},           {" 5", -1, " 5"},
+            {"1.5", -1, "1.5"},           {"2147483648", -1, "2147483648"},
+        };
+        for (const Case& c : cases) {
+            drive.clearRequests();
+            QCOMPARE(pressEnter(c.text), QStringList{QString::fromLatin1(c.text) + " 13 0"});
+            QCOMPARE(editSetpoint->text(), QString::fromLatin1(c.shown));
+            const auto w = writes(drive.requests());
+            if (c.word < 0) {
+                QVERIFY2(w.empty(), c.text);
+            } else {
+                QCOMPARE(w.size(), std::size_t{1});
+                QCOMPARE(w[0].address, vdx::kSpeedSetpointRegister);
+                QCOMPARE(int{w[0].value}, c.word);
+            }
+        }
+        vdx::client.set(nullptr);
+    }
+};
+
+QTEST_MAIN(ControlPageTest)
+#include "control_page_test.moc"

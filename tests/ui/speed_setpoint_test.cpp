@@ -1,0 +1,90 @@
+#include "ui/speed_setpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(SpeedSetpoint, AcceptedTexts) {
+    struct Case {
+        const char* text;
+        uint16_t word;
+        const char* shown;  // nullptr: the edit keeps its text
+    };
+    const Case cases[] = {
+        {"1500", 1500, nullptr},
+        {"0", 0, nullptr},
+        {"-0", 0, nullptr},
+        {"+20", 20, nullptr},
+        {"007", 7, nullptr},
+        {"-1", 0xFFFF, nullptr},
+        {"32767", 0x7FFF, nullptr},
+        {"-32768", 0x8000, nullptr},
+        {"32768", 0x7FFF, "32767"},
+        {"65535", 0x7FFF, "32767"},
+        {"-32769", 0x8000, "-32768"},
+        {"-40000", 0x8000, "-32768"},
+        {"2147483647", 0x7FFF, "32767"},
+        {"-2147483648", 0x8000, "-32768"},
+        {"+0000000000000000000012", 12, nullptr},  // leading zeros do not count against the range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto entry = vdx::setpointEntry(QString::fromLatin1(c.text));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->word, c.word);
+        if (c.shown)
+            EXPECT_EQ(entry->shown, QString::fromLatin1(c.shown));
+        else
+            EXPECT_FALSE(entry->shown);
+    }
+}
+
+TEST(SpeedSetpoint, RejectedTexts) {
+    const QString rejected[] = {
+        "",
+        "abc",
+        " 5",
+        "5 ",
+        "1.5",
+        "+",
+        "-",
+        "+-5",
+        "--5",
+        "0x10",
+        "1e3",
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999",
+        "5\n",
+        "\t5",
+        "5a",
+        QString::fromUtf8("１２"),  // full-width digits are not decimal digits here
+        QString::fromUtf8("٣"),     // nor are other scripts' digits
+    };
+    for (const QString& text : rejected) {
+        EXPECT_FALSE(vdx::parseSetpointText(text)) << text.toStdString();
+        EXPECT_FALSE(vdx::setpointEntry(text)) << text.toStdString();
+    }
+}
+
+TEST(SpeedSetpoint, ParsesTheFullSignedRange) {
+    EXPECT_EQ(vdx::parseSetpointText("2147483647"), 2147483647);
+    EXPECT_EQ(vdx::parseSetpointText("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(vdx::parseSetpointText("+2147483647"), 2147483647);
+    EXPECT_EQ(vdx::parseSetpointText("-00000000002147483648"), -2147483647 - 1);
+}
+
+TEST(SpeedSetpoint, ButtonTableGivesEachCommandOnce) {
+    std::set<uint16_t> codes;
+    std::set<std::string> names;
+    for (const vdx::ControlButton& b : vdx::kControlButtons) {
+        codes.insert(b.command);
+        names.insert(b.picture);
+    }
+    EXPECT_EQ(codes, (std::set<uint16_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(names.size(), 7u);
+}
+
+}  // namespace

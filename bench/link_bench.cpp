@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/modbus_client.h"
 #include "models/catalogue.h"
 #include "models/rules.h"

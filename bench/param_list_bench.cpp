@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "models/catalogue.h"
-#include "ui/list_rows.h"
+#include "values/list_rows.h"
 
 namespace {
 

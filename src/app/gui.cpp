@@ -18,18 +18,18 @@
 
 #include "app/drive_view.h"
 #include "app/gui_page.h"
-#include "app/logging.h"
+#include "common/logging.h"
 #include "app/port_apply.h"
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/ports.h"
 #include "models/catalogue.h"
-#include "ui/captions.h"
+#include "common/captions.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_setform.h"
 #include "ui/pictures.h"
-#include "values/gui_setValue.h"
+#include "ui/gui_setValue.h"
 
 vdx::MainWindow* mainForm = nullptr;
 QIcon icon;

@@ -6,7 +6,7 @@
 
 #include "app/gui.h"
 #include "app/launch.h"
-#include "app/logging.h"
+#include "common/logging.h"
 #include "models/catalogue.h"
 
 int main(int argc, char** argv) {

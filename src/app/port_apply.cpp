@@ -4,7 +4,7 @@
 #include <QTextEdit>
 
 #include "app/gui.h"
-#include "app/logging.h"
+#include "common/logging.h"
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/gui_control.h"

@@ -16,14 +16,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/logging.h"
+#include "common/logging.h"
 #include "link/modbus_client.h"
 #include "link/register_map.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
-#include "ui/dial_gauges.h"
+#include "values/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
-#include "ui/speed_setpoint.h"
+#include "values/speed_setpoint.h"
 #include "values/keycodes.h"
 
 vdx::ImageView* img_RUN = nullptr;

@@ -11,18 +11,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/logging.h"
+#include "common/logging.h"
 #include "link/modbus_client.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
-#include "ui/list_rows.h"
-#include "ui/param_bus.h"
-#include "ui/param_file.h"
-#include "ui/param_transfer.h"
+#include "values/list_rows.h"
+#include "values/param_bus.h"
+#include "values/param_file.h"
+#include "values/param_transfer.h"
 #include "ui/pictures.h"
 #include "ui/transfer_dialog.h"
-#include "values/gui_setValue.h"
+#include "ui/gui_setValue.h"
 #include "values/value_text.h"
 
 QWidget* pnlListSide = nullptr;

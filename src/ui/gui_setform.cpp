@@ -10,9 +10,9 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "app/logging.h"
+#include "common/logging.h"
 #include "models/catalogue.h"
-#include "ui/captions.h"
+#include "common/captions.h"
 #include "ui/colors.h"
 #include "values/keycodes.h"
 

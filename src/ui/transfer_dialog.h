@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "ui/param_transfer.h"
+#include "values/param_transfer.h"
 
 class QLabel;
 class QProgressBar;

@@ -25,13 +25,13 @@
 #include "app/gui.h"
 #include "app/launch.h"
 #include "app/port_apply.h"
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/ports.h"
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/gui_setform.h"
-#include "ui/stdout_capture.h"
+#include "support/stdout_capture.h"
 
 using namespace std::chrono_literals;
 

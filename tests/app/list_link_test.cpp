@@ -8,14 +8,14 @@
 #include <QTest>
 
 #include "app/drive_view.h"
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/modbus_client.h"
 #include "models/catalogue.h"
 #include "ui/control_fixtures.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
-#include "ui/stdout_capture.h"
+#include "support/stdout_capture.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "ui/gui_setform.h"
-#include "ui/stdout_capture.h"
+#include "support/stdout_capture.h"
 
 namespace {
 

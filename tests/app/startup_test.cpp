@@ -19,8 +19,8 @@
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/gui_setform.h"
-#include "ui/stdout_capture.h"
-#include "values/gui_setValue.h"
+#include "support/stdout_capture.h"
+#include "ui/gui_setValue.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/poller.h"
 #include "link/settings.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/register_map.h"
 #include "link/settings.h"
 #include "models/catalogue.h"

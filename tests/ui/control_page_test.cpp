@@ -11,17 +11,17 @@
 
 #include <memory>
 
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/modbus_client.h"
 #include "link/register_map.h"
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
-#include "ui/dial_gauges.h"
+#include "values/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
-#include "ui/stdout_capture.h"
+#include "support/stdout_capture.h"
 #include "ui/control_fixtures.h"
 
 using controltest::items;

@@ -22,11 +22,11 @@
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
-#include "ui/list_rows.h"
-#include "ui/log_capture.h"
+#include "values/list_rows.h"
+#include "support/log_capture.h"
 #include "ui/pictures.h"
-#include "ui/stdout_capture.h"
-#include "values/gui_setValue.h"
+#include "support/stdout_capture.h"
+#include "ui/gui_setValue.h"
 #include "values/value_text.h"
 
 namespace {

@@ -13,13 +13,13 @@
 
 #include <memory>
 
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 #include "link/modbus_client.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "ui/gui_list.h"
-#include "ui/list_rows.h"
-#include "ui/log_capture.h"
+#include "values/list_rows.h"
+#include "support/log_capture.h"
 #include "ui/transfer_dialog.h"
 #include "values/value_text.h"
 

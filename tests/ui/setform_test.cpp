@@ -13,7 +13,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_setform.h"
-#include "ui/stdout_capture.h"
+#include "support/stdout_capture.h"
 
 using vdx::PortListEntry;
 using vdx::PortSetWindow;

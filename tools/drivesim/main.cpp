@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 
 namespace {
 

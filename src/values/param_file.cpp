@@ -1,4 +1,4 @@
-#include "ui/param_file.h"
+#include "values/param_file.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/logging.h"
+#include "common/logging.h"
 
 TEST(Logging, PrefixHasDateTimeShortFileAndLine) {
     const QDateTime t(QDate(2026, 1, 5), QTime(7, 8, 9));

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "models/catalogue.h"
-#include "ui/log_capture.h"
-#include "ui/param_file.h"
+#include "support/log_capture.h"
+#include "values/param_file.h"
 
 using namespace vdx;
 

@@ -6,8 +6,8 @@
 
 #include "models/catalogue.h"
 #include "models/rules.h"
-#include "ui/list_rows.h"
-#include "ui/log_capture.h"
+#include "values/list_rows.h"
+#include "support/log_capture.h"
 
 using namespace vdx;
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "drivesim/drive_model.h"
+#include "sim/drive_model.h"
 
 namespace vdx::sim {
 

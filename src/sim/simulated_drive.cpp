@@ -1,4 +1,4 @@
-#include "drivesim/simulated_drive.h"
+#include "sim/simulated_drive.h"
 
 #include <algorithm>
 #include <cerrno>

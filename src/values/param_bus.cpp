@@ -1,4 +1,4 @@
-#include "ui/param_bus.h"
+#include "values/param_bus.h"
 
 #include "link/modbus_client.h"
 

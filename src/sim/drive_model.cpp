@@ -1,4 +1,4 @@
-#include "drivesim/drive_model.h"
+#include "sim/drive_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/list_rows.h"
+#include "values/list_rows.h"
 
 #include <QDebug>
 

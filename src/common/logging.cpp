@@ -1,4 +1,4 @@
-#include "app/logging.h"
+#include "common/logging.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ui/colors.h"
-#include "values/gui_setValue.h"
+#include "ui/gui_setValue.h"
 #include "values/value_fixtures.h"
 #include "values/value_text.h"
 

@@ -1,4 +1,4 @@
-#include "values/gui_setValue.h"
+#include "ui/gui_setValue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/logging.h"
+#include "common/logging.h"
 #include "models/rules.h"
 #include "ui/colors.h"
-#include "values/key_preview.h"
+#include "ui/key_preview.h"
 #include "values/keycodes.h"
 #include "values/value_text.h"
 

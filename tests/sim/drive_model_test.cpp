@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "drivesim/drive_model.h"
-#include "drivesim/simulated_drive.h"
+#include "sim/drive_model.h"
+#include "sim/simulated_drive.h"
 #include "link/register_map.h"
 #include "models/catalogue.h"
 

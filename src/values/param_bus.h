@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ui/param_transfer.h"
+#include "values/param_transfer.h"
 
 namespace vdx {
 

@@ -1,4 +1,4 @@
-#include "values/key_preview.h"
+#include "ui/key_preview.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui/param_transfer.h"
+#include "values/param_transfer.h"
 
 #include <QDebug>
 

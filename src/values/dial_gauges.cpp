@@ -1,4 +1,4 @@
-#include "ui/dial_gauges.h"
+#include "values/dial_gauges.h"
 
 #include <cmath>
 

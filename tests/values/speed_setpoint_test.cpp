@@ -1,4 +1,4 @@
-#include "ui/speed_setpoint.h"
+#include "values/speed_setpoint.h"
 
 #include <gtest/gtest.h>
 

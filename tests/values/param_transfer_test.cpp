@@ -7,8 +7,8 @@
 
 #include "models/catalogue.h"
 #include "models/rules.h"
-#include "ui/log_capture.h"
-#include "ui/param_transfer.h"
+#include "support/log_capture.h"
+#include "values/param_transfer.h"
 
 using namespace vdx;
 

@@ -15,15 +15,20 @@ PageOutputs pageOutputs() {
         else
             Gui_control_showLamp(lamp, shown);
     };
-    return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue};
+    return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue, {}, {}};
 }
 
 GuiPollerView::GuiPollerView() {
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { drain(); });
-    timer_.start(kDrainIntervalMs);
+    if (wake_.fd() >= 0) {
+        notifier_ = std::make_unique<QSocketNotifier>(wake_.fd(), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
+    }
 }
 
+GuiPollerView::~GuiPollerView() = default;
+
 void GuiPollerView::drain() {
+    wake_.clear();
     std::vector<Change> changes;
     {
         std::lock_guard lock(mutex_);
@@ -33,8 +38,14 @@ void GuiPollerView::drain() {
 }
 
 void GuiPollerView::post(Change change) {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(change));
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = queue_.empty();
+        queue_.push_back(std::move(change));
+    }
+    if (first)
+        wake_.notify();
 }
 
 void GuiPollerView::showLamp(Lamp lamp, bool shown) {
@@ -59,9 +70,29 @@ void GuiPollerView::canvas_Speed(double raw) {
 }
 
 void GuiPollerView::showMonitorValue(int slot, const QString& text) {
-    post([slot, text](const PageOutputs& o) {
+    // A deep copy: the text's shared data must not be handed over through
+    // Qt's (uninstrumented) reference count.
+    post([slot, text = QString(text.constData(), text.size())](const PageOutputs& o) {
         if (o.showMonitorValue)
             o.showMonitorValue(slot, text);
+    });
+}
+
+void GuiPollerView::commandDone(const CommandOutcome& outcome) {
+    CommandOutcome copy = outcome;
+    copy.result.error = QString(outcome.result.error.constData(), outcome.result.error.size());
+    post([copy](const PageOutputs& o) {
+        if (o.commandDone)
+            o.commandDone(copy);
+    });
+}
+
+void GuiPollerView::linkStatus(const LinkStatus& status) {
+    LinkStatus copy{status.phase, QString(status.port.constData(), status.port.size()),
+                    QString(status.error.constData(), status.error.size())};
+    post([copy](const PageOutputs& o) {
+        if (o.linkStatus)
+            o.linkStatus(copy);
     });
 }
 

@@ -1,62 +1,70 @@
 #pragma once
-// The status poller's way to the pages: every change it asks for is queued and
+// The link thread's way to the pages: every change it asks for is queued and
 // carried out on the GUI thread, in the order asked, and the two widget states
-// it needs are published here by the GUI thread.
+// the poller needs are published here by the GUI thread.
+#include <QSocketNotifier>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
-#include "link/poller.h"
+#include "common/wake_signal.h"
+#include "link/modbus.h"
 
 namespace vdx {
 
-// What carries out the poller's changes on the GUI thread; the pages provide
-// these as they are built (an empty one drops its change).
+// What carries out the link's reports on the GUI thread; the pages and the
+// main window provide these as they are built (an empty one drops its change).
 struct PageOutputs {
     std::function<void(Lamp, bool)> showLamp;
     std::function<void(double)> canvas_Hz;
     std::function<void(double)> canvas_Speed;
     std::function<void(int, const QString&)> showMonitorValue;
+    std::function<void(const CommandOutcome&)> commandDone;
+    std::function<void(const LinkStatus&)> linkStatus;
 };
 
-// The poller's calls only append to a queue under a std::mutex; a timer of the
-// GUI thread carries the queue out every few milliseconds, so a burst of
-// changes costs one pass, and no Qt object is touched from another thread.
 // The pages' GUI-thread operations that carry out the poller's changes: the
 // control page's lamps, gauges and read-outs, and the parameter page's
-// Connect lamp.
+// Connect lamp. commandDone and linkStatus are left to the caller.
 PageOutputs pageOutputs();
 
-class GuiPollerView final : public PollerView {
+// The link's calls only append to a queue under a std::mutex and wake the GUI
+// thread through an event descriptor; the GUI thread then carries out the
+// whole queue in one pass. Nothing runs while there is nothing to do, and no
+// Qt object is touched from another thread.
+class GuiPollerView final : public LinkView {
 public:
-    static constexpr int kDrainIntervalMs = 10;
-
     // Made on the GUI thread. Changes still queued when the view is destroyed
     // are dropped; destroy it after the DriveLink that uses it.
     GuiPollerView();
+    ~GuiPollerView() override;
 
     // GUI thread only.
     void setOutputs(PageOutputs outputs) { outputs_ = std::move(outputs); }
+    PageOutputs& outputs() { return outputs_; }
 
     // Carries out every queued change now, in order (GUI thread only; the
-    // timer calls it).
+    // wake-up calls it).
     void drain();
 
     void showLamp(Lamp lamp, bool shown) override;
     void canvas_Hz(double hz) override;
     void canvas_Speed(double raw) override;
     void showMonitorValue(int slot, const QString& text) override;
+    void commandDone(const CommandOutcome& outcome) override;
+    void linkStatus(const LinkStatus& status) override;
 
 private:
     using Change = std::function<void(const PageOutputs&)>;
     void post(Change change);
 
-    std::mutex mutex_;  // guards queue_ only
+    std::mutex mutex_;  // Protects queue_ only.
     std::vector<Change> queue_;
-    QTimer timer_;
+    WakeSignal wake_;
+    std::unique_ptr<QSocketNotifier> notifier_;
     PageOutputs outputs_;  // read and written on the GUI thread only
 };
 

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
@@ -30,6 +31,7 @@
 #include "ui/gui_setform.h"
 #include "ui/pictures.h"
 #include "ui/gui_setValue.h"
+#include "values/speed_setpoint.h"
 
 vdx::MainWindow* mainForm = nullptr;
 QIcon icon;
@@ -41,6 +43,8 @@ namespace {
 constexpr int kClientWidth = 1280;
 constexpr int kClientHeight = 700;
 constexpr uint32_t kTitleBackground = 15790320;  // 0xF0F0F0
+constexpr int kDoneMessageMs = 4000;
+constexpr int kFailureMessageMs = 15000;
 
 // Asks "Exit or not?"; true only for Yes.
 bool askExit(QWidget* parent) {
@@ -78,6 +82,27 @@ void setTitleText(QTextEdit* edit, const QString& text) {
     cursor.mergeCharFormat(format);
     cursor.movePosition(QTextCursor::Start);
     edit->setTextCursor(cursor);
+}
+
+void showCommandOutcome(const CommandOutcome& outcome) {
+    const QString text = commandOutcomeText(outcome);
+    if (!outcome.result.ok())
+        qInfo().noquote() << text;
+    if (mainForm != nullptr)
+        mainForm->statusBar()->showMessage(text, outcome.result.ok() ? kDoneMessageMs : kFailureMessageMs);
+}
+
+void showLinkStatus(const LinkStatus& status) {
+    QString text;
+    switch (status.phase) {
+    case LinkPhase::Waiting: text = QStringLiteral("Closing the old link; opening %1 in a moment…").arg(status.port); break;
+    case LinkPhase::Opened: text = QStringLiteral("Link open on %1").arg(status.port); break;
+    case LinkPhase::OpenFailed:
+        text = QStringLiteral("Cannot open %1: %2").arg(status.port, status.error);
+        break;
+    }
+    if (mainForm != nullptr)
+        mainForm->statusBar()->showMessage(text, status.phase == LinkPhase::Waiting ? 0 : kDoneMessageMs);
 }
 
 MainWindow::MainWindow()
@@ -161,6 +186,9 @@ void GUi_mainform() {
     parameters->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
     QObject::connect(parameters, &QAction::triggered, mainForm, [] { Gui_page_SetVisitble(2); });
 
+    // The status bar below the client area tells how commands and the link fare.
+    mainForm->statusBar()->setSizeGripEnabled(false);
+
     mainForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
     mainForm->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -203,9 +231,13 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         // Destroyed in reverse order: the link (its poller stops) before the
         // drive it talks to and the view it posts to.
         vdx::GuiPollerView view;
-        view.setOutputs(vdx::pageOutputs());
+        vdx::PageOutputs outputs = vdx::pageOutputs();
+        outputs.commandDone = vdx::showCommandOutcome;
+        outputs.linkStatus = vdx::showLinkStatus;
+        view.setOutputs(std::move(outputs));
         const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
         vdx::DriveLink link(view, pageState);
+        vdx::driveLink = &link;
 
         const QString simulatedPort = simulated ? QString::fromStdString(simulated->devicePath()) : QString();
         Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort)), mainForm,
@@ -213,6 +245,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         Gui_setValue();
 
         status = QApplication::exec();
+        vdx::driveLink = nullptr;
     }
 
     delete ValueSetForm;

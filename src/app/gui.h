@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/launch.h"
+#include "link/modbus.h"
 
 class QTextEdit;
 
@@ -41,6 +42,11 @@ void setTitleText(QTextEdit* edit, const QString& text);
 
 // Text of the title line before the first confirmed port settings.
 inline constexpr const char* kTitleSuffix = " SERIES RS485 SOFTWARE";
+
+// The outcome of a user command in the status bar; a failure is logged too.
+void showCommandOutcome(const CommandOutcome& outcome);
+// The link's state in the status bar: waiting to reopen, open, or why it did not open.
+void showLinkStatus(const LinkStatus& status);
 
 // The web address the logo opens (a build setting).
 QString makerUrl();

@@ -31,7 +31,7 @@ void applyPortSettings(PortSetWindow& form, DriveLink& link) {
         qInfo().noquote() << "No serial port chosen: the port list is empty, no link opened";
         return;
     }
-    link.modbusRun();
+    link.modbusRun(Modbusini, PollerTable::from(VDX_data_main));
 }
 
 }  // namespace vdx

@@ -9,7 +9,8 @@ namespace vdx {
 // Runs on the GUI thread, in this order: hide the window; stop the status
 // poller; fill Modbusini and print it; look the model up; write the title
 // line; fill the names; refill the control page, then the parameter list;
-// reopen the link (modbusRun, with its 3 s wait when a link is replaced).
+// hand the reconnect to the link thread (modbusRun: its 3 s wait when a link
+// is replaced runs there, the window stays live).
 // With an empty port list nothing is opened: Modbusini stays as it was and one
 // log line says that no serial port was chosen.
 void applyPortSettings(PortSetWindow& form, DriveLink& link);

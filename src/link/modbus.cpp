@@ -2,53 +2,290 @@
 
 #include <QDebug>
 
-#include <thread>
-
-#include "models/catalogue.h"
+#include "link/modbus_client.h"
 
 namespace vdx {
 
-InitResult modbusinit() {
-    auto c = std::make_shared<ModbusClient>(Modbusini);
-    client.set(c);
-    QString error = c->open();
-    return InitResult{std::move(error), std::move(c)};
+DriveLink* driveLink = nullptr;
+
+TransportFactory modbusTransports() {
+    return [](const Modbusinis& settings, const LinkTiming& timing) -> std::unique_ptr<RegisterTransport> {
+        return std::make_unique<ModbusClient>(settings, timing);
+    };
 }
 
-DriveLink::DriveLink(PollerView& view, const PageState& page, Wait wait, PollerTiming timing)
-    : view_(view), page_(page), wait_(std::move(wait)), timing_(timing) {
-    if (!wait_)
-        wait_ = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+// The poller's view: every call passes the generation check under viewMutex_.
+class DriveLink::GatedView final : public PollerView {
+public:
+    GatedView(DriveLink& link, uint64_t generation) : link_(link), generation_(generation) {}
+    void showLamp(Lamp lamp, bool shown) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.showLamp(lamp, shown); });
+    }
+    void canvas_Hz(double hz) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.canvas_Hz(hz); });
+    }
+    void canvas_Speed(double raw) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.canvas_Speed(raw); });
+    }
+    void showMonitorValue(int slot, const QString& text) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.showMonitorValue(slot, text); });
+    }
+
+private:
+    DriveLink& link_;
+    const uint64_t generation_;
+};
+
+template <class F>
+void DriveLink::forPoller(uint64_t generation, F&& call) {
+    std::lock_guard lock(viewMutex_);
+    if (generation == generation_)
+        call(static_cast<PollerView&>(view_));
+}
+
+DriveLink::DriveLink(LinkView& view, const PageState& page, LinkTiming timing, Clock& clock, TransportFactory factory)
+    : view_(view), page_(page), timing_(timing), clock_(clock), factory_(std::move(factory)) {
+    thread_ = std::thread([this] { run(); });
 }
 
 DriveLink::~DriveLink() {
-    stopPoller();
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    cv_.notify_all();
+    transferDone_.notify_all();
+    thread_.join();
+}
+
+void DriveLink::modbusRun(const Modbusinis& settings, const PollerTable& table) {
+    GuiRequest r;
+    r.type = GuiRequest::Type::Run;
+    r.settings = settings;
+    r.table = table;
+    {
+        std::lock_guard lock(viewMutex_);
+        r.generation = ++generation_;
+    }
+    hasClient_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        gui_.push_back(std::move(r));
+    }
+    cv_.notify_all();
 }
 
 void DriveLink::stopPoller() {
-    if (!poller_)
-        return;
-    poller_->stop();
-    poller_.reset();
-    view_.showLamp(Lamp::COM, false);
-    view_.showLamp(Lamp::Connect, false);
-    view_.canvas_Hz(0);
-    view_.canvas_Speed(0);
+    {
+        std::lock_guard lock(viewMutex_);
+        ++generation_;
+        view_.showLamp(Lamp::COM, false);
+        view_.showLamp(Lamp::Connect, false);
+        view_.canvas_Hz(0);
+        view_.canvas_Speed(0);
+    }
+    GuiRequest r;
+    r.type = GuiRequest::Type::StopPoller;
+    {
+        std::lock_guard lock(mutex_);
+        gui_.push_back(std::move(r));
+    }
+    cv_.notify_all();
 }
 
-void DriveLink::modbusRun() {
-    if (auto old = client.get()) {
-        stopPoller();
-        old->close();
-        wait_(kReplaceWait);
+uint64_t DriveLink::sendWrite(CommandKind kind, uint16_t address, uint16_t value) {
+    GuiRequest r;
+    r.type = GuiRequest::Type::Write;
+    r.id = ++nextCommandId_;
+    r.kind = kind;
+    r.address = address;
+    r.value = value;
+    {
+        std::lock_guard lock(mutex_);
+        gui_.push_back(r);
     }
-    InitResult init = modbusinit();
-    if (!init.error.isEmpty()) {
-        qInfo().noquote() << init.error << Modbusini.Address;
+    cv_.notify_all();
+    return r.id;
+}
+
+ReadResult DriveLink::read(uint16_t address, uint16_t quantity) {
+    TransferRequest t;
+    t.isRead = true;
+    t.address = address;
+    t.quantityOrValue = quantity;
+    std::unique_lock lock(mutex_);
+    transfers_.push_back(&t);
+    cv_.notify_all();
+    transferDone_.wait(lock, [&] { return t.done || (quit_ && current_ != &t); });
+    if (!t.done) {
+        std::erase(transfers_, &t);
+        ReadResult closed;
+        closed.kind = LinkError::Closed;
+        closed.error = QStringLiteral("Serial port not open");
+        return closed;
+    }
+    return std::move(t.read);
+}
+
+WriteResult DriveLink::write(uint16_t address, uint16_t value) {
+    TransferRequest t;
+    t.isRead = false;
+    t.address = address;
+    t.quantityOrValue = value;
+    std::unique_lock lock(mutex_);
+    transfers_.push_back(&t);
+    cv_.notify_all();
+    transferDone_.wait(lock, [&] { return t.done || (quit_ && current_ != &t); });
+    if (!t.done) {
+        std::erase(transfers_, &t);
+        WriteResult closed;
+        closed.kind = LinkError::Closed;
+        closed.error = QStringLiteral("Serial port not open");
+        return closed;
+    }
+    return std::move(t.write);
+}
+
+bool DriveLink::pollerActive() const {
+    std::lock_guard lock(mutex_);
+    return pollerActive_;
+}
+
+bool DriveLink::waitUntilIdle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [&] { return gui_.empty() && transfers_.empty() && !busy_; });
+}
+
+bool DriveLink::quitAsked() {
+    std::lock_guard lock(mutex_);
+    return quit_;
+}
+
+void DriveLink::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const Clock::time_point deadline = poller_ ? pollDue_ : Clock::time_point::max();
+        clock_.waitUntil(lock, cv_, deadline, [&] { return quit_ || !gui_.empty() || !transfers_.empty(); });
+        if (quit_)
+            break;
+        if (!gui_.empty()) {
+            GuiRequest request = std::move(gui_.front());
+            gui_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            handle(request);
+            lock.lock();
+            busy_ = false;
+            pollerActive_ = poller_ != nullptr;
+            idle_.notify_all();
+            continue;
+        }
+        const bool pollReady = poller_ && clock_.now() >= pollDue_;
+        if (!transfers_.empty() && (!pollReady || lastWasPoll_)) {
+            TransferRequest* t = transfers_.front();
+            transfers_.pop_front();
+            current_ = t;
+            busy_ = true;
+            lock.unlock();
+            runTransfer(*t);
+            lock.lock();
+            t->done = true;
+            current_ = nullptr;
+            busy_ = false;
+            lastWasPoll_ = false;
+            transferDone_.notify_all();
+            idle_.notify_all();
+            continue;
+        }
+        if (pollReady) {
+            lock.unlock();
+            const Clock::duration wait = poller_->step(*transport_);
+            lock.lock();
+            pollDue_ = clock_.now() + wait;
+            lastWasPoll_ = true;
+        }
+    }
+    lock.unlock();
+    poller_.reset();
+    if (transport_)
+        transport_->close();
+    transport_.reset();
+}
+
+void DriveLink::runTransfer(TransferRequest& t) {
+    if (!transport_) {
+        t.read.kind = t.write.kind = LinkError::Closed;
+        t.read.error = t.write.error = QStringLiteral("Serial port not open");
         return;
     }
-    poller_ =
-        std::make_unique<StatusPoller>(init.client, PollerTable::from(VDX_data_main), view_, page_, slots_, timing_);
+    if (t.isRead)
+        t.read = transport_->readHoldingRegisters(t.address, t.quantityOrValue);
+    else
+        t.write = transport_->writeSingleRegister(t.address, t.quantityOrValue);
+}
+
+void DriveLink::handle(const GuiRequest& request) {
+    switch (request.type) {
+    case GuiRequest::Type::Write: {
+        CommandOutcome outcome;
+        outcome.id = request.id;
+        outcome.kind = request.kind;
+        outcome.address = request.address;
+        outcome.value = request.value;
+        if (transport_) {
+            outcome.result = transport_->writeSingleRegister(request.address, request.value);
+        } else {
+            outcome.result.kind = LinkError::Closed;
+            outcome.result.error = QStringLiteral("Serial port not open");
+        }
+        std::lock_guard lock(viewMutex_);
+        view_.commandDone(outcome);
+        return;
+    }
+    case GuiRequest::Type::StopPoller:
+        poller_.reset();
+        pollerView_.reset();
+        return;
+    case GuiRequest::Type::Run:
+        runRequest(request);
+        return;
+    }
+}
+
+void DriveLink::runRequest(const GuiRequest& request) {
+    const QString port = request.settings.Address;
+    poller_.reset();
+    pollerView_.reset();
+    if (transport_) {
+        transport_->close();
+        {
+            std::lock_guard lock(viewMutex_);
+            view_.linkStatus(LinkStatus{LinkPhase::Waiting, port, {}});
+        }
+        // The replaced link's port may need a moment before it opens again;
+        // the wait ends early when the link is destroyed.
+        std::unique_lock lock(mutex_);
+        const Clock::time_point until = clock_.now() + timing_.replaceWait;
+        while (!quit_ && clock_.now() < until) clock_.waitUntil(lock, cv_, until, [&] { return quit_; });
+        if (quit_)
+            return;
+    }
+    transport_ = factory_(request.settings, timing_);
+    const QString error = transport_->open();
+    if (!error.isEmpty()) {
+        qInfo().noquote() << error << port;
+        std::lock_guard lock(viewMutex_);
+        view_.linkStatus(LinkStatus{LinkPhase::OpenFailed, port, error});
+        return;
+    }
+    {
+        std::lock_guard lock(viewMutex_);
+        view_.linkStatus(LinkStatus{LinkPhase::Opened, port, {}});
+    }
+    pollerView_ = std::make_unique<GatedView>(*this, request.generation);
+    poller_ = std::make_unique<StatusPoller>(request.table, *pollerView_, page_, slots_, timing_);
+    pollDue_ = clock_.now();
+    lastWasPoll_ = false;
 }
 
 }  // namespace vdx

@@ -1,60 +1,188 @@
 #pragma once
-// Opening and replacing the drive link: modbusinit builds and opens a client
-// from Modbusini, modbusRun is the reconnect sequence of the OK handler and
-// owns the one status poller.
+// The drive link: one thread that owns the register transport and is the only
+// one that talks to the drive. Everything else hands it requests:
+//   - the GUI thread: the reconnect sequence (modbusRun), stopping the poller,
+//     and user commands (control word, setpoint, a value write), each
+//     answered later by a CommandOutcome through the LinkView;
+//   - a worker thread or the command line: the blocking reads and writes of a
+//     bulk transfer.
+// The link thread takes, in this order: the next GUI request; then a transfer
+// step or a poll step (the two take turns when both are ready). So a user
+// command waits at most for the one transaction under way.
 
 #include <QString>
 
-#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
-#include "link/modbus_client.h"
+#include "common/outcome.h"
+#include "common/timing.h"
 #include "link/poller.h"
+#include "link/settings.h"
+#include "link/transport.h"
 
 namespace vdx {
 
-struct InitResult {
-    QString error;  // the open's error text; empty on success
-    std::shared_ptr<ModbusClient> client;
+// What a user command was; it comes back with its outcome.
+enum class CommandKind {
+    Control,   // a code to the control word register
+    Setpoint,  // the speed setpoint register
+    Value,     // a parameter value
 };
 
-// Builds a client from Modbusini, stores it in `client` before opening it, then
-// opens the port. `client` holds the new client whatever the outcome.
-InitResult modbusinit();
+struct CommandOutcome {
+    uint64_t id = 0;  // as sendWrite returned it
+    CommandKind kind = CommandKind::Control;
+    uint16_t address = 0;
+    uint16_t value = 0;
+    WriteResult result;
+};
 
-// The link and its poller, owned by the program's composition root. All
-// methods run on the GUI thread. Destroy it before the PollerView it was given:
-// the destructor stops the poller.
+enum class LinkPhase {
+    Waiting,     // the old link is closed; the new one opens after the replace wait
+    Opened,      // the port is open and the poller starts
+    OpenFailed,  // the port could not be opened (error says why)
+};
+
+struct LinkStatus {
+    LinkPhase phase = LinkPhase::Waiting;
+    QString port;
+    QString error;
+};
+
+// Everything the link thread reports. Calls come from the link thread (or the
+// GUI thread for a stop); an implementation queues them for the GUI thread,
+// in call order, and returns at once.
+class LinkView : public PollerView {
+public:
+    virtual void commandDone(const CommandOutcome& outcome) = 0;
+    virtual void linkStatus(const LinkStatus& status) = 0;
+};
+
+// Makes the transport for a link's settings; the default makes a ModbusClient.
+using TransportFactory = std::function<std::unique_ptr<RegisterTransport>(const Modbusinis&, const LinkTiming&)>;
+TransportFactory modbusTransports();
+
 class DriveLink {
 public:
-    using Wait = std::function<void(std::chrono::milliseconds)>;
-    static constexpr std::chrono::milliseconds kReplaceWait{3000};
-
-    // `wait` performs the pause before a replaced link is reopened; the default sleeps.
-    DriveLink(PollerView& view, const PageState& page, Wait wait = {}, PollerTiming timing = {});
+    // Starts the link thread (idle until the first modbusRun). `view`, `page`
+    // and `clock` must outlive the link.
+    DriveLink(LinkView& view, const PageState& page, LinkTiming timing = {}, Clock& clock = steadyClock(),
+              TransportFactory factory = modbusTransports());
+    // Stops the link thread after the transaction under way, closes the port
+    // and joins. A blocked transfer call then returns LinkError::Closed.
     ~DriveLink();
     DriveLink(const DriveLink&) = delete;
     DriveLink& operator=(const DriveLink&) = delete;
 
-    // The reconnect sequence: if a client exists, stop the poller, close the
-    // client and wait 3 s; then modbusinit; on failure log the error text and
-    // the port name, otherwise start a status poller on the active table.
-    void modbusRun();
+    // --- GUI thread; each returns at once ---
 
-    // Stops the status poller if one runs; afterwards COM and Connect are dark
-    // and both gauges stand at 0.
+    // The reconnect sequence, run by the link thread: if a link exists, stop
+    // its poller, close it and wait the replace wait; then open a transport
+    // for `settings`; on failure log the error text and the port name,
+    // otherwise start a status poller on `table`.
+    void modbusRun(const Modbusinis& settings, const PollerTable& table);
+
+    // Stops the status poller: from this call on, nothing of the old poller
+    // reaches the view; COM and Connect go dark and both gauges to 0 (in the
+    // view's order, right now). The link thread ends it after the transaction
+    // under way.
     void stopPoller();
 
-    bool pollerRunning() const { return poller_ != nullptr; }
+    // Whether a link has been asked for (modbusRun has run).
+    bool hasClient() const { return hasClient_; }
+
+    // A user command: write `value` to `address` ahead of polls and transfer
+    // steps. Returns its id; the outcome comes through LinkView::commandDone.
+    uint64_t sendWrite(CommandKind kind, uint16_t address, uint16_t value);
+
+    // --- any thread but the GUI thread: one blocking transfer step ---
+    ReadResult read(uint16_t address, uint16_t quantity);
+    WriteResult write(uint16_t address, uint16_t value);
+
+    const LinkTiming& timing() const { return timing_; }
+
+    // Test hooks (any thread): whether the link thread holds a poller now,
+    // and waits (real time, at most `limit`) until `done` holds after a step.
+    bool pollerActive() const;
+    bool waitUntilIdle(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
-    PollerView& view_;
+    class GatedView;
+    struct GuiRequest {
+        enum class Type { Write, StopPoller, Run } type = Type::Write;
+        uint64_t id = 0;
+        CommandKind kind = CommandKind::Control;
+        uint16_t address = 0;
+        uint16_t value = 0;
+        Modbusinis settings;
+        PollerTable table;
+        uint64_t generation = 0;
+    };
+    struct TransferRequest {
+        bool isRead = true;
+        uint16_t address = 0;
+        uint16_t quantityOrValue = 0;
+        bool done = false;
+        ReadResult read;
+        WriteResult write;
+    };
+
+    void run();
+    void handle(const GuiRequest& request);
+    void runRequest(const GuiRequest& request);
+    void runTransfer(TransferRequest& request);
+    bool quitAsked();
+    // Forwards a poller's call to the view unless a stop or a new link came since.
+    template <class F>
+    void forPoller(uint64_t generation, F&& call);
+
+    LinkView& view_;
     const PageState& page_;
-    Wait wait_;
-    PollerTiming timing_;
-    MonitorSlotMemory slots_;
+    const LinkTiming timing_;
+    Clock& clock_;
+    const TransportFactory factory_;
+
+    // GUI thread only.
+    bool hasClient_ = false;
+    uint64_t nextCommandId_ = 0;
+
+    // Link thread only.
+    std::unique_ptr<RegisterTransport> transport_;
+    std::unique_ptr<GatedView> pollerView_;
     std::unique_ptr<StatusPoller> poller_;
+    MonitorSlotMemory slots_;
+    Clock::time_point pollDue_{};
+    bool lastWasPoll_ = false;
+
+    // Protects generation_ and every call into view_ made for a poller, so
+    // that a stop cuts the old poller off between two of its calls.
+    std::mutex viewMutex_;
+    uint64_t generation_ = 0;
+
+    // Protects the queues, quit_, busy_ and pollerActive_; cv_ wakes the link
+    // thread, transferDone_ the threads waiting on a transfer step.
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::condition_variable transferDone_;
+    std::condition_variable idle_;
+    std::deque<GuiRequest> gui_;
+    std::deque<TransferRequest*> transfers_;
+    TransferRequest* current_ = nullptr;  // the transfer step under way
+    bool quit_ = false;
+    bool busy_ = false;
+    bool pollerActive_ = false;
+
+    std::thread thread_;
 };
+
+// The program's link, set by the composition root (null until then): the
+// pages send their commands and transfers through it.
+extern DriveLink* driveLink;
 
 }  // namespace vdx

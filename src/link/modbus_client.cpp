@@ -11,8 +11,6 @@
 
 namespace vdx {
 
-SharedClient client;
-
 namespace {
 
 // modbus_strerror falls back to strerror, which shares one buffer between threads.
@@ -48,8 +46,8 @@ std::chrono::microseconds frameTime(const Modbusinis& s, int bytes) {
                                      s.BaudRate);
 }
 
-ModbusClient::ModbusClient(const Modbusinis& settings)
-    : settings_(settings), devicePath_(vdx::devicePath(settings.Address)), silence_(interFrameSilence(settings)) {
+ModbusClient::ModbusClient(const Modbusinis& settings, const LinkTiming& timing)
+    : settings_(settings), timing_(timing), devicePath_(vdx::devicePath(settings.Address)), silence_(interFrameSilence(settings)) {
     if (!validSettings(settings_)) {
         createErrno_ = EINVAL;
         return;
@@ -86,9 +84,11 @@ QString ModbusClient::open() {
     modbus_set_debug(ctx_, FALSE);  // no frame trace, ever
     if (modbus_set_error_recovery(ctx_, MODBUS_ERROR_RECOVERY_NONE) != 0)
         return errorTextLocked(errno);
-    const auto usec = [](std::chrono::milliseconds ms) { return static_cast<uint32_t>(ms.count() * 1000); };
-    if (modbus_set_response_timeout(ctx_, 0, usec(kResponseTimeout)) != 0 ||
-        modbus_set_byte_timeout(ctx_, 0, usec(kByteTimeout)) != 0)
+    // libmodbus takes seconds and microseconds apart; the microseconds stay below one second.
+    const auto sec = [](std::chrono::milliseconds ms) { return static_cast<uint32_t>(ms.count() / 1000); };
+    const auto usec = [](std::chrono::milliseconds ms) { return static_cast<uint32_t>((ms.count() % 1000) * 1000); };
+    if (modbus_set_response_timeout(ctx_, sec(timing_.responseTimeout), usec(timing_.responseTimeout)) != 0 ||
+        modbus_set_byte_timeout(ctx_, sec(timing_.byteTimeout), usec(timing_.byteTimeout)) != 0)
         return errorTextLocked(errno);
     if (modbus_connect(ctx_) != 0)
         return errorTextLocked(errno);
@@ -146,9 +146,9 @@ void ModbusClient::prepareLineLocked() {
         // A late or broken reply may still be on its way: let the line fall
         // silent for one response time-out before the next request goes out.
         const auto since = steady_clock::now() - lastLineActivity_;
-        const auto quiet = duration_cast<microseconds>(kResponseTimeout) - duration_cast<microseconds>(since);
+        const auto quiet = duration_cast<microseconds>(timing_.responseTimeout) - duration_cast<microseconds>(since);
         if (quiet > microseconds::zero())
-            serial::drainUntilQuiet(fd, quiet, 4 * duration_cast<microseconds>(kResponseTimeout));
+            serial::drainUntilQuiet(fd, quiet, 4 * duration_cast<microseconds>(timing_.responseTimeout));
         resync_ = false;
     }
     // 3.5 characters of silence before every request; libmodbus sends at once.
@@ -187,6 +187,8 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
         r.values.clear();
         r.kind = classify(e);
         r.error = errorTextLocked(e);
+        if (r.kind == LinkError::Exception)
+            r.exceptionCode = e - MODBUS_ENOBASE;
     }
     finishLocked(r.kind);
     return r;
@@ -229,19 +231,11 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
     if (err != 0) {
         w.kind = classify(err);
         w.error = errorTextLocked(err);
+        if (w.kind == LinkError::Exception)
+            w.exceptionCode = err - MODBUS_ENOBASE;
     }
     finishLocked(w.kind);
     return w;
-}
-
-std::shared_ptr<ModbusClient> SharedClient::get() const {
-    std::lock_guard lock(mutex_);
-    return ptr_;
-}
-
-void SharedClient::set(std::shared_ptr<ModbusClient> c) {
-    std::lock_guard lock(mutex_);
-    ptr_ = std::move(c);
 }
 
 }  // namespace vdx

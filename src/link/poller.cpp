@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QStringList>
 
-#include "link/modbus_client.h"
+#include "link/transport.h"
 #include "link/register_map.h"
 #include "models/rules.h"
 
@@ -36,69 +36,47 @@ QString monitorText(uint16_t value, std::string_view style) {
     return QString::fromStdString(decimalText(value, decimals));
 }
 
-StatusPoller::StatusPoller(std::shared_ptr<ModbusClient> link, PollerTable table, PollerView& view,
-                           const PageState& page, MonitorSlotMemory& memory, PollerTiming timing)
-    : link_(std::move(link)), table_(table), view_(view), page_(page), slots_(memory), timing_(timing) {
+StatusPoller::StatusPoller(PollerTable table, PollerView& view, const PageState& page, MonitorSlotMemory& memory,
+                           const LinkTiming& timing)
+    : table_(table), view_(view), page_(page), slots_(memory), timing_(timing) {
     livePollers.fetch_add(1);
-    thread_ = std::thread([this] {
-        run();
-        livePollers.fetch_sub(1);
-    });
 }
 
 StatusPoller::~StatusPoller() {
-    stop();
-}
-
-void StatusPoller::stop() {
-    {
-        std::lock_guard lock(stopMutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    livePollers.fetch_sub(1);
 }
 
 int StatusPoller::liveCount() {
     return livePollers.load();
 }
 
-bool StatusPoller::stopAsked() const {
-    std::lock_guard lock(stopMutex_);
-    return stop_;
-}
-
-bool StatusPoller::pause(std::chrono::milliseconds d) {
-    std::unique_lock lock(stopMutex_);
-    return wake_.wait_for(lock, d, [this] { return stop_; });
-}
-
-void StatusPoller::run() {
-    view_.showLamp(Lamp::STOP, true);
-    view_.showLamp(Lamp::RUN, false);
-    view_.showLamp(Lamp::F_R, false);
-    // Hand run commands and the frequency to the serial link; results are not examined.
-    if (stopAsked())
-        return;
-    link_->writeSingleRegister(table_.commandSource, kCommandSourceSerial);
-    if (stopAsked())
-        return;
-    link_->writeSingleRegister(table_.frequencySource, table_.frequencySourceValue);
-
-    for (;;) {
-        if (pause(timing_.cyclePause))
-            return;
-        const ReadResult state = link_->readHoldingRegisters(kStateRegister, 1);
+Clock::duration StatusPoller::step(RegisterTransport& link) {
+    const Clock::duration atOnce{0};
+    const Clock::duration nextCycle = timing_.cyclePause;
+    const Clock::duration idle = timing_.idlePause + timing_.cyclePause;
+    switch (next_) {
+    case Next::CommandSource:
+        view_.showLamp(Lamp::STOP, true);
+        view_.showLamp(Lamp::RUN, false);
+        view_.showLamp(Lamp::F_R, false);
+        // Hand run commands and the frequency to the serial link; the cycle
+        // starts whether or not the drive took them.
+        link.writeSingleRegister(table_.commandSource, kCommandSourceSerial);
+        next_ = Next::FrequencySource;
+        return atOnce;
+    case Next::FrequencySource:
+        link.writeSingleRegister(table_.frequencySource, table_.frequencySourceValue);
+        next_ = Next::State;
+        return nextCycle;
+    case Next::State: {
+        const ReadResult state = link.readHoldingRegisters(kStateRegister, 1);
         if (!state.ok()) {
             qInfo().noquote() << state.error;
             view_.showLamp(Lamp::COM, false);
             view_.showLamp(Lamp::Connect, false);
             view_.canvas_Hz(0);
             view_.canvas_Speed(0);
-            if (pause(timing_.idlePause))
-                return;
-            continue;
+            return idle;
         }
         view_.showLamp(Lamp::COM, true);
         view_.showLamp(Lamp::Connect, true);
@@ -111,19 +89,17 @@ void StatusPoller::run() {
             view_.showLamp(Lamp::RUN, true);
             view_.showLamp(Lamp::F_R, state.values[0] != static_cast<uint16_t>(DriveState::RunningForward));
         }
-
-        if (!page_.controlPageVisible()) {
-            if (pause(timing_.idlePause))
-                return;
-            continue;
-        }
-
-        if (stopAsked())
-            return;
-        const ReadResult fault = link_->readHoldingRegisters(kFaultCodeRegister, 1);
+        if (!page_.controlPageVisible())
+            return idle;
+        next_ = Next::Fault;
+        return atOnce;
+    }
+    case Next::Fault: {
+        next_ = Next::State;
+        const ReadResult fault = link.readHoldingRegisters(kFaultCodeRegister, 1);
         if (!fault.ok()) {
             qInfo().noquote() << fault.error;
-            continue;
+            return nextCycle;
         }
         if (fault.values[0] != 0) {
             view_.showLamp(Lamp::ERR, true);
@@ -131,36 +107,46 @@ void StatusPoller::run() {
         } else {
             view_.showLamp(Lamp::ERR, false);
         }
-
-        if (stopAsked())
-            return;
-        const ReadResult hz = link_->readHoldingRegisters(table_.runningFrequency, 1);
+        next_ = Next::Frequency;
+        return atOnce;
+    }
+    case Next::Frequency: {
+        next_ = Next::State;
+        const ReadResult hz = link.readHoldingRegisters(table_.runningFrequency, 1);
         if (!hz.ok()) {
             qInfo().noquote() << hz.error;
-            continue;
+            return nextCycle;
         }
         view_.canvas_Hz(hz.values[0] / 100.0);
-
-        if (stopAsked())
-            return;
-        const ReadResult speed = link_->readHoldingRegisters(table_.runningFrequency, 1);
+        next_ = Next::Speed;
+        return atOnce;
+    }
+    case Next::Speed: {
+        next_ = Next::State;
+        const ReadResult speed = link.readHoldingRegisters(table_.runningFrequency, 1);
         if (!speed.ok()) {
             qInfo().noquote() << speed.error;
-            continue;
+            return nextCycle;
         }
         QStringList words;
         for (uint16_t v : speed.values) words << QString::number(v);
         qInfo().noquote() << QStringLiteral("[%1]").arg(words.join(QStringLiteral(", ")));
         view_.canvas_Speed(speed.values[0]);
-
-        pollSlots();
-        if (stopAsked())
-            return;
+        next_ = Next::Slots;
+        slot_ = 0;
+        return stepSlots(link);
     }
+    case Next::Slots:
+        return stepSlots(link);
+    }
+    return nextCycle;
 }
 
-void StatusPoller::pollSlots() {
-    for (int i = 0; i < PageState::kSlots; ++i) {
+Clock::duration StatusPoller::stepSlots(RegisterTransport& link) {
+    // Slots that need no read are dealt with at once; the first that does is
+    // read, and the rest wait for the next step.
+    for (; slot_ < PageState::kSlots; ++slot_) {
+        const int i = slot_;
         const auto slot = static_cast<std::size_t>(i);
         const int index = page_.selectedIndex(i);
         if (index == PageState::kNoComboBox) {
@@ -176,21 +162,25 @@ void StatusPoller::pollSlots() {
         const VDX_display& item = table_.monitor[static_cast<std::size_t>(index)];
         if (item.Addr == 0)
             continue;
-        if (stopAsked())
-            return;
-        const ReadResult r = link_->readHoldingRegisters(item.Addr, 1);
+        ++slot_;
+        const ReadResult r = link.readHoldingRegisters(item.Addr, 1);
         if (!r.ok()) {
             qInfo().noquote() << r.error;
-            continue;
+            return Clock::duration{0};
         }
         // A read-out chosen anew (other item, other model) is always rewritten,
         // so it never keeps the previous item's text.
-        if (r.values[0] == slots_.data[slot] && slots_.item[slot] == &item)
-            continue;
-        slots_.data[slot] = r.values[0];
-        slots_.item[slot] = &item;
-        view_.showMonitorValue(i, monitorText(r.values[0], item.style));
+        if (r.values[0] != slots_.data[slot] || slots_.item[slot] != &item) {
+            slots_.data[slot] = r.values[0];
+            slots_.item[slot] = &item;
+            view_.showMonitorValue(i, monitorText(r.values[0], item.style));
+        }
+        return Clock::duration{0};
     }
+    // The cycle is complete.
+    next_ = Next::State;
+    slot_ = 0;
+    return timing_.cyclePause;
 }
 
 }  // namespace vdx

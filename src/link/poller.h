@@ -1,34 +1,32 @@
 #pragma once
-// The status poller: the one background task that keeps the control page and
-// the lamps current. It talks to the pages only through PollerView and reads
-// the two widget states it needs from PageState.
+// The status poller keeps the control page and the lamps current. It is not a
+// thread: the link thread asks it for one transaction at a time (step), between
+// user commands and the steps of a bulk transfer. It talks to the pages only
+// through PollerView and reads the two widget states it needs from PageState.
 
 #include <QString>
 
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
-#include <thread>
 
+#include "common/timing.h"
 #include "models/vdx_types.h"
 
 namespace vdx {
 
-class ModbusClient;
+class RegisterTransport;
 
 // The lamps the poller switches. Shown means lit; a lamp's picture never changes.
 enum class Lamp { RUN, STOP, F_R, ERR, COM, Connect };
 
-// What the poller drives on the pages. Every call comes from the poller's
-// thread (or, after a stop, from the thread that stopped it); an
-// implementation hands each call to the GUI thread as a queued request, in
-// call order, and returns at once. It must outlive the DriveLink that uses it.
+// What the poller drives on the pages. Every call comes from the link thread
+// (or, for a stop, from the thread that asked for it); an implementation hands
+// each call to the GUI thread as a queued request, in call order, and returns
+// at once. It must outlive the DriveLink that uses it.
 class PollerView {
 public:
     virtual ~PollerView() = default;
@@ -90,46 +88,35 @@ struct PollerTable {
 // decimals of the unsigned value; anything else the unsigned integer.
 QString monitorText(uint16_t value, std::string_view style);
 
-// Pauses of the cycle; tests may shorten them, the program uses the defaults.
-struct PollerTiming {
-    std::chrono::milliseconds cyclePause{10};
-    std::chrono::milliseconds idlePause{1000};
-};
-
 class StatusPoller {
 public:
-    // Starts the poller's thread at once: the two start writes, then the cycle.
-    StatusPoller(std::shared_ptr<ModbusClient> link, PollerTable table, PollerView& view, const PageState& page,
-                 MonitorSlotMemory& memory, PollerTiming timing = {});
-    // Stops and joins.
+    // The poller of one link: its first steps are the two start writes, then the cycle.
+    StatusPoller(PollerTable table, PollerView& view, const PageState& page, MonitorSlotMemory& memory,
+                 const LinkTiming& timing);
     ~StatusPoller();
     StatusPoller(const StatusPoller&) = delete;
     StatusPoller& operator=(const StatusPoller&) = delete;
 
-    // Asks the poller to end, wakes its waits and joins it: it ends after the
-    // transaction it is in. Idempotent.
-    void stop();
+    // Makes the next transaction of the start or the cycle on `link` (or none,
+    // when the cycle ends with slots that need no read) and returns how long
+    // the link thread waits before the next step: zero for at once, the cycle
+    // pause, or the idle pause plus the cycle pause.
+    Clock::duration step(RegisterTransport& link);
 
-    // Number of poller threads alive in the process (at most one in the program).
+    // Number of pollers alive in the process (at most one in the program).
     static int liveCount();
 
 private:
-    void run();
-    bool pause(std::chrono::milliseconds d);  // true when a stop was asked
-    bool stopAsked() const;
-    void pollSlots();
+    enum class Next { CommandSource, FrequencySource, State, Fault, Frequency, Speed, Slots };
+    Clock::duration stepSlots(RegisterTransport& link);
 
-    std::shared_ptr<ModbusClient> link_;
     const PollerTable table_;
     PollerView& view_;
     const PageState& page_;
     MonitorSlotMemory& slots_;
-    const PollerTiming timing_;
-
-    mutable std::mutex stopMutex_;  // guards stop_ and is the lock of wake_
-    std::condition_variable wake_;
-    bool stop_ = false;
-    std::thread thread_;
+    const LinkTiming timing_;
+    Next next_ = Next::CommandSource;
+    int slot_ = 0;  // the next monitor slot to look at while next_ is Slots
 };
 
 }  // namespace vdx

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "common/logging.h"
-#include "link/modbus_client.h"
+#include "link/modbus.h"
 #include "link/register_map.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
@@ -96,11 +96,11 @@ void publishSelection(int slot) {
     publishedState->setSelectedIndex(slot, box ? box->currentIndex() : vdx::PageState::kNoComboBox);
 }
 
-// Writes one word with function 6 when a client exists; the result is not examined.
-void writeToDrive(uint16_t address, uint16_t value) {
-    const std::shared_ptr<vdx::ModbusClient> link = vdx::client.get();
-    if (link)
-        (void)link->writeSingleRegister(address, value);
+// Hands one write to the link thread when a link exists; its outcome comes
+// back through the link's view (the program shows it in the status bar).
+void writeToDrive(vdx::CommandKind kind, uint16_t address, uint16_t value) {
+    if (vdx::driveLink != nullptr && vdx::driveLink->hasClient())
+        vdx::driveLink->sendWrite(kind, address, value);
 }
 
 // The setpoint edit's key-down handler: Enter sends the number typed.
@@ -127,7 +127,7 @@ private:
             return;
         if (entry->shown)
             edit->setText(*entry->shown);
-        writeToDrive(vdx::kSpeedSetpointRegister, entry->word);
+        writeToDrive(vdx::CommandKind::Setpoint, vdx::kSpeedSetpointRegister, entry->word);
     }
 };
 
@@ -292,11 +292,11 @@ void Gui_control(QWidget* p) {
     for (const vdx::ControlButton& b : vdx::kControlButtons) {
         vdx::ImageButton* button = vdx::NewImageButton(p, QString::fromLatin1(b.picture));
         button->move(b.left, b.top);
-        const uint16_t code = b.command;
+        const auto code = static_cast<uint16_t>(b.command);
         QObject::connect(button, &QAbstractButton::clicked, button, [code] {
-            if (!vdx::client.get())
+            if (vdx::driveLink == nullptr || !vdx::driveLink->hasClient())
                 return;
-            writeToDrive(vdx::kControlWordRegister, code);
+            writeToDrive(vdx::CommandKind::Control, vdx::kControlWordRegister, code);
             canvas_QC = true;
         });
     }

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/logging.h"
-#include "link/modbus_client.h"
+#include "link/modbus.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
@@ -304,15 +304,14 @@ void resetParameters() {
 void writeAllParameters() {
     if (transferRunning())
         return;
-    const std::shared_ptr<ModbusClient> link = client.get();
-    if (!link)
+    if (driveLink == nullptr || !driveLink->hasClient())
         return;
     // The box is read once: the progress dialog is modal, so it cannot change during the run.
     const bool eeprom = chk_EEPROM != nullptr && chk_EEPROM->isChecked();
     const std::vector<WriteStep> plan = planWriteAll(VDX_data_main.VDX_code, eeprom);
     if (plan.empty())
         return;
-    ClientBus bus(link);
+    LinkBus bus(*driveLink);
     runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
                     [&bus, &plan](const TransferControl& control) { runWriteAll(bus, plan, control); });
 }
@@ -321,11 +320,11 @@ void readAllParameters() {
     if (transferRunning())
         return;
     const std::span<VDX_code> table = VDX_data_main.VDX_code;
-    if (const std::shared_ptr<ModbusClient> link = client.get()) {
+    if (driveLink != nullptr && driveLink->hasClient()) {
         const std::vector<ReadStep> plan = planReadAll(table);
         std::vector<std::optional<uint16_t>> results;
         if (!plan.empty()) {
-            ClientBus bus(link);
+            LinkBus bus(*driveLink);
             runWithProgress(
                 dialogParent(), readAllCaptions(), static_cast<int>(plan.size()),
                 [&bus, &plan, &results](const TransferControl& control) { results = runReadAll(bus, plan, control); });

@@ -1,25 +1,15 @@
 #include "values/param_bus.h"
 
-#include "link/modbus_client.h"
+#include "link/modbus.h"
 
 namespace vdx {
 
-ClientBus::ClientBus(std::shared_ptr<ModbusClient> client) : client_(std::move(client)) {}
-
-RegisterReply ClientBus::readRegister(uint16_t address) {
-    RegisterReply reply;
-    const ReadResult result = client_->readHoldingRegisters(address, 1);
-    if (!result.ok()) {
-        reply.failed = true;
-        reply.error = result.error;
-    } else {
-        reply.values = result.values;
-    }
-    return reply;
+ReadResult LinkBus::readRegister(uint16_t address) {
+    return link_.read(address, 1);
 }
 
-void ClientBus::writeRegister(uint16_t address, uint16_t value) {
-    (void)client_->writeSingleRegister(address, value);  // results of writes are not looked at
+WriteResult LinkBus::writeRegister(uint16_t address, uint16_t value) {
+    return link_.write(address, value);
 }
 
 }  // namespace vdx

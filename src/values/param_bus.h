@@ -1,24 +1,24 @@
 #pragma once
-// Read all and write all on the shared Modbus client.
-
-#include <memory>
+// Read all and write all through the drive link: each read or write is one
+// transfer step of the link thread.
 
 #include "values/param_transfer.h"
 
 namespace vdx {
 
-class ModbusClient;
+class DriveLink;
 
-// A ParameterBus on one Modbus client: function 3 with quantity 1, function 6.
-// Safe to use from a worker thread: the client serialises its transactions.
-class ClientBus : public ParameterBus {
+// A ParameterBus on the drive link: function 3 with quantity 1, function 6.
+// For a worker thread (or the command line), never the GUI thread: each call
+// waits for its transaction.
+class LinkBus : public ParameterBus {
 public:
-    explicit ClientBus(std::shared_ptr<ModbusClient> client);
-    RegisterReply readRegister(uint16_t address) override;
-    void writeRegister(uint16_t address, uint16_t value) override;
+    explicit LinkBus(DriveLink& link) : link_(link) {}
+    ReadResult readRegister(uint16_t address) override;
+    WriteResult writeRegister(uint16_t address, uint16_t value) override;
 
 private:
-    std::shared_ptr<ModbusClient> client_;
+    DriveLink& link_;
 };
 
 }  // namespace vdx

@@ -46,8 +46,8 @@ std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<con
     for (const ReadStep& step : steps) {
         if (cancelled(control))
             break;
-        const RegisterReply reply = bus.readRegister(step.address);
-        if (reply.failed) {
+        const ReadResult reply = bus.readRegister(step.address);
+        if (!reply.ok()) {
             qInfo().noquote() << QString::asprintf("%02X.%d:\t", unsigned(step.group), int(step.serial)) << reply.error;
             results.emplace_back();
         } else if (reply.values.empty()) {
@@ -70,7 +70,7 @@ std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, con
     for (const WriteStep& step : steps) {
         if (cancelled(control))
             break;
-        bus.writeRegister(step.address, step.value);
+        (void)bus.writeRegister(step.address, step.value);  // write all does not look at the outcome yet
         ++done;
         if (control.progress)
             control.progress(static_cast<int>(done), total);

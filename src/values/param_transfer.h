@@ -14,25 +14,19 @@
 #include <span>
 #include <vector>
 
+#include "common/outcome.h"
 #include "models/vdx_types.h"
 
 namespace vdx {
-
-// What one read of a single holding register gave.
-struct RegisterReply {
-    bool failed = false;
-    QString error;                 // the error's text when failed
-    std::vector<uint16_t> values;  // may be empty on success
-};
 
 // The drive as read all and write all see it: one register per transaction.
 class ParameterBus {
 public:
     virtual ~ParameterBus() = default;
     // Read holding registers (function 3), quantity 1.
-    virtual RegisterReply readRegister(uint16_t address) = 0;
-    // Write single register (function 6); the outcome is not looked at.
-    virtual void writeRegister(uint16_t address, uint16_t value) = 0;
+    virtual ReadResult readRegister(uint16_t address) = 0;
+    // Write single register (function 6).
+    virtual WriteResult writeRegister(uint16_t address, uint16_t value) = 0;
 };
 
 // One read of read all: a parameter row and its function-code address.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/register_map.h"
+
 namespace vdx {
 
 // The whole text as a signed 32-bit decimal: an optional "+" or "-", then one
@@ -28,13 +30,29 @@ struct ControlButton {
     const char* picture;  // the name given to NewImageButton
     int left;
     int top;
-    uint16_t command;  // the code written to the control word register
+    DriveCommand command;  // written to the control word register
+    const char* name;      // the command in words, for its outcome message
 };
 
 inline constexpr ControlButton kControlButtons[] = {
-    {"btn_RUN_FWD", 40, 475, 1},  {"btn_RUN_REV", 290, 475, 2},   {"btn_JOG_FWD", 540, 475, 3},
-    {"btn_JOG_REV", 790, 475, 4}, {"btn_COAST_STOP", 40, 540, 5}, {"btn_Decelerate_STOP", 290, 540, 6},
-    {"btn_RESET", 540, 540, 7},
+    {"btn_RUN_FWD", 40, 475, DriveCommand::RunForward, "RUN FWD"},
+    {"btn_RUN_REV", 290, 475, DriveCommand::RunReverse, "RUN REV"},
+    {"btn_JOG_FWD", 540, 475, DriveCommand::JogForward, "JOG FWD"},
+    {"btn_JOG_REV", 790, 475, DriveCommand::JogReverse, "JOG REV"},
+    {"btn_COAST_STOP", 40, 540, DriveCommand::CoastStop, "COAST STOP"},
+    {"btn_Decelerate_STOP", 290, 540, DriveCommand::DecelerateStop, "DECELERATE STOP"},
+    {"btn_RESET", 540, 540, DriveCommand::FaultReset, "RESET"},
 };
+
+}  // namespace vdx
+
+namespace vdx {
+
+struct CommandOutcome;
+
+// The outcome of a user command in words, for the status bar and the log:
+// "RUN FWD: done", "COAST STOP: no reply", "Setpoint 5000: exception 3
+// (illegal data value)", "P0.14 = 5000: wrong reply".
+QString commandOutcomeText(const CommandOutcome& outcome);
 
 }  // namespace vdx

@@ -31,26 +31,27 @@ void set(VDX_code& r, uint16_t value) {
 // in `empty` answer without registers.
 class FakeBus : public ParameterBus {
 public:
-    RegisterReply readRegister(uint16_t address) override {
+    ReadResult readRegister(uint16_t address) override {
         reads.push_back(address);
         if (onTransaction)
             onTransaction();
-        RegisterReply reply;
+        ReadResult reply;
         if (empty.count(address))
             return reply;
         const auto it = bank.find(address);
         if (it == bank.end()) {
-            reply.failed = true;
+            reply.kind = LinkError::Timeout;
             reply.error = QStringLiteral("timeout");
         } else {
             reply.values = {it->second};
         }
         return reply;
     }
-    void writeRegister(uint16_t address, uint16_t value) override {
+    WriteResult writeRegister(uint16_t address, uint16_t value) override {
         writes.emplace_back(address, value);
         if (onTransaction)
             onTransaction();
+        return {};
     }
 
     std::map<uint16_t, uint16_t> bank;

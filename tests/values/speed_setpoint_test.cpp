@@ -80,7 +80,7 @@ TEST(SpeedSetpoint, ButtonTableGivesEachCommandOnce) {
     std::set<uint16_t> codes;
     std::set<std::string> names;
     for (const vdx::ControlButton& b : vdx::kControlButtons) {
-        codes.insert(b.command);
+        codes.insert(static_cast<uint16_t>(b.command));
         names.insert(b.picture);
     }
     EXPECT_EQ(codes, (std::set<uint16_t>{1, 2, 3, 4, 5, 6, 7}));

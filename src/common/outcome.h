@@ -1,0 +1,55 @@
+#pragma once
+// What a register transaction gave: the values or the kind of failure, with
+// the error text the log shows and the words the user sees.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace vdx {
+
+// Why a transaction failed.
+enum class LinkError {
+    None,
+    Closed,          // the port is not open (open failed or link closed)
+    Timeout,         // no (complete) reply within the time-out
+    BadCrc,          // reply with a wrong checksum
+    ForeignStation,  // reply from another station
+    BadReply,        // wrong function, byte count or write echo
+    Exception,       // the drive answered with an exception (exceptionCode says which)
+    Io,              // the port failed (device gone, write error)
+};
+
+struct ReadResult {
+    std::vector<uint16_t> values;  // exactly the quantity asked for when ok()
+    QString error;                 // the error text of the log; empty on success
+    LinkError kind = LinkError::None;
+    int exceptionCode = 0;  // the drive's exception code when kind is Exception
+    bool ok() const { return kind == LinkError::None; }
+};
+
+struct WriteResult {
+    QString error;
+    LinkError kind = LinkError::None;
+    int exceptionCode = 0;
+    bool ok() const { return kind == LinkError::None; }
+};
+
+// Meaning of a Modbus exception code ("illegal data value" for 3); empty for
+// codes without a standard meaning.
+QString exceptionMeaning(int code);
+
+// The failure in a few words for the user: "no reply", "exception 3 (illegal
+// data value)", "wrong reply", "bad checksum", "reply from another station",
+// "port not open", "port error: <text>". Empty for success.
+QString failureWords(LinkError kind, int exceptionCode, const QString& error = {});
+
+inline QString failureWords(const WriteResult& w) {
+    return failureWords(w.kind, w.exceptionCode, w.error);
+}
+inline QString failureWords(const ReadResult& r) {
+    return failureWords(r.kind, r.exceptionCode, r.error);
+}
+
+}  // namespace vdx

@@ -1,0 +1,245 @@
+#include "link/fake_drive.h"
+
+namespace vdx {
+
+class FakeTransport final : public RegisterTransport {
+public:
+    explicit FakeTransport(FakeDrive& drive) : drive_(drive) {}
+    ~FakeTransport() override { close(); }
+    QString open() override {
+        QString error = drive_.open();
+        open_ = error.isEmpty();
+        return error;
+    }
+    void close() override {
+        if (open_)
+            drive_.close();
+        open_ = false;
+    }
+    bool isOpen() const override { return open_; }
+    ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override {
+        if (!open_) {
+            ReadResult r;
+            r.kind = LinkError::Closed;
+            r.error = QStringLiteral("Serial port not open");
+            return r;
+        }
+        return drive_.read(address, quantity);
+    }
+    WriteResult writeSingleRegister(uint16_t address, uint16_t value) override {
+        if (!open_) {
+            WriteResult w;
+            w.kind = LinkError::Closed;
+            w.error = QStringLiteral("Serial port not open");
+            return w;
+        }
+        return drive_.write(address, value);
+    }
+
+private:
+    FakeDrive& drive_;
+    bool open_ = false;
+};
+
+namespace {
+QString errorText(const FakeFailure& f) {
+    switch (f.kind) {
+    case LinkError::Timeout: return QStringLiteral("Connection timed out");
+    case LinkError::BadCrc: return QStringLiteral("Invalid CRC");
+    case LinkError::ForeignStation: return QStringLiteral("Response not from requested slave");
+    case LinkError::BadReply: return QStringLiteral("Invalid data");
+    case LinkError::Exception: return QStringLiteral("Exception %1").arg(f.exceptionCode);
+    case LinkError::Io: return QStringLiteral("Input/output error");
+    case LinkError::Closed: return QStringLiteral("Serial port not open");
+    case LinkError::None: return {};
+    }
+    return {};
+}
+}  // namespace
+
+FakeDrive::FakeDrive(Clock& clock, LinkTiming timing, Clock::duration transactionTime)
+    : clock_(clock), timing_(timing), transactionTime_(transactionTime) {}
+
+std::unique_ptr<RegisterTransport> FakeDrive::connect() {
+    return std::make_unique<FakeTransport>(*this);
+}
+
+void FakeDrive::set(uint16_t address, uint16_t value) {
+    std::lock_guard lock(mutex_);
+    registers_[address] = value;
+}
+
+std::optional<uint16_t> FakeDrive::get(uint16_t address) const {
+    std::lock_guard lock(mutex_);
+    const auto it = registers_.find(address);
+    if (it == registers_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void FakeDrive::failAddress(uint16_t address, FakeFailure failure) {
+    std::lock_guard lock(mutex_);
+    failingAddresses_[address] = failure;
+}
+
+void FakeDrive::clearAddress(uint16_t address) {
+    std::lock_guard lock(mutex_);
+    failingAddresses_.erase(address);
+}
+
+void FakeDrive::failNext(std::vector<FakeFailure> failures) {
+    std::lock_guard lock(mutex_);
+    nextFailures_.assign(failures.begin(), failures.end());
+}
+
+void FakeDrive::failAll(std::optional<FakeFailure> failure) {
+    std::lock_guard lock(mutex_);
+    allFail_ = failure;
+}
+
+void FakeDrive::setOpenError(const QString& error) {
+    std::lock_guard lock(mutex_);
+    openError_ = error;
+}
+
+void FakeDrive::alias(uint16_t from, uint16_t to) {
+    std::lock_guard lock(mutex_);
+    aliases_[from] = to;
+}
+
+void FakeDrive::setGate(std::function<void(const Request&)> gate) {
+    std::lock_guard lock(mutex_);
+    gate_ = std::move(gate);
+}
+
+std::vector<FakeDrive::Request> FakeDrive::requests() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+std::size_t FakeDrive::requestCount() const {
+    std::lock_guard lock(mutex_);
+    return log_.size();
+}
+
+void FakeDrive::clearRequests() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+int FakeDrive::opens() const {
+    std::lock_guard lock(mutex_);
+    return opens_;
+}
+
+int FakeDrive::closes() const {
+    std::lock_guard lock(mutex_);
+    return closes_;
+}
+
+bool FakeDrive::waitFor(const std::function<bool(const std::vector<Request>&)>& done,
+                        std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return done(log_); });
+}
+
+QString FakeDrive::open() {
+    std::lock_guard lock(mutex_);
+    if (!openError_.isEmpty())
+        return openError_;
+    ++opens_;
+    return {};
+}
+
+void FakeDrive::close() {
+    std::lock_guard lock(mutex_);
+    ++closes_;
+}
+
+std::optional<FakeFailure> FakeDrive::failureFor(uint16_t address) {
+    if (!nextFailures_.empty()) {
+        const FakeFailure f = nextFailures_.front();
+        nextFailures_.pop_front();
+        return f;
+    }
+    if (allFail_)
+        return allFail_;
+    const auto it = failingAddresses_.find(address);
+    if (it != failingAddresses_.end())
+        return it->second;
+    return std::nullopt;
+}
+
+void FakeDrive::record(Request r) {
+    log_.push_back(r);
+    changed_.notify_all();
+}
+
+ReadResult FakeDrive::read(uint16_t address, uint16_t quantity) {
+    Request request{3, address, quantity, clock_.now(), LinkError::None};
+    std::function<void(const Request&)> gate;
+    {
+        std::lock_guard lock(mutex_);
+        gate = gate_;
+    }
+    if (gate)
+        gate(request);
+    ReadResult r;
+    std::optional<FakeFailure> failure;
+    {
+        std::lock_guard lock(mutex_);
+        failure = failureFor(address);
+        if (!failure) {
+            for (uint16_t i = 0; i < quantity; ++i) {
+                const auto it = registers_.find(static_cast<uint16_t>(address + i));
+                if (it == registers_.end()) {
+                    failure = FakeFailure{LinkError::Exception, 2};
+                    break;
+                }
+                r.values.push_back(it->second);
+            }
+        }
+        if (failure) {
+            r.values.clear();
+            r.kind = failure->kind;
+            r.exceptionCode = failure->kind == LinkError::Exception ? failure->exceptionCode : 0;
+            r.error = errorText(*failure);
+        }
+        request.outcome = r.kind;
+        record(request);
+    }
+    clock_.sleepFor(r.kind == LinkError::Timeout ? Clock::duration(timing_.responseTimeout) : transactionTime_);
+    return r;
+}
+
+WriteResult FakeDrive::write(uint16_t address, uint16_t value) {
+    Request request{6, address, value, clock_.now(), LinkError::None};
+    std::function<void(const Request&)> gate;
+    {
+        std::lock_guard lock(mutex_);
+        gate = gate_;
+    }
+    if (gate)
+        gate(request);
+    WriteResult w;
+    {
+        std::lock_guard lock(mutex_);
+        const std::optional<FakeFailure> failure = failureFor(address);
+        if (failure) {
+            w.kind = failure->kind;
+            w.exceptionCode = failure->kind == LinkError::Exception ? failure->exceptionCode : 0;
+            w.error = errorText(*failure);
+        } else {
+            registers_[address] = value;
+            const auto alias = aliases_.find(address);
+            if (alias != aliases_.end())
+                registers_[alias->second] = value;
+        }
+        request.outcome = w.kind;
+        record(request);
+    }
+    clock_.sleepFor(w.kind == LinkError::Timeout ? Clock::duration(timing_.responseTimeout) : transactionTime_);
+    return w;
+}
+
+}  // namespace vdx

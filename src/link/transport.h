@@ -1,0 +1,28 @@
+#pragma once
+// The register transactions the link thread makes, behind one interface: the
+// libmodbus client on a serial port (ModbusClient) and the in-memory fake
+// drive of the tests (FakeDrive). Only the link thread calls a transport.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "common/outcome.h"
+
+namespace vdx {
+
+class RegisterTransport {
+public:
+    virtual ~RegisterTransport() = default;
+    // Opens the port; returns the error text, empty on success.
+    virtual QString open() = 0;
+    // Releases the port; transactions then fail with LinkError::Closed.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Function 3 at the transport's station.
+    virtual ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) = 0;
+    // Function 6 at the transport's station; the echo must equal the request.
+    virtual WriteResult writeSingleRegister(uint16_t address, uint16_t value) = 0;
+};
+
+}  // namespace vdx

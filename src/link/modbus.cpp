@@ -49,6 +49,7 @@ DriveLink::DriveLink(LinkView& view, const PageState& page, LinkTiming timing, C
 }
 
 DriveLink::~DriveLink() {
+    cutOffPoller();
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
@@ -63,11 +64,13 @@ void DriveLink::modbusRun(const Modbusinis& settings, const PollerTable& table) 
     r.type = GuiRequest::Type::Run;
     r.settings = settings;
     r.table = table;
+    cutOffPoller();  // the old poller's lamps and gauges go dark now, as a stop leaves them
     {
         std::lock_guard lock(viewMutex_);
         r.generation = ++generation_;
     }
     hasClient_ = true;
+    pollerAsked_ = true;
     {
         std::lock_guard lock(mutex_);
         gui_.push_back(std::move(r));
@@ -75,15 +78,22 @@ void DriveLink::modbusRun(const Modbusinis& settings, const PollerTable& table) 
     cv_.notify_all();
 }
 
+void DriveLink::cutOffPoller() {
+    if (!pollerAsked_)
+        return;
+    pollerAsked_ = false;
+    std::lock_guard lock(viewMutex_);
+    ++generation_;
+    view_.showLamp(Lamp::COM, false);
+    view_.showLamp(Lamp::Connect, false);
+    view_.canvas_Hz(0);
+    view_.canvas_Speed(0);
+}
+
 void DriveLink::stopPoller() {
-    {
-        std::lock_guard lock(viewMutex_);
-        ++generation_;
-        view_.showLamp(Lamp::COM, false);
-        view_.showLamp(Lamp::Connect, false);
-        view_.canvas_Hz(0);
-        view_.canvas_Speed(0);
-    }
+    if (!pollerAsked_)
+        return;
+    cutOffPoller();
     GuiRequest r;
     r.type = GuiRequest::Type::StopPoller;
     {

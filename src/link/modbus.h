@@ -74,8 +74,9 @@ public:
     // and `clock` must outlive the link.
     DriveLink(LinkView& view, const PageState& page, LinkTiming timing = {}, Clock& clock = steadyClock(),
               TransportFactory factory = modbusTransports());
-    // Stops the link thread after the transaction under way, closes the port
-    // and joins. A blocked transfer call then returns LinkError::Closed.
+    // Stops the poller as stopPoller does, then the link thread after the
+    // transaction under way; closes the port and joins. A blocked transfer
+    // call then returns LinkError::Closed.
     ~DriveLink();
     DriveLink(const DriveLink&) = delete;
     DriveLink& operator=(const DriveLink&) = delete;
@@ -91,7 +92,7 @@ public:
     // Stops the status poller: from this call on, nothing of the old poller
     // reaches the view; COM and Connect go dark and both gauges to 0 (in the
     // view's order, right now). The link thread ends it after the transaction
-    // under way.
+    // under way. Without a poller (none asked for since the last stop) nothing happens.
     void stopPoller();
 
     // Whether a link has been asked for (modbusRun has run).
@@ -134,6 +135,7 @@ private:
     };
 
     void run();
+    void cutOffPoller();
     void handle(const GuiRequest& request);
     void runRequest(const GuiRequest& request);
     void runTransfer(TransferRequest& request);
@@ -150,6 +152,7 @@ private:
 
     // GUI thread only.
     bool hasClient_ = false;
+    bool pollerAsked_ = false;  // a modbusRun since the last stop: a poller runs or will
     uint64_t nextCommandId_ = 0;
 
     // Link thread only.

@@ -13,24 +13,27 @@
 #include <mutex>
 #include <vector>
 
-#include "sim/simulated_drive.h"
+#include "link/modbus.h"
 #include "link/poller.h"
 #include "link/settings.h"
+#include "sim/simulated_drive.h"
 
 namespace linktest {
 
 using namespace std::chrono_literals;
 
-// Every call the poller makes, in order, plus the lamps' current state.
-class RecordingView : public vdx::PollerView {
+// Every call the link makes, in order, plus the lamps' current state.
+class RecordingView : public vdx::LinkView {
 public:
     struct Event {
-        enum Kind { LampEvent, Hz, Speed, Monitor } kind;
+        enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status } kind;
         vdx::Lamp lamp = vdx::Lamp::RUN;
         bool shown = false;
         double value = 0;
         int slot = -1;
         QString text;
+        vdx::CommandOutcome command{};
+        vdx::LinkStatus status{};
     };
 
     void showLamp(vdx::Lamp lamp, bool shown) override {
@@ -44,6 +47,25 @@ public:
     }
     void showMonitorValue(int slot, const QString& text) override {
         push(Event{Event::Monitor, {}, false, 0, slot, text}, [&] { texts_[slot] = text; });
+    }
+    void commandDone(const vdx::CommandOutcome& outcome) override {
+        Event e{Event::Command, {}, false, 0, -1, {}};
+        e.command = outcome;
+        push(std::move(e), [] {});
+    }
+    void linkStatus(const vdx::LinkStatus& status) override {
+        Event e{Event::Status, {}, false, 0, -1, {}};
+        e.status = status;
+        push(std::move(e), [] {});
+    }
+    // The events of one kind, in order.
+    std::vector<Event> only(typename Event::Kind kind) const {
+        std::lock_guard lock(m_);
+        std::vector<Event> out;
+        for (const Event& e : events_)
+            if (e.kind == kind)
+                out.push_back(e);
+        return out;
     }
 
     std::vector<Event> events() const {

@@ -1,62 +1,61 @@
-// The status poller against the simulated drive: start writes, the cycle with
-// the control page shown and hidden, lamps, fault code, gauges, monitor
-// read-outs, a silent or broken drive, a vanishing port, and stopping.
+// The status poller step by step on a fake drive and fake time: start writes,
+// the cycle with the control page shown and hidden, lamps, fault code,
+// gauges, monitor read-outs, and a silent or broken drive.
 #include <gtest/gtest.h>
 
-#include <future>
-
-#include "link/modbus_client.h"
+#include "link/fake_drive.h"
 #include "link/poller.h"
 #include "link/register_map.h"
 #include "link_fixtures.h"
 #include "models/catalogue.h"
+#include "support/fake_registers.h"
 
 using namespace vdx;
-using namespace vdx::sim;
 using namespace linktest;
+using namespace std::chrono_literals;
 
 namespace {
 
+constexpr uint16_t kRunningFrequency = 0x1002;  // NV45
+constexpr uint16_t kSetFrequency = 0x1001;
+
 struct Rig {
-    explicit Rig(const VDX_data& table = VDX_data_LX350, SimOptions options = {}) : drive(fast(options, table)) {
-        EXPECT_EQ(drive.error(), "");
-        link = std::make_shared<ModbusClient>(settingsFor(drive, 115200));
-        EXPECT_EQ(link->open(), "");
+    explicit Rig(const VDX_data& table = VDX_data_LX350) : drive(clock, timing), transport(drive.connect()) {
+        testsupport::loadDriveRegisters(drive, table);
+        EXPECT_EQ(transport->open(), "");
         pollerTable = PollerTable::from(table);
         for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
     }
-    ~Rig() { stop(); }
-    static SimOptions fast(SimOptions o, const VDX_data& table) {
-        o.baudRate = 115200;
-        o.table = &table;
-        return o;
+    StatusPoller& poller() {
+        if (!poller_)
+            poller_ = std::make_unique<StatusPoller>(pollerTable, view, page, memory, timing);
+        return *poller_;
     }
-    void start(PollerTiming timing = {}) {
-        poller = std::make_unique<StatusPoller>(link, pollerTable, view, page, memory, timing);
-    }
-    void stop() {
-        if (poller)
-            poller->stop();
-    }
-    // Waits until the drive has seen at least `n` requests in all.
-    bool requestsAtLeast(std::size_t n, std::chrono::milliseconds timeout = 20s) {
-        return drive.waitFor([&](const auto& log) { return log.size() >= n; }, timeout);
-    }
-    // Waits for `n` more requests than there are now.
-    bool moreRequests(std::size_t n, std::chrono::milliseconds timeout = 20s) {
+    // Runs steps, letting each step's wait pass, until the drive has seen `n` more requests.
+    void requests(std::size_t n) {
         const std::size_t target = drive.requestCount() + n;
-        return drive.waitFor([&](const auto& log) { return log.size() >= target; }, timeout);
+        for (int guard = 0; drive.requestCount() < target && guard < 100000; ++guard) clock.advance(poller().step(*transport));
     }
-    bool eventually(const std::function<bool()>& done) { return view.waitUntil(done, 20s); }
+    // Runs steps until `done` holds (at most a generous number of steps).
+    bool until(const std::function<bool()>& done) {
+        for (int guard = 0; guard < 10000; ++guard) {
+            if (done())
+                return true;
+            clock.advance(poller().step(*transport));
+        }
+        return done();
+    }
 
     LogCapture logs;
-    SimulatedDrive drive;
-    std::shared_ptr<ModbusClient> link;
+    LinkTiming timing;
+    FakeClock clock;
+    FakeDrive drive;
+    std::unique_ptr<RegisterTransport> transport;
     RecordingView view;
     PageState page;
     MonitorSlotMemory memory;
     PollerTable pollerTable;
-    std::unique_ptr<StatusPoller> poller;
+    std::unique_ptr<StatusPoller> poller_;
 };
 
 bool hasEvent(const std::vector<RecordingView::Event>& events, RecordingView::Event::Kind kind, double value) {
@@ -74,6 +73,14 @@ int monitorEvents(const std::vector<RecordingView::Event>& events, int slot) {
     return n;
 }
 
+std::vector<uint16_t> readAddresses(const std::vector<FakeDrive::Request>& log) {
+    std::vector<uint16_t> out;
+    for (const auto& r : log)
+        if (r.function == 3)
+            out.push_back(r.address);
+    return out;
+}
+
 }  // namespace
 
 TEST(Poller, StartPutsTheDriveUnderSerialControl) {
@@ -83,17 +90,11 @@ TEST(Poller, StartPutsTheDriveUnderSerialControl) {
     } cases[] = {{&VDX_data_LX350, 0x0004, 0x0006, 7}, {&VDX_data_LX210, 0x0002, 0x0003, 9}};
     for (const auto& c : cases) {
         Rig rig(*c.table);
-        rig.start();
-        ASSERT_TRUE(rig.requestsAtLeast(3));
-        rig.stop();
+        rig.requests(3);
         const auto log = rig.drive.requests();
-        ASSERT_GE(log.size(), 3u);
-        EXPECT_EQ(log[0].function, 6);
-        EXPECT_EQ(log[0].address, c.commandSource);
-        EXPECT_EQ(log[0].value, 2);
-        EXPECT_EQ(log[1].function, 6);
-        EXPECT_EQ(log[1].address, c.frequencySource);
-        EXPECT_EQ(log[1].value, c.value);
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[0], (FakeDrive::Request{6, c.commandSource, 2, log[0].at, LinkError::None}));
+        EXPECT_EQ(log[1], (FakeDrive::Request{6, c.frequencySource, c.value, log[1].at, LinkError::None}));
         EXPECT_EQ(log[2].function, 3);
         EXPECT_EQ(log[2].address, kStateRegister);
         const auto events = rig.view.events();
@@ -107,21 +108,25 @@ TEST(Poller, StartPutsTheDriveUnderSerialControl) {
     }
 }
 
+TEST(Poller, RefusedStartWritesDoNotStopTheCycle) {
+    Rig rig;
+    rig.drive.failNext({{LinkError::Exception, 2}, {LinkError::Timeout, 0}});
+    rig.requests(3);
+    EXPECT_EQ(readAddresses(rig.drive.requests()), std::vector<uint16_t>{kStateRegister});
+}
+
 TEST(Poller, CycleWithTheControlPageShownReadsInOrder) {
     Rig rig;
-    rig.drive.setRegister(0x1002, 5000);  // running frequency 50.00 Hz
-    rig.drive.setRegister(0x1001, 1234);
+    rig.drive.set(kRunningFrequency, 5000);  // 50.00 Hz
+    rig.drive.set(kSetFrequency, 1234);
     rig.page.setSelectedIndex(0, 2);  // 0x1001 "Set frequency", 0.01
     rig.page.setSelectedIndex(1, 0);  // Null: never read
     rig.page.setSelectedIndex(3, 3);  // 0x1002
-    rig.start();
-    ASSERT_TRUE(rig.moreRequests(2 + 3 * 6));
-    rig.stop();
+    rig.requests(2 + 3 * 6);
     const auto reads = readAddresses(rig.drive.requests());
     const std::vector<uint16_t> cycle = {0x3000, 0x8000, 0x1002, 0x1002, 0x1001, 0x1002};
-    ASSERT_GE(reads.size(), 3 * cycle.size());
-    for (std::size_t i = 0; i + 1 < reads.size(); ++i)  // the last cycle may be cut by the stop
-        EXPECT_EQ(reads[i], cycle[i % cycle.size()]) << i;
+    ASSERT_EQ(reads.size(), 3 * cycle.size());
+    for (std::size_t i = 0; i < reads.size(); ++i) EXPECT_EQ(reads[i], cycle[i % cycle.size()]) << i;
     const auto events = rig.view.events();
     EXPECT_TRUE(hasEvent(events, RecordingView::Event::Hz, 50.0));
     EXPECT_TRUE(hasEvent(events, RecordingView::Event::Speed, 5000));
@@ -134,23 +139,31 @@ TEST(Poller, CycleWithTheControlPageShownReadsInOrder) {
     EXPECT_EQ(monitorEvents(events, 0), 1);  // written once: the value did not change
 }
 
+TEST(Poller, CyclesFollowEachOtherAfterTheCyclePause) {
+    Rig rig;
+    rig.requests(2 + 4);  // start writes and one full cycle (no slots chosen)
+    const auto first = rig.drive.requests();
+    rig.requests(1);
+    const auto log = rig.drive.requests();
+    EXPECT_EQ(log.back().address, kStateRegister);
+    // 5 ms per answered transaction in the fake, then the 10 ms pause.
+    EXPECT_EQ(log.back().at - first.back().at, 5ms + rig.timing.cyclePause);
+}
+
 TEST(Poller, WithTheParameterPageShownOnlyTheStateIsRead) {
     Rig rig;
     rig.page.setSelectedIndex(0, 2);
-    rig.start();
-    ASSERT_TRUE(rig.moreRequests(2 + 6));
+    rig.requests(2 + 5);
     rig.page.setControlPageVisible(false);
-    ASSERT_TRUE(rig.moreRequests(5));  // the cycle under way ends, then state reads alone
+    rig.requests(5);  // the cycle under way ends, then state reads alone
     rig.view.clear();
     const std::size_t from = rig.drive.requestCount();
-    ASSERT_TRUE(rig.moreRequests(3));
-    rig.stop();
+    rig.requests(3);
     const auto log = rig.drive.requests();
     for (std::size_t i = from; i < log.size(); ++i) {
         EXPECT_EQ(log[i].address, kStateRegister);
-        if (i > from) {  // a one-second pause between them, at the least
-            EXPECT_GE(log[i].at - log[i - 1].at, 900ms);
-        }
+        if (i > from)  // the read, then one second and the cycle pause
+            EXPECT_EQ(log[i].at - log[i - 1].at, 5ms + rig.timing.idlePause + rig.timing.cyclePause);
     }
     for (const auto& e : rig.view.events()) EXPECT_EQ(e.kind, RecordingView::Event::LampEvent);
 }
@@ -162,10 +175,9 @@ TEST(Poller, StateValuesDriveTheLamps) {
     } cases[] = {{1, true, false, false}, {2, true, false, true}, {3, false, true, false},
                  {0, true, false, true},  {4, true, false, true}, {1, true, false, false}};
     Rig rig;
-    rig.start();
     for (const auto& c : cases) {
-        rig.drive.setRegister(kStateRegister, c.state);
-        EXPECT_TRUE(rig.eventually([&] {
+        rig.drive.set(kStateRegister, c.state);
+        EXPECT_TRUE(rig.until([&] {
             return rig.view.lamp(Lamp::RUN) == c.run && rig.view.lamp(Lamp::STOP) == c.stop &&
                    rig.view.lamp(Lamp::F_R) == c.fr;
         })) << c.state;
@@ -174,23 +186,21 @@ TEST(Poller, StateValuesDriveTheLamps) {
 
 TEST(Poller, FaultCodeLightsErrAndIsLogged) {
     Rig rig;
-    rig.start();
-    rig.drive.setRegister(kFaultCodeRegister, 12);
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.lamp(Lamp::ERR); }));
-    EXPECT_TRUE(rig.eventually([] { return LogCapture::contains("0x8000错误代码为： 12"); }));
-    rig.drive.setRegister(kFaultCodeRegister, 0);
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.lampKnown(Lamp::ERR) && !rig.view.lamp(Lamp::ERR); }));
+    rig.drive.set(kFaultCodeRegister, 12);
+    EXPECT_TRUE(rig.until([&] { return rig.view.lamp(Lamp::ERR); }));
+    EXPECT_TRUE(LogCapture::contains("0x8000错误代码为： 12"));
+    rig.drive.set(kFaultCodeRegister, 0);
+    EXPECT_TRUE(rig.until([&] { return rig.view.lampKnown(Lamp::ERR) && !rig.view.lamp(Lamp::ERR); }));
 }
 
 TEST(Poller, SlotsWithoutComboBoxOrOutOfRangeAreSkippedWithTheirLines) {
     Rig rig;
     rig.page.setSelectedIndex(4, PageState::kNoComboBox);
     rig.page.setSelectedIndex(2, 100000);
-    rig.start();
-    ASSERT_TRUE(rig.moreRequests(2 + 3 * 4));
-    rig.stop();
-    EXPECT_GE(LogCapture::count("指针为空 4"), 2);
-    EXPECT_GE(LogCapture::count("数据长度不匹配跳过"), 2);
+    rig.requests(2 + 3 * 4);
+    rig.requests(1);  // the third cycle's slots are looked at before the next state read
+    EXPECT_EQ(LogCapture::count("指针为空 4"), 3);
+    EXPECT_EQ(LogCapture::count("数据长度不匹配跳过"), 3);
     EXPECT_EQ(LogCapture::count("指针为空 0"), 0);  // -1: no selection, skipped silently
     for (uint16_t a : readAddresses(rig.drive.requests())) EXPECT_TRUE(a == 0x3000 || a == 0x8000 || a == 0x1002) << a;
 }
@@ -204,129 +214,97 @@ TEST(Poller, ANewlyChosenItemIsAlwaysWrittenAnUnchangedValueIsNot) {
         {"P0.14 again", 0xF00E, "0.01", 0},
     };
     Rig rig;
+    rig.drive.set(0xF00E, 5000);
     rig.pollerTable.monitor = items;
     rig.page.setSelectedIndex(0, 1);
-    rig.start();
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.text(0) == "50.00"; }));
-    ASSERT_TRUE(rig.moreRequests(3 * 5));
+    EXPECT_TRUE(rig.until([&] { return rig.view.text(0) == "50.00"; }));
+    rig.requests(3 * 5);
     EXPECT_EQ(monitorEvents(rig.view.events(), 0), 1);  // 5000 stays 5000: written once
 
     rig.page.setSelectedIndex(0, 2);  // same raw value, the new item's text
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.text(0) == "5000"; }));
+    EXPECT_TRUE(rig.until([&] { return rig.view.text(0) == "5000"; }));
     rig.view.clear();
     rig.page.setSelectedIndex(0, 3);  // same value, same text, still another item: rewritten
-    EXPECT_TRUE(rig.eventually([&] { return monitorEvents(rig.view.events(), 0) == 1; }));
+    EXPECT_TRUE(rig.until([&] { return monitorEvents(rig.view.events(), 0) == 1; }));
     EXPECT_EQ(rig.view.text(0), "50.00");
-    ASSERT_TRUE(rig.moreRequests(3 * 5));
+    rig.requests(3 * 5);
     EXPECT_EQ(monitorEvents(rig.view.events(), 0), 1);
 }
 
 TEST(Poller, NullItemKeepsTheReadOutAndAValueChangeRewritesIt) {
     Rig rig;
-    rig.drive.setRegister(0x1001, 100);
+    rig.drive.set(kSetFrequency, 100);
     rig.page.setSelectedIndex(0, 2);
-    rig.start();
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.text(0) == "1.00"; }));
-    rig.drive.setRegister(0x1001, 65535);
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.text(0) == "655.35"; }));
+    EXPECT_TRUE(rig.until([&] { return rig.view.text(0) == "1.00"; }));
+    rig.drive.set(kSetFrequency, 65535);
+    EXPECT_TRUE(rig.until([&] { return rig.view.text(0) == "655.35"; }));
     rig.page.setSelectedIndex(0, 0);
     rig.view.clear();
-    rig.drive.setRegister(0x1001, 7);
-    ASSERT_TRUE(rig.moreRequests(3 * 4));
+    rig.drive.set(kSetFrequency, 7);
+    rig.requests(3 * 4);
     EXPECT_EQ(monitorEvents(rig.view.events(), 0), 0);
     EXPECT_EQ(rig.view.text(0), "655.35");
 }
 
 TEST(Poller, ASilentDriveDarkensComAndZeroesTheGauges) {
     Rig rig;
-    rig.drive.setRegister(0x1002, 3000);
-    rig.start();
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.lamp(Lamp::COM); }));
-    rig.drive.setSilentAfter(0);
-    EXPECT_TRUE(rig.eventually([&] { return !rig.view.lamp(Lamp::COM) && !rig.view.lamp(Lamp::Connect); }));
+    rig.drive.set(kRunningFrequency, 3000);
+    EXPECT_TRUE(rig.until([&] { return rig.view.lamp(Lamp::COM); }));
+    rig.drive.failAll(FakeFailure{LinkError::Timeout});
+    EXPECT_TRUE(rig.until([&] { return !rig.view.lamp(Lamp::COM) && !rig.view.lamp(Lamp::Connect); }));
     const std::size_t from = rig.drive.requestCount();
-    ASSERT_TRUE(rig.moreRequests(3));
+    rig.requests(3);
     const auto log = rig.drive.requests();
     for (std::size_t i = from; i < log.size(); ++i) {
         EXPECT_EQ(log[i].address, kStateRegister);
-        EXPECT_FALSE(log[i].answered);
-        if (i > from) {  // time-out plus one second, at the least
-            EXPECT_GE(log[i].at - log[i - 1].at, 1400ms);
-        }
+        EXPECT_EQ(log[i].outcome, LinkError::Timeout);
+        if (i > from)  // the time-out, one second, the cycle pause
+            EXPECT_EQ(log[i].at - log[i - 1].at,
+                      rig.timing.responseTimeout + rig.timing.idlePause + rig.timing.cyclePause);
     }
     const auto events = rig.view.events();
     EXPECT_TRUE(hasEvent(events, RecordingView::Event::Hz, 0));
     EXPECT_TRUE(hasEvent(events, RecordingView::Event::Speed, 0));
     EXPECT_GE(LogCapture::count("Connection timed out"), 2);
-    rig.drive.setSilentAfter(-1);
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.lamp(Lamp::COM) && rig.view.lamp(Lamp::Connect); }));
+    rig.drive.failAll(std::nullopt);
+    EXPECT_TRUE(rig.until([&] { return rig.view.lamp(Lamp::COM) && rig.view.lamp(Lamp::Connect); }));
 }
 
-TEST(Poller, CorruptAndForeignRepliesAreLoggedAndPollingGoesOn) {
+TEST(Poller, AFailedReadAfterAGoodStateStartsTheNextCycleAndKeepsTheLamps) {
     struct Case {
-        LineFault fault;
+        uint16_t address;
+        LinkError kind;
         const char* text;
-    } cases[] = {{LineFault::BadCrc, "Invalid CRC"}, {LineFault::ForeignStation, "Response not from requested slave"}};
+    } cases[] = {{kFaultCodeRegister, LinkError::BadCrc, "Invalid CRC"},
+                 {kRunningFrequency, LinkError::ForeignStation, "Response not from requested slave"},
+                 {kRunningFrequency, LinkError::Timeout, "Connection timed out"}};
     for (const auto& c : cases) {
         Rig rig;
-        rig.start();
-        EXPECT_TRUE(rig.eventually([&] { return rig.view.lamp(Lamp::COM); }));
-        rig.drive.setFault(c.fault);
-        EXPECT_TRUE(rig.eventually([&] { return !rig.view.lamp(Lamp::COM); }));
-        EXPECT_TRUE(rig.eventually([&] { return LogCapture::contains(QString::fromUtf8(c.text)); })) << c.text;
-        rig.drive.setFault(LineFault::None);
-        EXPECT_TRUE(rig.eventually([&] { return rig.view.lamp(Lamp::COM); }));
-        // The full cycle is back: fault code and frequency are read and answered again.
-        const std::size_t from = rig.drive.requestCount();
-        ASSERT_TRUE(rig.moreRequests(8));
-        const auto log = rig.drive.requests();
-        int faultReads = 0;
-        for (std::size_t i = from; i < log.size(); ++i) {
-            EXPECT_TRUE(log[i].answered);
-            faultReads += log[i].address == kFaultCodeRegister ? 1 : 0;
-        }
-        EXPECT_GE(faultReads, 1);
-        EXPECT_TRUE(rig.view.lamp(Lamp::COM));
+        rig.drive.set(kRunningFrequency, 2500);
+        rig.drive.failAddress(c.address, FakeFailure{c.kind});
+        rig.requests(2 + 6);
+        EXPECT_TRUE(rig.view.lamp(Lamp::COM)) << c.text;
+        EXPECT_TRUE(LogCapture::contains(QString::fromUtf8(c.text))) << c.text;
+        // Every cycle ends at the failed read and the next begins with the state.
+        const auto reads = readAddresses(rig.drive.requests());
+        for (std::size_t i = 0; i + 1 < reads.size(); ++i)
+            if (reads[i] == c.address && reads[i + 1] != kRunningFrequency)
+                EXPECT_EQ(reads[i + 1], kStateRegister) << c.text;
+        EXPECT_FALSE(hasEvent(rig.view.events(), RecordingView::Event::Speed, 2500)) << c.text;
+        rig.drive.clearAddress(c.address);
+        EXPECT_TRUE(rig.until([&] { return hasEvent(rig.view.events(), RecordingView::Event::Speed, 2500); }));
     }
 }
 
-TEST(Poller, APortThatVanishesWhilePollingLeavesComDarkAndStopWorks) {
+TEST(Poller, AFailedMonitorReadSkipsOnlyItsSlot) {
     Rig rig;
-    rig.start();
-    EXPECT_TRUE(rig.eventually([&] { return rig.view.lamp(Lamp::COM); }));
-    rig.drive.disappear();
-    EXPECT_TRUE(rig.eventually([&] { return !rig.view.lamp(Lamp::COM) && !rig.view.lamp(Lamp::Connect); }));
-    EXPECT_EQ(StatusPoller::liveCount(), 1);
-    rig.stop();
-    EXPECT_EQ(StatusPoller::liveCount(), 0);
-}
-
-TEST(Poller, StopEndsEveryWaitEarly) {
-    // Pauses of an hour: a stop that waited for them would never return.
-    for (bool silent : {false, true}) {
-        Rig rig;
-        if (silent)
-            rig.drive.setSilentAfter(2);  // the two start writes, then nothing
-        rig.page.setControlPageVisible(!silent);
-        rig.start(PollerTiming{std::chrono::hours(1), std::chrono::hours(1)});
-        ASSERT_TRUE(rig.requestsAtLeast(2));  // the start writes; the poller may be further on by now
-        auto stopped = std::async(std::launch::async, [&] { rig.stop(); });
-        EXPECT_EQ(stopped.wait_for(30s), std::future_status::ready);
-        stopped.get();
-        EXPECT_EQ(StatusPoller::liveCount(), 0);
-    }
-}
-
-TEST(Poller, StopDuringATransactionEndsAfterIt) {
-    SimOptions o;
-    o.fault = LineFault::SlowReply;
-    o.slowDelay = 300ms;
-    Rig rig(VDX_data_LX350, o);
-    rig.start();
-    ASSERT_TRUE(rig.moreRequests(3));
-    auto stopped = std::async(std::launch::async, [&] { rig.stop(); });
-    EXPECT_EQ(stopped.wait_for(30s), std::future_status::ready);
-    EXPECT_EQ(StatusPoller::liveCount(), 0);
-    for (const auto& r : rig.drive.requests())
-        EXPECT_TRUE(r.answered);  // the transaction under way was finished, not cut
+    rig.drive.set(kSetFrequency, 4200);
+    rig.drive.set(kRunningFrequency, 100);
+    rig.drive.failAddress(kSetFrequency, FakeFailure{LinkError::Exception, 2});
+    rig.page.setSelectedIndex(0, 2);  // 0x1001, failing
+    rig.page.setSelectedIndex(1, 3);  // 0x1002
+    rig.requests(2 + 2 * 6);
+    EXPECT_EQ(rig.view.text(0), "0");
+    EXPECT_EQ(rig.view.text(1), "1.00");
+    EXPECT_EQ(readAddresses(rig.drive.requests()).size(), 2 * 6u);
 }

@@ -1,0 +1,367 @@
+// The link thread on a fake drive and fake time: the reconnect sequence
+// (first OK, replacing a link with its wait, one poller), ports that cannot be
+// opened, stopping and leaving, user commands ahead of polls and transfer
+// steps, and their outcomes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "link/fake_drive.h"
+#include "link/modbus.h"
+#include "link/register_map.h"
+#include "link_fixtures.h"
+#include "models/catalogue.h"
+#include "support/fake_registers.h"
+
+using namespace vdx;
+using namespace linktest;
+using namespace std::chrono_literals;
+
+namespace {
+
+Modbusinis portSettings(const char* port = "/dev/ttyFAKE0") {
+    Modbusinis s;
+    s.Address = QString::fromLatin1(port);
+    s.BaudRate = 9600;
+    s.DataBits = 8;
+    s.Parity = QStringLiteral("N");
+    s.StopBits = 1;
+    s.InverterAddress = 1;
+    return s;
+}
+
+// Holds the drive's transactions at will: while closed, the next transaction
+// waits in the gate (on the link thread) until it is opened again.
+class Gate {
+public:
+    void close() {
+        std::lock_guard lock(m_);
+        open_ = false;
+    }
+    void open() {
+        {
+            std::lock_guard lock(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    // Waits until a transaction sits in the closed gate.
+    bool waitHeld() {
+        std::unique_lock lock(m_);
+        return cv_.wait_for(lock, 20s, [&] { return held_ > 0; });
+    }
+    void pass(const FakeDrive::Request&) {
+        std::unique_lock lock(m_);
+        ++held_;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return open_; });
+        --held_;
+    }
+
+private:
+    std::mutex m_;  // Protects open_ and held_.
+    std::condition_variable cv_;
+    bool open_ = true;
+    int held_ = 0;
+};
+
+class LinkThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::loadDriveRegisters(drive, VDX_data_LX350);
+        for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
+    }
+    std::unique_ptr<DriveLink> makeLink() {
+        return std::make_unique<DriveLink>(view, page, timing, clock, [this](const Modbusinis& s, const LinkTiming&) {
+            {
+                std::lock_guard lock(m);
+                opened.push_back(s.Address);
+            }
+            return drive.connect();
+        });
+    }
+    void run(DriveLink& link, const char* port = "/dev/ttyFAKE0") {
+        link.modbusRun(portSettings(port), PollerTable::from(VDX_data_LX350));
+    }
+    // Waits until the drive has seen `n` requests of function 6 to `address`.
+    bool writesTo(uint16_t address, std::size_t n) {
+        return drive.waitFor([&](const auto& log) {
+            return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& r) {
+                       return r.function == 6 && r.address == address;
+                   })) >= n;
+        });
+    }
+
+    LogCapture logs;
+    LinkTiming timing;
+    FakeClock clock;
+    FakeDrive drive{clock, timing};
+    RecordingView view;
+    PageState page;
+    std::mutex m;  // Protects opened.
+    std::vector<QString> opened;
+};
+
+}  // namespace
+
+TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(writesTo(0x0006, 1));  // the poller's start writes
+    EXPECT_EQ(drive.opens(), 1);
+    EXPECT_EQ(drive.closes(), 0);
+    const auto firstOpen = drive.requests().front().at;
+
+    // Two OKs in a row: the second replaces the first link before its poller
+    // took a step, so only the last poller's start writes follow.
+    run(*link, "/dev/ttyFAKE1");
+    run(*link, "/dev/ttyFAKE2");
+    ASSERT_TRUE(writesTo(0x0006, 2));
+    ASSERT_TRUE(link->waitUntilIdle());
+    EXPECT_EQ(drive.opens(), 3);
+    EXPECT_EQ(drive.closes(), 2);
+    EXPECT_EQ(StatusPoller::liveCount(), 1);
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(opened, (std::vector<QString>{"/dev/ttyFAKE0", "/dev/ttyFAKE1", "/dev/ttyFAKE2"}));
+    }
+    // Two replacements, each after the replace wait.
+    const auto log = drive.requests();
+    std::vector<Clock::time_point> starts;
+    for (const auto& r : log)
+        if (r.function == 6 && r.address == 0x0004)
+            starts.push_back(r.at);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_GE(starts[1] - firstOpen, 2 * timing.replaceWait);
+    const auto waiting = view.only(RecordingView::Event::Status);
+    ASSERT_EQ(waiting.size(), 5u);  // opened; waiting, opened; waiting, opened
+    EXPECT_EQ(waiting[0].status.phase, LinkPhase::Opened);
+    EXPECT_EQ(waiting[1].status.phase, LinkPhase::Waiting);
+    EXPECT_EQ(waiting[4].status.phase, LinkPhase::Opened);
+    EXPECT_EQ(waiting[4].status.port, "/dev/ttyFAKE2");
+
+    // One poller: after the last start writes the reads follow one cycle's order.
+    drive.clearRequests();
+    ASSERT_TRUE(drive.waitFor([](const auto& l) { return l.size() >= 16; }));
+    std::vector<uint16_t> reads;
+    for (const auto& r : drive.requests()) reads.push_back(r.address);
+    std::size_t at = 0;
+    while (at < reads.size() && reads[at] != kStateRegister) ++at;
+    const std::vector<uint16_t> cycle = {0x3000, 0x8000, 0x1002, 0x1002};
+    for (std::size_t i = at; i + 1 < reads.size(); ++i) EXPECT_EQ(reads[i], cycle[(i - at) % cycle.size()]) << i;
+}
+
+TEST_F(LinkThread, StoppingDarkensComAndZeroesTheGaugesAndCutsThePollerOff) {
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
+    link->stopPoller();
+    const auto events = view.events();
+    ASSERT_GE(events.size(), 4u);
+    const auto* tail = &events[events.size() - 4];
+    EXPECT_EQ(tail[0].kind, RecordingView::Event::LampEvent);
+    EXPECT_EQ(tail[0].lamp, Lamp::COM);
+    EXPECT_FALSE(tail[0].shown);
+    EXPECT_EQ(tail[1].lamp, Lamp::Connect);
+    EXPECT_FALSE(tail[1].shown);
+    EXPECT_EQ(tail[2].kind, RecordingView::Event::Hz);
+    EXPECT_EQ(tail[2].value, 0);
+    EXPECT_EQ(tail[3].kind, RecordingView::Event::Speed);
+    EXPECT_EQ(tail[3].value, 0);
+    ASSERT_TRUE(link->waitUntilIdle());
+    EXPECT_FALSE(link->pollerActive());
+    EXPECT_EQ(StatusPoller::liveCount(), 0);
+    // Nothing of the stopped poller arrives later, and a second stop does nothing.
+    link->stopPoller();
+    const std::size_t requests = drive.requestCount();
+    link->sendWrite(CommandKind::Control, kControlWordRegister, 1);
+    ASSERT_TRUE(drive.waitFor([&](const auto& l) { return l.size() > requests; }));
+    ASSERT_TRUE(link->waitUntilIdle());
+    const auto after = view.events();
+    ASSERT_EQ(after.size(), events.size() + 1);
+    EXPECT_EQ(after.back().kind, RecordingView::Event::Command);
+}
+
+TEST_F(LinkThread, APortThatCannotBeOpenedIsLoggedWithItsNameAndCommandsFailClosed) {
+    auto link = makeLink();
+    drive.setOpenError(QStringLiteral("No such file or directory"));
+    run(*link, "/dev/vdx-no-such-port");
+    ASSERT_TRUE(link->waitUntilIdle());
+    EXPECT_FALSE(link->pollerActive());
+    EXPECT_EQ(StatusPoller::liveCount(), 0);
+    EXPECT_TRUE(LogCapture::contains("No such file or directory /dev/vdx-no-such-port"));
+    const auto status = view.only(RecordingView::Event::Status);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].status.phase, LinkPhase::OpenFailed);
+    EXPECT_EQ(status[0].status.error, "No such file or directory");
+
+    EXPECT_TRUE(link->hasClient());
+    link->sendWrite(CommandKind::Control, kControlWordRegister, 1);
+    ASSERT_TRUE(link->waitUntilIdle());
+    const auto commands = view.only(RecordingView::Event::Command);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].command.result.kind, LinkError::Closed);
+    EXPECT_EQ(drive.requestCount(), 0u);
+
+    drive.setOpenError({});
+    run(*link);
+    ASSERT_TRUE(writesTo(0x0004, 1));
+}
+
+TEST_F(LinkThread, LeavingStopsThePollerFirst) {
+    {
+        auto link = makeLink();
+        run(*link);
+        ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
+    }
+    EXPECT_EQ(StatusPoller::liveCount(), 0);
+    EXPECT_EQ(drive.closes(), 1);
+    const auto events = view.events();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[events.size() - 4].lamp, Lamp::COM);
+    EXPECT_FALSE(events[events.size() - 4].shown);
+    EXPECT_EQ(events.back().kind, RecordingView::Event::Speed);
+}
+
+TEST_F(LinkThread, AUserCommandGoesOnTheWireRightAfterTheTransactionUnderWay) {
+    Gate gate;
+    drive.setGate([&](const FakeDrive::Request& r) { gate.pass(r); });
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(writesTo(0x0006, 1));
+    gate.close();
+    ASSERT_TRUE(gate.waitHeld());  // a poll read is under way
+    const std::size_t before = drive.requestCount();
+    const uint64_t stop = link->sendWrite(CommandKind::Control, kControlWordRegister,
+                                          static_cast<uint16_t>(DriveCommand::DecelerateStop));
+    const uint64_t setpoint = link->sendWrite(CommandKind::Setpoint, kSpeedSetpointRegister, 5000);
+    EXPECT_EQ(setpoint, stop + 1);
+    gate.open();
+    ASSERT_TRUE(drive.waitFor([&](const auto& l) { return l.size() >= before + 3; }));
+    const auto log = drive.requests();
+    EXPECT_EQ(log[before].function, 3);  // the poll read that was under way
+    EXPECT_EQ(log[before + 1], (FakeDrive::Request{6, kControlWordRegister, 6, log[before + 1].at, LinkError::None}));
+    EXPECT_EQ(log[before + 2], (FakeDrive::Request{6, kSpeedSetpointRegister, 5000, log[before + 2].at, LinkError::None}));
+    ASSERT_TRUE(view.waitUntil([&] { return view.only(RecordingView::Event::Command).size() == 2; }));
+    const auto outcomes = view.only(RecordingView::Event::Command);
+    EXPECT_EQ(outcomes[0].command.id, stop);
+    EXPECT_EQ(outcomes[0].command.kind, CommandKind::Control);
+    EXPECT_TRUE(outcomes[0].command.result.ok());
+    EXPECT_EQ(outcomes[1].command.id, setpoint);
+    EXPECT_EQ(outcomes[1].command.value, 5000);
+}
+
+TEST_F(LinkThread, ARefusedOrUnansweredCommandReportsItsKind) {
+    struct Case {
+        FakeFailure failure;
+        LinkError kind;
+        int code;
+    } cases[] = {{{LinkError::Exception, 3}, LinkError::Exception, 3},
+                 {{LinkError::Timeout, 0}, LinkError::Timeout, 0},
+                 {{LinkError::BadReply, 0}, LinkError::BadReply, 0}};
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(writesTo(0x0006, 1));
+    for (const auto& c : cases) {
+        drive.failAddress(kControlWordRegister, c.failure);
+        link->sendWrite(CommandKind::Control, kControlWordRegister, 1);
+        ASSERT_TRUE(link->waitUntilIdle());
+        const auto outcomes = view.only(RecordingView::Event::Command);
+        ASSERT_FALSE(outcomes.empty());
+        EXPECT_EQ(outcomes.back().command.result.kind, c.kind);
+        EXPECT_EQ(outcomes.back().command.result.exceptionCode, c.code);
+        EXPECT_FALSE(outcomes.back().command.result.ok());
+    }
+}
+
+TEST_F(LinkThread, TransferStepsAndPollStepsTakeTurnsAndCommandsGoBetweenSteps) {
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(writesTo(0x0006, 1));
+    drive.set(0xF00E, 5000);
+    drive.clearRequests();
+    std::atomic<int> sent{0};
+    std::vector<ReadResult> results;
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) {
+            results.push_back(link->read(0xF00E, 1));
+            if (i == 5)
+                sent.store(1);
+        }
+    });
+    // A command while the transfer runs goes between two of its steps.
+    while (sent.load() == 0) std::this_thread::yield();
+    link->sendWrite(CommandKind::Control, kControlWordRegister, 1);
+    worker.join();
+    ASSERT_EQ(results.size(), 20u);
+    for (const auto& r : results) EXPECT_EQ(r.values, std::vector<uint16_t>{5000});
+    const auto log = drive.requests();
+    int transfers = 0;
+    int polls = 0;
+    bool command = false;
+    for (const auto& r : log) {
+        if (r.address == 0xF00E)
+            ++transfers;
+        else if (r.function == 3)
+            ++polls;
+        else if (r.address == kControlWordRegister)
+            command = true;
+    }
+    EXPECT_EQ(transfers, 20);
+    EXPECT_GE(polls, 10);  // the poller was not starved (the control page is shown: no pauses mid-cycle)
+    EXPECT_TRUE(command);
+}
+
+TEST_F(LinkThread, TransferStepsWithoutALinkFailClosedAndLeavingReleasesAWaitingStep) {
+    auto link = makeLink();
+    EXPECT_EQ(link->read(0xF00E, 1).kind, LinkError::Closed);
+    EXPECT_EQ(link->write(0x0004, 2).kind, LinkError::Closed);
+
+    // A step held in the drive while the link is destroyed: the step ends, the destructor joins.
+    Gate gate;
+    drive.setGate([&](const FakeDrive::Request& r) {
+        if (r.address == 0xF00E)
+            gate.pass(r);
+    });
+    run(*link);
+    ASSERT_TRUE(writesTo(0x0006, 1));
+    gate.close();
+    auto step = std::async(std::launch::async, [&] { return link->read(0xF00E, 1); });
+    ASSERT_TRUE(gate.waitHeld());
+    auto second = std::async(std::launch::async, [&] { return link->read(0xF00E, 1); });
+    auto destroyed = std::async(std::launch::async, [&] { link.reset(); });
+    // Give the destructor its chance to ask for the end before the drive answers.
+    std::this_thread::yield();
+    gate.open();
+    destroyed.get();
+    EXPECT_TRUE(step.get().ok());
+    const ReadResult queued = second.get();  // either served before the end or refused
+    EXPECT_TRUE(queued.ok() || queued.kind == LinkError::Closed);
+}
+
+TEST(LinkThreadRealTime, TheReplaceWaitEndsWhenTheLinkIsDestroyed) {
+    // An hour's replace wait in real time: a destructor that waited for it would never return.
+    LinkTiming timing;
+    timing.replaceWait = std::chrono::hours(1);
+    FakeClock driveClock;
+    FakeDrive drive(driveClock, timing);
+    testsupport::loadDriveRegisters(drive, VDX_data_LX350);
+    RecordingView view;
+    PageState page;
+    {
+        DriveLink link(view, page, timing, steadyClock(), [&](const Modbusinis&, const LinkTiming&) { return drive.connect(); });
+        link.modbusRun(portSettings(), PollerTable::from(VDX_data_LX350));
+        link.modbusRun(portSettings(), PollerTable::from(VDX_data_LX350));
+        ASSERT_TRUE(view.waitUntil([&] {
+            for (const auto& e : view.events())
+                if (e.kind == RecordingView::Event::Status && e.status.phase == LinkPhase::Waiting)
+                    return true;
+            return false;
+        }));
+    }
+    EXPECT_EQ(drive.opens(), 1);
+    EXPECT_EQ(StatusPoller::liveCount(), 0);
+}

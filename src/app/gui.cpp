@@ -73,15 +73,7 @@ QString makerUrl() {
 }
 
 void setTitleText(QTextEdit* edit, const QString& text) {
-    edit->setPlainText(text);
-    QTextCursor cursor(edit->document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setFontPointSize(14);
-    format.setFontFamilies({QStringLiteral("黑体")});
-    cursor.mergeCharFormat(format);
-    cursor.movePosition(QTextCursor::Start);
-    edit->setTextCursor(cursor);
+    setWholeText(edit, text, 14, std::nullopt, Caret::Start);
 }
 
 void showCommandOutcome(const CommandOutcome& outcome) {

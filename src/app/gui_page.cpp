@@ -16,13 +16,8 @@ namespace {
 constexpr uint32_t kPageColour = 14671839;  // 0xDFDFDF
 
 QWidget* newPage(QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setGeometry(0, 60, 1280, 700);  // reaches below the content panel; the rest is clipped
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, vdx::colorFromBgr(kPageColour));
-    page->setPalette(palette);
-    return page;
+    // Reaches below the content panel; the rest is clipped.
+    return vdx::newFilledPanel(parent, QRect(0, 60, 1280, 700), kPageColour);
 }
 }  // namespace
 

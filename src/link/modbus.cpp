@@ -57,6 +57,9 @@ DriveLink::~DriveLink() {
     cv_.notify_all();
     transferDone_.notify_all();
     thread_.join();
+    // Callers of read and write leave before the members they wait on go.
+    std::unique_lock lock(mutex_);
+    transferDone_.wait(lock, [&] { return callers_ == 0; });
 }
 
 void DriveLink::modbusRun(const Modbusinis& settings, const PollerTable& table) {
@@ -118,12 +121,26 @@ uint64_t DriveLink::sendWrite(CommandKind kind, uint16_t address, uint16_t value
     return r.id;
 }
 
+// Counts a thread inside read or write (constructed and destroyed with mutex_ held).
+class DriveLink::Caller {
+public:
+    explicit Caller(DriveLink& link) : link_(link) { ++link_.callers_; }
+    ~Caller() {
+        if (--link_.callers_ == 0)
+            link_.transferDone_.notify_all();
+    }
+
+private:
+    DriveLink& link_;
+};
+
 ReadResult DriveLink::read(uint16_t address, uint16_t quantity) {
     TransferRequest t;
     t.isRead = true;
     t.address = address;
     t.quantityOrValue = quantity;
     std::unique_lock lock(mutex_);
+    const Caller caller(*this);
     transfers_.push_back(&t);
     cv_.notify_all();
     transferDone_.wait(lock, [&] { return t.done || (quit_ && current_ != &t); });
@@ -143,6 +160,7 @@ WriteResult DriveLink::write(uint16_t address, uint16_t value) {
     t.address = address;
     t.quantityOrValue = value;
     std::unique_lock lock(mutex_);
+    const Caller caller(*this);
     transfers_.push_back(&t);
     cv_.notify_all();
     transferDone_.wait(lock, [&] { return t.done || (quit_ && current_ != &t); });

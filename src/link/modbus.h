@@ -115,6 +115,7 @@ public:
 
 private:
     class GatedView;
+    class Caller;
     struct GuiRequest {
         enum class Type { Write, StopPoller, Run } type = Type::Write;
         uint64_t id = 0;
@@ -177,6 +178,7 @@ private:
     std::deque<GuiRequest> gui_;
     std::deque<TransferRequest*> transfers_;
     TransferRequest* current_ = nullptr;  // the transfer step under way
+    int callers_ = 0;                     // threads inside read or write
     bool quit_ = false;
     bool busy_ = false;
     bool pollerActive_ = false;

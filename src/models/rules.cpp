@@ -25,15 +25,15 @@ std::optional<uint16_t> ramWriteAddress(uint16_t groupAddr, uint16_t serialAddr)
 std::optional<uint16_t> ramWriteAddress(const VDX_code& row) { return ramWriteAddress(row.GroupAddr, row.SerialAddr); }
 
 std::optional<uint16_t> minReference(int32_t minValue) {
-    if (minValue >= -65536)
+    if (minValue >= 0x10000 - kLimitReferenceOffset)
         return std::nullopt;
-    return static_cast<uint16_t>(static_cast<int64_t>(minValue) + 0x20000);
+    return static_cast<uint16_t>(static_cast<int64_t>(minValue) + kLimitReferenceOffset);
 }
 
 std::optional<uint16_t> maxReference(int32_t maxValue) {
-    if (maxValue < 0x20000)
+    if (maxValue < kLimitReferenceOffset)
         return std::nullopt;
-    return static_cast<uint16_t>(static_cast<int64_t>(maxValue) - 0x20000);
+    return static_cast<uint16_t>(static_cast<int64_t>(maxValue) - kLimitReferenceOffset);
 }
 
 std::string referenceText(int32_t reference) {
@@ -58,8 +58,9 @@ std::string decimalText(int64_t value, int decimals) {
 }
 
 std::string limitText(int32_t limit, bool isMin, std::string_view types) {
-    if (isMin ? limit < -65536 : limit > 131071)
-        return referenceText(isMin ? limit + 131072 : limit - 131072);
+    const std::optional<uint16_t> reference = isMin ? minReference(limit) : maxReference(limit);
+    if (reference)
+        return referenceText(*reference);
     const int decimals = decimalsOf(types);
     return decimals < 0 ? std::string() : decimalText(limit, decimals);
 }

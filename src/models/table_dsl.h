@@ -94,9 +94,9 @@ struct RowSpec {
 };
 
 // Limit references: a lower limit taken from parameter (group, number) ...
-constexpr int32_t refMin(uint16_t group, uint16_t number) { return group * 256 + number - 0x20000; }
+constexpr int32_t refMin(uint16_t group, uint16_t number) { return group * 256 + number - kLimitReferenceOffset; }
 // ... and an upper limit taken from it.
-constexpr int32_t refMax(uint16_t group, uint16_t number) { return group * 256 + number + 0x20000; }
+constexpr int32_t refMax(uint16_t group, uint16_t number) { return group * 256 + number + kLimitReferenceOffset; }
 
 // Group header row.
 constexpr RowSpec H(uint16_t group, std::string_view cn, std::string_view en) {

@@ -9,6 +9,10 @@
 #include <span>
 #include <string_view>
 
+// A limit of MinValue/MaxValue beyond this offset refers to another
+// parameter: MinValue = address - offset, MaxValue = address + offset.
+inline constexpr int32_t kLimitReferenceOffset = 0x20000;
+
 // One element of an option group: an option, or the group title (Value -1).
 struct OptS {
     std::string_view Name;

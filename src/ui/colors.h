@@ -8,3 +8,25 @@
 namespace vdx {
 QColor colorFromBgr(uint32_t value);
 }  // namespace vdx
+
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QTextEdit;
+class QWidget;
+
+namespace vdx {
+
+// A plain panel at `bounds` on `parent`, filled with the colour `bgr`.
+QWidget* newFilledPanel(QWidget* parent, const QRect& bounds, uint32_t bgr);
+// Fills `widget`'s background with the colour `bgr`.
+void fillBackground(QWidget* widget, uint32_t bgr);
+
+// Replaces the whole text of a rich edit with `text` in the font 黑体 at
+// `pointSize` (and `colour`, if given), then puts the caret at the end or the start.
+enum class Caret { Start, End };
+void setWholeText(QTextEdit* edit, const QString& text, double pointSize, std::optional<QColor> colour, Caret caret);
+
+}  // namespace vdx

@@ -258,16 +258,7 @@ QTextEdit* NewRichEdit(QWidget* pnl) {
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->document()->setDocumentMargin(2);
-    edit->setPlainText(QStringLiteral("0"));
-    QTextCursor cursor = edit->textCursor();
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setFontPointSize(20);
-    format.setFontFamilies({QStringLiteral("黑体")});
-    format.setForeground(colorFromBgr(16777215));
-    cursor.mergeCharFormat(format);
-    cursor.movePosition(QTextCursor::End);
-    edit->setTextCursor(cursor);
+    setWholeText(edit, QStringLiteral("0"), 20, colorFromBgr(16777215), Caret::End);
     edit->show();
     return edit;
 }

@@ -356,16 +356,7 @@ void Gui_control_showMonitorValue(int slot, const QString& text) {
     QTextEdit* out = data_display_s[static_cast<std::size_t>(slot)].out;
     if (out == nullptr)
         return;
-    out->setPlainText(text);
-    QTextCursor cursor = out->textCursor();
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setFontPointSize(20);
-    format.setFontFamilies({QStringLiteral("黑体")});
-    format.setForeground(vdx::colorFromBgr(kReadoutColor));
-    cursor.mergeCharFormat(format);
-    cursor.movePosition(QTextCursor::End);
-    out->setTextCursor(cursor);
+    vdx::setWholeText(out, text, 20, vdx::colorFromBgr(kReadoutColor), vdx::Caret::End);
 }
 
 void Gui_control_publishTo(vdx::PageState* state) {

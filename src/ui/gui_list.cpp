@@ -57,13 +57,7 @@ QString fromUtf8(const std::string& text) {
 }
 
 QWidget* newPanel(QWidget* parent, const QRect& bounds) {
-    auto* panel = new QWidget(parent);
-    panel->setGeometry(bounds);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, vdx::colorFromBgr(kPanelColour));
-    panel->setPalette(palette);
-    return panel;
+    return vdx::newFilledPanel(parent, bounds, kPanelColour);
 }
 
 vdx::ImageButton* newButton(QWidget* side, const char* name, int left, int top, void (*onClick)()) {

@@ -132,12 +132,7 @@ void Gui_setValue() {
     ValueSetForm->resize(kFormWidth, 300);
     centreOnScreen(ValueSetForm);
 
-    auto* panel = new QWidget(ValueSetForm);
-    panel->setGeometry(0, 0, kFormWidth, 1100);
-    panel->setAutoFillBackground(true);
-    QPalette panelPalette = panel->palette();
-    panelPalette.setColor(QPalette::Window, vdx::colorFromBgr(13421772));
-    panel->setPalette(panelPalette);
+    auto* panel = vdx::newFilledPanel(ValueSetForm, QRect(0, 0, kFormWidth, 1100), 13421772);
 
     err_font.font = QFont();
     err_font.font.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC")});

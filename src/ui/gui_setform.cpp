@@ -56,12 +56,7 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
     // and every row and the OK button stay inside it.
     setFixedSize(kWidth, kHeight);
 
-    pnl_ = new QWidget(this);
-    pnl_->setGeometry(0, 0, kWidth, kHeight);
-    pnl_->setAutoFillBackground(true);
-    QPalette panelPalette = pnl_->palette();
-    panelPalette.setColor(QPalette::Window, colorFromBgr(kPanelColour));
-    pnl_->setPalette(panelPalette);
+    pnl_ = newFilledPanel(this, QRect(0, 0, kWidth, kHeight), kPanelColour);
 
     QStringList rowItems[8];
     for (const PortListEntry& port : ports_) rowItems[0] << port.name + QLatin1Char('=') + port.description;

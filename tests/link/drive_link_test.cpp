@@ -329,17 +329,14 @@ TEST_F(LinkThread, TransferStepsWithoutALinkFailClosedAndLeavingReleasesAWaiting
     run(*link);
     ASSERT_TRUE(writesTo(0x0006, 1));
     gate.close();
-    auto step = std::async(std::launch::async, [&] { return link->read(0xF00E, 1); });
+    DriveLink* raw = link.get();
+    auto step = std::async(std::launch::async, [raw] { return raw->read(0xF00E, 1); });
     ASSERT_TRUE(gate.waitHeld());
-    auto second = std::async(std::launch::async, [&] { return link->read(0xF00E, 1); });
     auto destroyed = std::async(std::launch::async, [&] { link.reset(); });
-    // Give the destructor its chance to ask for the end before the drive answers.
-    std::this_thread::yield();
     gate.open();
     destroyed.get();
-    EXPECT_TRUE(step.get().ok());
-    const ReadResult queued = second.get();  // either served before the end or refused
-    EXPECT_TRUE(queued.ok() || queued.kind == LinkError::Closed);
+    EXPECT_TRUE(step.get().ok());  // the step under way was finished, not cut
+    EXPECT_EQ(StatusPoller::liveCount(), 0);
 }
 
 TEST(LinkThreadRealTime, TheReplaceWaitEndsWhenTheLinkIsDestroyed) {

@@ -250,7 +250,9 @@ void SimulatedDrive::run() {
     SimLine line = this->line();
     std::vector<uint8_t> buf;
     Clock::time_point lastByte{};
-    bool used = false;  // a client held the slave side since the port was last checked
+    // While nobody holds the slave side, the port is looked at from time to
+    // time (at once when its last client has just gone): see releasePort.
+    Clock::time_point nextPortCheck{};
     while (!stop_.load()) {
         const auto gap = std::max<microseconds>(silence(line), milliseconds(2));
         int timeout = 100;
@@ -280,17 +282,16 @@ void SimulatedDrive::run() {
                 lastByte = now;
             }
         } else if (rc > 0 && (p[0].revents & (POLLHUP | POLLERR)) != 0) {
-            // Nobody holds the slave side: once its clients have gone, make
-            // sure that the next one can open it.
+            // Nobody holds the slave side: make sure that the next client can open it.
             buf.clear();
-            if (used)
-                used = !releasePort();
+            if (Clock::now() >= nextPortCheck)
+                nextPortCheck = releasePort() ? Clock::now() + milliseconds(100) : Clock::time_point{};
             pollfd w{wakeRead_, POLLIN, 0};
             ::poll(&w, 1, 10);  // idle a little: the master reports the hang-up until the next open
             continue;
         }
         if (rc >= 0)
-            used = true;
+            nextPortCheck = {};
         // Frames: functions 3 and 6 by their fixed length, anything else as the
         // burst the line carried up to a silence.
         while (buf.size() >= 2) {
@@ -321,10 +322,11 @@ void SimulatedDrive::run() {
 
 bool SimulatedDrive::releasePort() {
     // A client killed while it held the port exclusively (TIOCEXCL) leaves the
-    // flag on the pseudo-terminal, and the next open is refused. The flag is
-    // cleared through a slave descriptor of the drive's own once nobody holds
-    // the port's advisory lock either (someone may be opening it right now:
-    // then this is tried again when the line is free once more).
+    // flag on the pseudo-terminal, and the next open is refused. Called while
+    // nobody holds the slave side, so a flag found set is such a leftover,
+    // unless a client is opening the port right now: then it holds the port's
+    // advisory lock, or the line is no longer hung up. The flag is cleared
+    // through a slave descriptor of the drive's own.
     const std::string path = devicePath();
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {

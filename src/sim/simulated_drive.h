@@ -167,7 +167,7 @@ private:
     void handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line);
     Shaping shapeLocked(SimRequest& rq, uint16_t quantity);
     void readLine(SimLine& line);
-    bool releasePort();  // the port's clients have gone; false: try again later
+    bool releasePort();  // nobody holds the slave side; false: look again soon
     bool sleepUntil(Clock::time_point t);  // false when stopping
     void writeReply(const std::vector<uint8_t>& out);
     void shutdown();

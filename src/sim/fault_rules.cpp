@@ -177,8 +177,9 @@ ParsedFaultRule parseFaultRule(std::string_view text, const FaultDefaults& defau
         return wholeNumber(w[i], min, max);
     };
     auto badArgument = [&](const std::string& what) {
-        return ParsedFaultRule{std::nullopt, std::string(name) + " takes " + what +
-                                                 (i < w.size() ? ", not " + quoted(w[i]) : std::string(", none given"))};
+        return ParsedFaultRule{std::nullopt,
+                               std::string(name) + " takes " + what +
+                                   (i < w.size() ? ", not " + quoted(w[i]) : std::string(", none given"))};
     };
     switch (r.kind) {
         case LineFault::SlowReply:
@@ -252,7 +253,8 @@ ParsedFaultRule parseFaultRule(std::string_view text, const FaultDefaults& defau
                 const auto u = wholeNumber(upper, 0, 0xFFFF);
                 if (!u || *u < *a)
                     return {std::nullopt, "range needs a second address from " + hex16(static_cast<uint16_t>(*a)) +
-                                              " to 0xFFFF" + (upper.empty() ? std::string() : ", not " + quoted(upper))};
+                                              " to 0xFFFF" +
+                                              (upper.empty() ? std::string() : ", not " + quoted(upper))};
                 ++i;
                 b = *u;
             }

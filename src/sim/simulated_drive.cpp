@@ -264,10 +264,12 @@ void SimulatedDrive::run() {
         const int rc = ::poll(p, 2, timeout);
         if (stop_.load())
             break;
-        const bool readable = rc > 0 && (p[0].revents & POLLIN) != 0;
-        if (readable) {
+        bool hungUp = rc > 0 && (p[0].revents & (POLLHUP | POLLERR)) != 0 && (p[0].revents & POLLIN) == 0;
+        if (rc > 0 && (p[0].revents & POLLIN) != 0) {
             uint8_t chunk[512];
             const ssize_t n = ::read(master_, chunk, sizeof chunk);
+            if (n < 0 && errno == EIO)
+                hungUp = true;
             if (n > 0) {
                 const auto now = Clock::now();
                 if (buf.empty()) {
@@ -281,7 +283,8 @@ void SimulatedDrive::run() {
                 buf.insert(buf.end(), chunk, chunk + n);
                 lastByte = now;
             }
-        } else if (rc > 0 && (p[0].revents & (POLLHUP | POLLERR)) != 0) {
+        }
+        if (hungUp) {
             // Nobody holds the slave side: make sure that the next client can open it.
             buf.clear();
             if (Clock::now() >= nextPortCheck)

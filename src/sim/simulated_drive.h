@@ -47,7 +47,7 @@ struct SimOptions {
     int faultEvery = 1;
     std::chrono::milliseconds slowDelay{800};
     uint8_t exceptionCode = kDeviceFailure;
-    int silentAfter = -1;  // answers nothing after this many requests; -1 never
+    int silentAfter = -1;                 // answers nothing after this many requests; -1 never
     std::size_t requestLogLimit = 10000;  // requests kept for requests(); 0 keeps none
     DriveBehaviour behaviour;
 };
@@ -167,7 +167,7 @@ private:
     void handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line);
     Shaping shapeLocked(SimRequest& rq, uint16_t quantity);
     void readLine(SimLine& line);
-    bool releasePort();  // nobody holds the slave side; false: look again soon
+    bool releasePort();                    // nobody holds the slave side; false: look again soon
     bool sleepUntil(Clock::time_point t);  // false when stopping
     void writeReply(const std::vector<uint8_t>& out);
     void shutdown();
@@ -190,7 +190,7 @@ private:
     std::vector<ActiveFault> faults_;
     std::chrono::microseconds replyDelay_;
     std::deque<SimRequest> log_;
-    std::size_t total_ = 0;       // requests since the start or clearRequests()
+    std::size_t total_ = 0;         // requests since the start or clearRequests()
     unsigned long logVersion_ = 0;  // changes with every change of the log
     int violations_ = 0;
     std::function<void(const SimRequest&)> hook_;

@@ -40,8 +40,8 @@ Bytes withCrc(Bytes frame) {
 }
 
 Bytes readRequest(uint16_t address, uint16_t quantity = 1) {
-    return withCrc({1, 3, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), 0,
-                    static_cast<uint8_t>(quantity)});
+    return withCrc(
+        {1, 3, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), 0, static_cast<uint8_t>(quantity)});
 }
 
 Bytes writeRequest(uint16_t address, uint16_t value) {
@@ -88,7 +88,8 @@ public:
         Bytes out;
         const auto end = std::chrono::steady_clock::now() + bound;
         while (out.size() < n) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             pollfd p{fd_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
                 break;
@@ -180,9 +181,8 @@ TEST(SimulatedDriveFaults, RulesShapeTheReplyBytes) {
 TEST(SimulatedDriveFaults, SelectorsPickTheirRequests) {
     // The same requests for every case; the replies are left unread.
     const std::vector<Bytes> requests = {
-        readRequest(0x3000),     readRequest(0x1002), readRequest(0xF00E), readRequest(0x1000, 3),
-        writeRequest(0x0004, 1), readRequest(0x3000), readRequest(0x1002), readRequest(0xF00E),
-        readRequest(0x0FFF),
+        readRequest(0x3000), readRequest(0x1002), readRequest(0xF00E), readRequest(0x1000, 3), writeRequest(0x0004, 1),
+        readRequest(0x3000), readRequest(0x1002), readRequest(0xF00E), readRequest(0x0FFF),
     };
     struct Case {
         std::vector<const char*> rules;
@@ -197,7 +197,8 @@ TEST(SimulatedDriveFaults, SelectorsPickTheirRequests) {
         {{"garbage 1 fraction 1"}, {{LineFault::Garbage, "xxxxxxxxx"}}},
         {{"garbage 1 fraction 0"}, {{LineFault::Garbage, "........."}}},
         {{"late 900 register 0x1002", "echo-mismatch every 4", "foreign range 0xF000 0xFFFF"},
-         {{LineFault::SlowReply, ".x.x..x.."}, {LineFault::EchoMismatch, "...x...x."},
+         {{LineFault::SlowReply, ".x.x..x.."},
+          {LineFault::EchoMismatch, "...x...x."},
           {LineFault::ForeignStation, "..x....x."}}},
     };
     for (const Case& c : cases) {
@@ -314,7 +315,8 @@ TEST(SimulatedDriveConsole, EachLineAnswersOnceAndABadLineChangesNothing) {
         {"   ", "", nullptr},
         {"help", "ok: commands: fault RULE …", nullptr},
         {"fault none", "ok: no faults", "ok: no faults"},
-        {"fault slow register 0x3000\r", "ok: added late 800 register 0x3000 …", "ok: 1 fault: late 800 register 0x3000"},
+        {"fault slow register 0x3000\r", "ok: added late 800 register 0x3000 …",
+         "ok: 1 fault: late 800 register 0x3000"},
     };
     std::string lastFaults = "ok: no faults";
     for (const Step& s : steps) {
@@ -372,8 +374,8 @@ std::string aKilledHolderLeavesThePortUsable(SimulatedDrive& drive) {
     ::close(ready[1]);
     char taken = 0;
     pollfd p{ready[0], POLLIN, 0};
-    if (::poll(&p, 1, 20000) == 1)
-        [[maybe_unused]] const ssize_t n = ::read(ready[0], &taken, 1);
+    if (::poll(&p, 1, 20000) == 1) [[maybe_unused]]
+        const ssize_t n = ::read(ready[0], &taken, 1);
     ::close(ready[0]);
     std::string problem;
     if (taken != 'y')

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     if (verbose) {
         drive.setRequestHook([](const SimRequest& r) {
             std::string faults;
-            for (unsigned k = 1; k < 32; ++k) {
+            for (unsigned k = 1; k <= static_cast<unsigned>(LineFault::SilentAfter); ++k) {
                 if (r.hit(static_cast<LineFault>(k)))
                     faults += (faults.empty() ? " [" : ", ") + std::string(lineFaultName(static_cast<LineFault>(k)));
             }

@@ -45,11 +45,11 @@ bool lookupModel(std::string_view model) {
     else if (model == VDX_model_name_LX220)
         match = &VDX_data_LX220;
     else if (model == VDX_model_name_LX350)
-        match = VDX_isChineseBuild ? &VDX_data_LX350_cn : &VDX_data_LX350;
+        match = chineseCaptions() ? &VDX_data_LX350_cn : &VDX_data_LX350;
     else if (model == VDX_model_name_LX350S)
         match = &VDX_data_LX350S;
     else if (model == VDX_model_name_LX470)
-        match = VDX_isChineseBuild ? &VDX_data_LX470_cn : &VDX_data_LX470;
+        match = chineseCaptions() ? &VDX_data_LX470_cn : &VDX_data_LX470;
     if (match == nullptr)
         return false;
     VDX_data_main = *match;  // the lists stay the compiled table's own
@@ -70,7 +70,7 @@ void fillNames() {
     const auto language = VDX_data_main.VDX_language;
     if (rows.size() < language.size())
         return;
-    const std::size_t index = (VDX_isChineseBuild && isChineseTwin(VDX_data_main)) ? 0 : 1;
+    const std::size_t index = (chineseCaptions() && isChineseTwin(VDX_data_main)) ? 0 : 1;
     for (std::size_t i = 0; i < language.size(); ++i) {
         if (index < language[i].size())
             rows[i].Name = language[i][index];

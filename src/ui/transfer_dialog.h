@@ -24,7 +24,7 @@ struct TransferCaptions {
     QString cancelling;
 };
 
-// Captions of read all and write all in the build language.
+// Captions of read all and write all in the language in use.
 TransferCaptions readAllCaptions();
 TransferCaptions writeAllCaptions();
 

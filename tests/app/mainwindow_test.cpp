@@ -1,6 +1,7 @@
 // The main window as start-up builds it: caption, fixed geometry, title strip,
 // menu and page switching, the logo's web address, the close query, and the
 // apply sequence of the port settings window as far as the pages and title.
+// The program runs once per language (VDX_TEST_LANGUAGE): the windows are built once.
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "ui/gui_setform.h"
+#include "support/languages.h"
 #include "support/stdout_capture.h"
 
 namespace {
@@ -108,10 +110,12 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<vdx::GuiPollerView> view_;
     std::unique_ptr<vdx::DriveLink> link_;
+    const bool chinese_ = vdxtest::programLanguage() == "cn";
 
 private slots:
     void initTestCase() {
         vdx::nameModelTables();
+        QVERIFY(vdx::setLanguage(vdxtest::programLanguage()));  // as --lang does, before the windows are built
         VDX_version = VDX_version_release;
         loadMainIconFromStream(icon);
         QApplication::setWindowIcon(icon);
@@ -195,11 +199,11 @@ private slots:
         QCOMPARE((QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters}), captions);
     }
 
-    void menuOfTheBuild() {
+    void menuOfTheLanguageInUse() {
         const QList<QAction*> top = mainForm->menuBar()->actions();
         QCOMPARE(top.size(), 3);
-        const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(VDX_language);
-        QCOMPARE(top[0]->text(), VDX_isChineseBuild ? QString("端口设置(&p)") : QString("PORT SET(&p)"));
+        const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(chinese_ ? "cn" : "en");
+        QCOMPARE(top[0]->text(), chinese_ ? QString("端口设置(&p)") : QString("PORT SET(&p)"));
         QCOMPARE(top[0]->shortcut(), QKeySequence("Ctrl+3"));
         QCOMPARE(top[1]->text(), QString("|"));
         QVERIFY(!top[1]->isEnabled());
@@ -288,11 +292,11 @@ private slots:
         QCOMPARE(lines.value(0), QString("{/nonexistent/vdx-test-port 9600 8 N 1 1}"));
         QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));
         QVERIFY(titleFormatted());
-        const VDX_data& expected = VDX_isChineseBuild ? VDX_data_LX350_cn : VDX_data_LX350;
+        const VDX_data& expected = chinese_ ? VDX_data_LX350_cn : VDX_data_LX350;
         QCOMPARE(VDX_data_main.VDX_code.data(), expected.VDX_code.data());
         QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
         QVERIFY(!VDX_data_main.VDX_code[0].Name.empty());
-        QCOMPARE(VDX_data_main.VDX_code[0].Name, VDX_data_main.VDX_language[0][VDX_isChineseBuild ? 0 : 1]);
+        QCOMPARE(VDX_data_main.VDX_code[0].Name, std::string_view(chinese_ ? "基本功能组" : "Basic function group"));
     }
 
     void okWithoutAnyPortAppliesEverythingButTheLink() {

@@ -1,6 +1,7 @@
 // The control page on screen (offscreen platform): layout, start-up drawing,
 // range switch and speed read-out, retained needles, read-out format, monitor
-// slot refill; then buttons and the setpoint against a simulated drive.
+// slot refill; then buttons and the setpoint against a simulated drive. The
+// program runs once per language (VDX_TEST_LANGUAGE): the page is built once.
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +22,9 @@
 #include "values/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
+#include "ui/pictures.h"
+#include "values/speed_setpoint.h"
+#include "support/languages.h"
 #include "support/stdout_capture.h"
 #include "ui/control_fixtures.h"
 
@@ -58,6 +62,7 @@ class ControlPageTest : public QObject {
 private:
     std::unique_ptr<QWidget> page_;
     vdx::PageState state_;
+    const bool chinese_ = vdxtest::programLanguage() == "cn";
 
     QList<vdx::ImageButton*> buttons() const { return page_->findChildren<vdx::ImageButton*>(); }
 
@@ -79,6 +84,7 @@ private:
 
 private slots:
     void initTestCase() {
+        QVERIFY(vdx::setLanguage(vdxtest::programLanguage()));  // as --lang does, before the page is built
         VDX_data_main = VDX_data{};  // start-up: no active table yet
         page_ = std::make_unique<QWidget>();
         page_->resize(1280, 700);
@@ -123,8 +129,15 @@ private slots:
 
         QStringList captions;
         for (const QLabel* label : page_->findChildren<QLabel*>()) captions << label->text();
-        QVERIFY(captions.contains(VDX_isChineseBuild ? QStringLiteral("速度控制") : QStringLiteral("Speed Control")));
+        QVERIFY(captions.contains(chinese_ ? QStringLiteral("速度控制") : QStringLiteral("Speed Control")));
+        QVERIFY(!captions.contains(chinese_ ? QStringLiteral("Speed Control") : QStringLiteral("速度控制")));
         QVERIFY(captions.contains(QStringLiteral("(10000=P0-14)")));
+
+        // The background, first on the page, is the one of the language.
+        auto* background = dynamic_cast<vdx::ImageView*>(page_->children().first());
+        QVERIFY(background != nullptr);
+        const QImage panel = vdx::decodePicture(chinese_ ? controlPanel_cnBytes : controlPanelBytes);
+        QCOMPARE(background->picture(), panel.convertToFormat(background->picture().format()));
 
         // Lamps: 37 x 36 at left 87, all dark.
         const std::pair<vdx::ImageView*, int> lamps[] = {
@@ -141,7 +154,12 @@ private slots:
         for (int i = 0; i < 7; ++i) {
             QCOMPARE(b[i]->pos(), places[i]);
             QCOMPARE(b[i]->size(), b[i]->frameSize());
-            QVERIFY(!b[i]->picture().isNull());
+            // the picture of the button's name in the language: "btn_RUN_FWD_cnBytes" in Chinese
+            const std::string picture =
+                std::string(vdx::kControlButtons[i].picture) + (chinese_ ? "_cnBytes" : "Bytes");
+            const QImage strip = vdx::decodePicture(vdx::pictureBytes(picture));
+            QVERIFY2(!strip.isNull(), picture.c_str());
+            QCOMPARE(b[i]->picture(), strip.convertToFormat(b[i]->picture().format()));
         }
 
         // Later widgets lie above earlier ones: the needle boxes over the faces, editSpeed over the needle.
@@ -307,7 +325,7 @@ private slots:
             int charsBefore;
             const char* first;
         };
-        const bool cn = VDX_isChineseBuild;
+        const bool cn = chinese_;
         const Step steps[] = {
             {"NV45", 0, cn ? "空" : "Null"},
             {"LX210", cn ? 1 : 4, "Null"},  // no Chinese twin

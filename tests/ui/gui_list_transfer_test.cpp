@@ -19,6 +19,7 @@
 #include "models/rules.h"
 #include "ui/gui_list.h"
 #include "values/list_rows.h"
+#include "support/languages.h"
 #include "support/log_capture.h"
 #include "ui/transfer_dialog.h"
 #include "values/value_text.h"
@@ -223,6 +224,15 @@ protected:
     std::unique_ptr<SimulatedDrive> drive_;
 };
 
+// The same, in each language (the dialog's captions): GetParam() is "en" or "cn".
+class TransferInLanguage : public Transfer, public ::testing::WithParamInterface<std::string_view> {
+protected:
+    const vdxtest::LanguageScope language_{GetParam()};
+    const bool chinese_ = GetParam() == "cn";
+};
+INSTANTIATE_TEST_SUITE_P(Languages, TransferInLanguage, ::testing::ValuesIn(vdxtest::kLanguages),
+                         vdxtest::LanguageName());
+
 TEST_F(Transfer, WriteAllWithAndWithoutEeprom) {
     activate("LX210");
     connect(VDX_data_LX210);
@@ -335,7 +345,7 @@ TEST_F(Transfer, ReadAllFromADriveThatAnswersSomeRegisters) {
     EXPECT_TRUE(lines.contains(QStringLiteral("B2.1:\t Illegal data address")));
 }
 
-TEST_F(Transfer, CancelStopsASilentDriveAndKeepsWhatWasRead) {
+TEST_P(TransferInLanguage, CancelStopsASilentDriveAndKeepsWhatWasRead) {
     activate("LX210");
     connect(VDX_data_LX210);
     drive_->setSilentAfter(3);  // three answers, then silence (500 ms time-outs)
@@ -347,8 +357,11 @@ TEST_F(Transfer, CancelStopsASilentDriveAndKeepsWhatWasRead) {
     EXPECT_TRUE(watch.modal);
     EXPECT_TRUE(watch.cancelled);
     EXPECT_TRUE(watch.buttonDisabledAfterCancel);
-    EXPECT_EQ(watch.title.toStdString(), VDX_isChineseBuild ? "下载" : "DownLoad");
+    EXPECT_EQ(watch.title.toStdString(), chinese_ ? "下载" : "DownLoad");
     EXPECT_TRUE(watch.firstLabel.endsWith(QStringLiteral("/ %1").arg(parameterCount())))
+        << watch.firstLabel.toStdString();
+    EXPECT_TRUE(watch.firstLabel.startsWith(chinese_ ? QString::fromUtf8("正在从变频器读取参数：")
+                                                     : QStringLiteral("Reading parameters from the drive: ")))
         << watch.firstLabel.toStdString();
     const std::vector<uint16_t> reads = readsOf(drive_->requests());
     EXPECT_TRUE(reads.size() >= 4 && reads.size() <= 6) << QString::number(reads.size()).toStdString();
@@ -367,7 +380,7 @@ TEST_F(Transfer, CancelStopsASilentDriveAndKeepsWhatWasRead) {
     EXPECT_FALSE(vdx::transferRunning());
 }
 
-TEST_F(Transfer, CancelStopsWriteAllToASilentDrive) {
+TEST_P(TransferInLanguage, CancelStopsWriteAllToASilentDrive) {
     activate("LX210");
     connect(VDX_data_LX210);
     for (VDX_code& r : table()) {
@@ -380,7 +393,7 @@ TEST_F(Transfer, CancelStopsWriteAllToASilentDrive) {
     chk_EEPROM->setChecked(true);
     vdx::writeAllParameters();
     EXPECT_TRUE(watch.cancelled);
-    EXPECT_EQ(watch.title.toStdString(), VDX_isChineseBuild ? "更新" : "UpLoad");
+    EXPECT_EQ(watch.title.toStdString(), chinese_ ? "更新" : "UpLoad");
     const std::size_t writes = writesOf(drive_->requests()).size();
     EXPECT_TRUE(writes >= 1 && writes <= 3) << QString::number(writes).toStdString();
     for (const VDX_code& r : table()) EXPECT_EQ(r.CurrentValueValid, !r.FirstMenu);  // write all changes no value

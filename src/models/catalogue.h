@@ -47,6 +47,10 @@ const CatalogueEntry* findTable(std::string_view tableName);
 // Sets VDX_model_name of every compiled table; runs once at program start.
 void nameModelTables();
 
+// The table of model name `model` (exact match): its Chinese twin when
+// `chinese` and the model has one; nullptr for an unknown name.
+const VDX_data* modelTable(std::string_view model, bool chinese);
+
 // Copies the table of model text `model` into VDX_data_main, the Chinese twin
 // when there is one and the language in use is Chinese; returns false (and
 // leaves VDX_data_main as it was) when no model name matches exactly.

@@ -10,7 +10,10 @@
 #include <QThread>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/drive_view.h"
@@ -59,8 +62,37 @@ protected:
 };
 
 // Runs the event loop, sleeping while nothing happens, until `done` holds.
-void processUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+// Should nothing come within `limit`, an event posted from a helper thread
+// ends the sleep, so that a broken wake-up fails instead of hanging.
+bool processUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    bool late = false;
+    std::thread guard([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, limit, [&] { return finished; })) {
+            late = true;
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::User));
+        }
+    });
+    for (;;) {
+        if (done())
+            break;
+        {
+            std::lock_guard lock(m);
+            if (late)
+                break;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    {
+        std::lock_guard lock(m);
+        finished = true;
+    }
+    cv.notify_all();
+    guard.join();
+    return done();
 }
 
 class DriveViewTest : public ::testing::Test {
@@ -106,7 +138,7 @@ TEST_F(DriveViewTest, ChangesFromAnotherThreadArriveInOrderOnTheGuiThreadInOnePa
     });
     link.join();
     EXPECT_TRUE(recorded.calls.isEmpty());  // nothing happens outside the GUI thread's event loop
-    processUntil([&] { return recorded.calls.size() >= expected.size(); });
+    EXPECT_TRUE(processUntil([&] { return recorded.calls.size() >= expected.size(); }));
     EXPECT_EQ(recorded.calls, expected);
     EXPECT_FALSE(recorded.offGuiThread);
     EXPECT_EQ(events.wakeUps, 1);  // everything queued before the GUI thread looked: one wake-up carries it out
@@ -124,7 +156,7 @@ TEST_F(DriveViewTest, AnIdleViewRunsNothingUntilTheWakeUp) {
         std::this_thread::sleep_for(100ms);
         view.showLamp(vdx::Lamp::COM, true);
     });
-    processUntil([&] { return !recorded.calls.isEmpty(); });
+    EXPECT_TRUE(processUntil([&] { return !recorded.calls.isEmpty(); }));
     link.join();
     EXPECT_EQ(recorded.calls, QStringList{QString("lamp %1 1").arg(int(vdx::Lamp::COM))});
     EXPECT_EQ(events.timers, 0);
@@ -135,7 +167,7 @@ TEST_F(DriveViewTest, AnIdleViewRunsNothingUntilTheWakeUp) {
         std::this_thread::sleep_for(50ms);
         view.showLamp(vdx::Lamp::COM, false);
     });
-    processUntil([&] { return recorded.calls.size() == 2; });
+    EXPECT_TRUE(processUntil([&] { return recorded.calls.size() == 2; }));
     again.join();
     EXPECT_EQ(events.timers, 0);
     EXPECT_EQ(events.wakeUps, 2);

@@ -145,9 +145,8 @@ TEST_F(ControlLink, PageFollowsARunningDrive) {
     RangeSet->setCurrentIndex(RangeSet->findText("1500"));
     vdx::FakeDrive& drive = rig_->drive;
 
-    EXPECT_TRUE(waitFor([&] {
-        return drive.get(VDX_data_main.VDX_Frequency_source) == VDX_data_main.VDX_Frequency_source_value;
-    }));
+    EXPECT_TRUE(waitFor(
+        [&] { return drive.get(VDX_data_main.VDX_Frequency_source) == VDX_data_main.VDX_Frequency_source_value; }));
     drive.set(monitor[4].Addr, 5400);
     EXPECT_TRUE(waitFor([] { return data_display_out3->toPlainText() == "540.0"; }))
         << data_display_out3->toPlainText().toStdString();
@@ -271,9 +270,8 @@ TEST_F(ControlLink, SetpointEnterWritesTheSetpointRegisterAndShowsTheOutcome) {
 
 TEST_F(ControlLink, AClickDuringATransactionUnderWayReturnsAtOnceAndGoesOnTheWireNext) {
     // The drive holds the next state read of the poller under way.
-    rig_->gate.holdWhen([](const vdx::FakeDrive::Request& r) {
-        return r.function == 3 && r.address == vdx::kStateRegister;
-    });
+    rig_->gate.holdWhen(
+        [](const vdx::FakeDrive::Request& r) { return r.function == 3 && r.address == vdx::kStateRegister; });
     ASSERT_TRUE(rig_->gate.waitHeld());
     messages_.clear();
     QTest::mouseClick(buttons()[0], Qt::LeftButton);  // run forward

@@ -32,14 +32,15 @@ vdx::PageOutputs recorder(Recorded& r) {
         r.offGuiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
         r.calls << call;
     };
-    return {[note](vdx::Lamp lamp, bool shown) { note(QString("lamp %1 %2").arg(int(lamp)).arg(shown)); },
-            [note](double hz) { note(QString("hz %1").arg(hz)); },
-            [note](double raw) { note(QString("speed %1").arg(raw)); },
-            [note](int slot, const QString& text) { note(QString("slot %1 %2").arg(slot).arg(text)); },
-            [note](const vdx::CommandOutcome& o) {
-                note(QString("done %1 %2 %3").arg(o.id).arg(o.value).arg(o.result.error));
-            },
-            [note](const vdx::LinkStatus& s) { note(QString("link %1 %2 %3").arg(int(s.phase)).arg(s.port, s.error)); }};
+    return {
+        [note](vdx::Lamp lamp, bool shown) { note(QString("lamp %1 %2").arg(int(lamp)).arg(shown)); },
+        [note](double hz) { note(QString("hz %1").arg(hz)); },
+        [note](double raw) { note(QString("speed %1").arg(raw)); },
+        [note](int slot, const QString& text) { note(QString("slot %1 %2").arg(slot).arg(text)); },
+        [note](const vdx::CommandOutcome& o) {
+            note(QString("done %1 %2 %3").arg(o.id).arg(o.value).arg(o.result.error));
+        },
+        [note](const vdx::LinkStatus& s) { note(QString("link %1 %2 %3").arg(int(s.phase)).arg(s.port, s.error)); }};
 }
 
 // Counts, on the GUI thread, the timer events and the socket activations

@@ -160,7 +160,8 @@ TEST_F(LinkTest, OneEnterConnectsAndASecondOkReplacesTheLinkWhileTheWindowGoesOn
     ASSERT_TRUE(rig_->waitOpenHeld());
     const QString closing = QStringLiteral("Closing the old link; opening %1 in a moment…").arg(port_);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(closing); }, kWait)) << messages_.join('|').toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !lit(img_COM) && !lit(img_Connect); }, kWait));  // the OK stopped the poller
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !lit(img_COM) && !lit(img_Connect); }, kWait));  // the OK stopped the poller
     EXPECT_EQ(rig_->drive.closes(), 1);
     EXPECT_EQ(rig_->ports().size(), 2u);
     EXPECT_FALSE(rig_->link.pollerActive());
@@ -168,7 +169,8 @@ TEST_F(LinkTest, OneEnterConnectsAndASecondOkReplacesTheLinkWhileTheWindowGoesOn
 
     rig_->drive.clearRequests();
     rig_->holdOpens(false);
-    EXPECT_TRUE(QTest::qWaitFor([] { return shown("Link open on " + port_); }, kWait)) << messages_.join('|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return shown("Link open on " + port_); }, kWait))
+        << messages_.join('|').toStdString();
     EXPECT_LT(messages_.indexOf(closing), messages_.indexOf("Link open on " + port_));
     ASSERT_TRUE(rig_->link.waitUntilIdle());
     EXPECT_TRUE(rig_->link.pollerActive());

@@ -262,7 +262,7 @@ private slots:
     }
 
     void statusBarTellsTheLinkAndCommandOutcomes_data() {
-        QTest::addColumn<int>("what");  // -1: a command outcome, else a LinkPhase
+        QTest::addColumn<int>("what");   // -1: a command outcome, else a LinkPhase
         QTest::addColumn<int>("error");  // LinkError of the outcome
         QTest::addColumn<int>("exceptionCode");
         QTest::addColumn<QString>("text");
@@ -272,10 +272,9 @@ private slots:
         const int none = int(vdx::LinkError::None);
         QTest::newRow("waiting") << int(vdx::LinkPhase::Waiting) << none << 0 << QString()
                                  << "Closing the old link; opening /dev/ttyUSB0 in a moment…" << false;
-        QTest::newRow("opened") << int(vdx::LinkPhase::Opened) << none << 0 << QString()
-                                << "Link open on /dev/ttyUSB0" << false;
-        QTest::newRow("open failed") << int(vdx::LinkPhase::OpenFailed) << none << 0
-                                     << "No such file or directory"
+        QTest::newRow("opened") << int(vdx::LinkPhase::Opened) << none << 0 << QString() << "Link open on /dev/ttyUSB0"
+                                << false;
+        QTest::newRow("open failed") << int(vdx::LinkPhase::OpenFailed) << none << 0 << "No such file or directory"
                                      << "Cannot open /dev/ttyUSB0: No such file or directory" << false;
         QTest::newRow("done") << command << none << 0 << QString() << "RUN FWD: done" << false;
         QTest::newRow("exception") << command << int(vdx::LinkError::Exception) << 3 << "Exception 3"

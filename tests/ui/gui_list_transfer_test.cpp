@@ -239,7 +239,7 @@ TEST_F(Transfer, WriteAllWithAndWithoutEeprom) {
     LogCapture log;
     vdx::writeAllParameters();
     EXPECT_EQ(writesOf(rig_->drive.requests()), (std::vector<std::pair<uint16_t, uint16_t>>{
-                                                {0xF002, 1}, {0xF100, 2}, {0xF100, 2}, {0x1F01, 1}, {0xA503, 3}}));
+                                                    {0xF002, 1}, {0xF100, 2}, {0xF100, 2}, {0x1F01, 1}, {0xA503, 3}}));
     EXPECT_TRUE(readsOf(rig_->drive.requests()).empty());
 
     chk_EEPROM->setChecked(false);
@@ -322,7 +322,8 @@ TEST_F(Transfer, ReadAllFromADriveThatAnswersSomeRegisters) {
     checkTexts();
     const QStringList lines = ownLines(log);
     EXPECT_EQ(lines.size(), qsizetype(answered + refused));
-    EXPECT_EQ(lines.filter(QStringLiteral(":\t Exception 2")).size(), qsizetype(refused));  // illegal data address
+    // the drive's exception 2: illegal data address
+    EXPECT_EQ(lines.filter(QStringLiteral(":\t Exception 2")).size(), qsizetype(refused));
     EXPECT_LT(rowOf(0xB2, 1), table().size());  // LX220's own group B2
     EXPECT_TRUE(lines.contains(QStringLiteral("B2.1:\t Exception 2")));
 }

@@ -1,7 +1,7 @@
 // The control page on screen (offscreen platform): layout, start-up drawing,
 // range switch and speed read-out, retained needles, read-out format, monitor
-// slot refill; then buttons and the setpoint against a simulated drive. The
-// program runs once per language (VDX_TEST_LANGUAGE): the page is built once.
+// slot refill; then buttons and the setpoint through a drive link on a fake drive.
+// The program runs once per language (VDX_TEST_LANGUAGE): the page is built once.
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -12,14 +12,14 @@
 
 #include <memory>
 
-#include "sim/simulated_drive.h"
+#include "common/timing.h"
 #include "link/modbus.h"
-#include "link/modbus_client.h"
 #include "link/register_map.h"
-#include "link/settings.h"
 #include "models/catalogue.h"
+#include "support/fake_link.h"
+#include "support/stdout_capture.h"
 #include "ui/colors.h"
-#include "values/dial_gauges.h"
+#include "ui/control_fixtures.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "ui/pictures.h"
@@ -27,12 +27,11 @@
 #include "support/languages.h"
 #include "support/stdout_capture.h"
 #include "ui/control_fixtures.h"
+#include "values/dial_gauges.h"
 
 using controltest::items;
 using controltest::kWait;
 using controltest::monitorNames;
-using controltest::settingsFor;
-using controltest::writes;
 
 namespace {
 
@@ -95,7 +94,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        vdx::client.set(nullptr);
+        vdx::driveLink = nullptr;
         Gui_control_publishTo(nullptr);
     }
 
@@ -193,11 +192,24 @@ private slots:
         QCOMPARE(data_display_out6, data_display_s[5].out);
     }
 
-    void buttonsWithoutAClientWriteNothing() {
-        QVERIFY(!vdx::client.get());
+    void buttonsWithoutALinkWriteNothing() {
+        QVERIFY(vdx::driveLink == nullptr);
         canvas_QC = false;
         for (vdx::ImageButton* b : buttons()) QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(!canvas_QC.load());
+
+        // A link that was never asked to open (no OK yet) takes no command either.
+        vdx::FakeClock clock;
+        fakelink::RecordingLinkView view;
+        fakelink::FakeLink rig(view, state_, clock);
+        vdx::driveLink = &rig.link;
+        for (vdx::ImageButton* b : buttons()) QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(pressEnter("1500"), QStringList{"1500 13 0"});
+        QVERIFY(rig.link.waitUntilIdle());
+        vdx::driveLink = nullptr;
+        QVERIFY(!canvas_QC.load());
+        QCOMPARE(rig.drive.requestCount(), std::size_t{0});
+        QVERIFY(view.outcomes().empty());
     }
 
     void setpointWithoutAClientStillEchoesAndClamps() {
@@ -354,23 +366,31 @@ private slots:
     }
 
     void buttonsAndSetpointReachTheDrive() {
-        vdx::sim::SimulatedDrive drive;
-        QVERIFY2(drive.error().empty(), drive.error().c_str());
-        Modbusini = settingsFor(drive);
-        const vdx::InitResult init = vdx::modbusinit();
-        QVERIFY2(init.error.isEmpty(), qPrintable(init.error));
+        // A link on a fake drive, open, its poller stopped: the drive sees the commands alone.
+        vdx::FakeClock clock;
+        fakelink::RecordingLinkView view;
+        fakelink::FakeLink rig(view, state_, clock);
+        rig.link.modbusRun(fakelink::settingsFor("/dev/ttyVDX1"), vdx::PollerTable::from(VDX_data_main));
+        rig.link.stopPoller();
+        QVERIFY(rig.link.waitUntilIdle());
+        vdx::driveLink = &rig.link;
 
         const QList<vdx::ImageButton*> b = buttons();
         for (int i = 0; i < b.size(); ++i) {
             canvas_QC = false;
-            drive.clearRequests();
+            rig.drive.clearRequests();
             QTest::mouseClick(b[i], Qt::LeftButton);
             QVERIFY(canvas_QC.load());
-            const auto w = writes(drive.requests());
+            QVERIFY(rig.link.waitUntilIdle());
+            const auto w = rig.writes();
             QCOMPARE(w.size(), std::size_t{1});
             QCOMPARE(w[0].address, vdx::kControlWordRegister);
             QCOMPARE(w[0].value, static_cast<uint16_t>(i + 1));
-            QCOMPARE(w[0].station, uint8_t{1});
+            QCOMPARE(rig.drive.requestCount(), std::size_t{1});
+            const vdx::CommandOutcome done = view.outcomes().back();
+            QCOMPARE(done.kind, vdx::CommandKind::Control);
+            QCOMPARE(done.value, static_cast<uint16_t>(i + 1));
+            QVERIFY(done.result.ok());
         }
 
         struct Case {
@@ -386,19 +406,21 @@ private slots:
             {"1.5", -1, "1.5"},           {"2147483648", -1, "2147483648"},
         };
         for (const Case& c : cases) {
-            drive.clearRequests();
+            rig.drive.clearRequests();
             QCOMPARE(pressEnter(c.text), QStringList{QString::fromLatin1(c.text) + " 13 0"});
             QCOMPARE(editSetpoint->text(), QString::fromLatin1(c.shown));
-            const auto w = writes(drive.requests());
+            QVERIFY(rig.link.waitUntilIdle());
+            const auto w = rig.writes();
             if (c.word < 0) {
-                QVERIFY2(w.empty(), c.text);
+                QVERIFY2(rig.drive.requestCount() == 0, c.text);
             } else {
                 QCOMPARE(w.size(), std::size_t{1});
                 QCOMPARE(w[0].address, vdx::kSpeedSetpointRegister);
                 QCOMPARE(int{w[0].value}, c.word);
+                QCOMPARE(view.outcomes().back().kind, vdx::CommandKind::Setpoint);
             }
         }
-        vdx::client.set(nullptr);
+        vdx::driveLink = nullptr;
     }
 };
 

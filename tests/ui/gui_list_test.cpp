@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "link/modbus_client.h"
+#include "link/modbus.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "ui/colors.h"
@@ -458,7 +458,7 @@ private slots:
     }
 
     void readAllWithoutALinkRenewsTheTexts() {
-        QVERIFY(!vdx::client);
+        QVERIFY(vdx::driveLink == nullptr);
         table()[1].CurrentValue = 7;
         table()[1].CurrentValueValid = true;
         LogCapture log;

@@ -3,6 +3,11 @@
 // millisecond and keeps the largest gap between two of its runs: a gap is the
 // time the window could not answer input or repaint. The goal is one frame at
 // 60 Hz (16 ms); "goal_ratio" is the longest stall over that goal.
+// On a machine busy with other work a gap also holds time in which the GUI
+// thread was ready but got no processor: the probe reads the thread's
+// scheduler account, and "own_stall_ms" is the longest gap less that run-queue
+// time (the program's share: working or blocked), "own_goal_ratio" its ratio.
+// The idle case, measured in the same run, is the machine's floor.
 //
 // The window and its pages are built as the program builds them (gui.cpp):
 // font substitutes, main form, port settings window, value dialog, the poller
@@ -18,6 +23,9 @@
 //                   (RUN FWD, a setpoint by Enter, DECELERATE STOP, a setpoint, ...)
 //   read_all        parameter page, read all against the answering drive; the
 //                   window lasts until the read has returned and its rows are shown
+//   reconnect       OK in the port settings window while the link is open: the old
+//                   link closes, the replace wait passes, the new one polls; the
+//                   window lasts until the COM lamp is lit again
 //
 // Runs offscreen unless QT_QPA_PLATFORM is set. The program's own log lines and
 // plain lines go to VDX_STALL_LOG (default /dev/null); the benchmark's report
@@ -40,6 +48,8 @@
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,18 +113,21 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         if (!tracing || windowClock == nullptr)
             return QApplication::notify(receiver, event);
+        // Taken before the dispatch: the receiver may be gone after it.
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        const QEvent::Type type = event->type();
         QElapsedTimer took;
         took.start();
         const qint64 start = windowClock->elapsed();
-        const QEvent::Type type = event->type();
         ++depth_;
         const bool result = QApplication::notify(receiver, event);
         --depth_;
         const qint64 ms = took.elapsed();
         if (ms >= kTraceMs) {
-            std::string what = receiver->metaObject()->className();
-            if (!receiver->objectName().isEmpty())
-                what += " '" + receiver->objectName().toStdString() + "'";
+            std::string what = className;
+            if (!name.isEmpty())
+                what += " '" + name.toStdString() + "'";
             what += " event " + std::to_string(int(type));
             slow.push_back({start, ms, depth_, std::move(what)});
         }
@@ -133,11 +146,56 @@ TracingApplication* tracingApp = nullptr;
 struct Gap {
     qint64 atMs = 0;  // when the gap began, since the window began
     double ms = 0;
+    double cpuMs = 0;    // the GUI thread on a processor within the gap
+    double queueMs = 0;  // the GUI thread ready to run but waiting for a processor
+    // The part of the gap that is the program's: working or blocked, not
+    // waiting for a processor that other processes of the machine hold.
+    double ownMs() const { return ms - queueMs; }
+};
+
+// The calling thread's scheduler account (/proc/thread-self/schedstat): time
+// on a processor and time waiting in the run queue, in nanoseconds. On a
+// busy machine the second tells a stall of the program from one of the machine.
+class ThreadSchedule {
+public:
+    ThreadSchedule() : fd_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~ThreadSchedule() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    ThreadSchedule(const ThreadSchedule&) = delete;
+    ThreadSchedule& operator=(const ThreadSchedule&) = delete;
+
+    struct Sample {
+        qint64 cpuNs = 0;
+        qint64 queueNs = 0;
+    };
+    Sample sample() const {
+        Sample s;
+        char text[96];
+        const ssize_t n = fd_ >= 0 ? pread(fd_, text, sizeof text - 1, 0) : -1;
+        unsigned long long cpu = 0;
+        unsigned long long queue = 0;
+        if (n > 0) {
+            text[n] = '\0';
+            if (std::sscanf(text, "%llu %llu", &cpu, &queue) == 2)
+                return {qint64(cpu), qint64(queue)};
+        }
+        timespec t{};  // no account: the processor time alone, no queue time
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        s.cpuNs = qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        return s;
+    }
+
+private:
+    int fd_;
 };
 
 struct WindowResult {
     double windowS = 0;
-    double stallMs = 0;
+    double stallMs = 0;     // the longest gap
+    double stallCpuMs = 0;  // the GUI thread on a processor within it
+    double ownStallMs = 0;  // the longest gap less its run-queue time
     double meanGapMs = 0;
     long ticks = 0;
     long gapsOverGoal = 0;
@@ -154,6 +212,7 @@ public:
 
     void start() {
         last_ = clock_.nsecsElapsed();
+        lastSample_ = schedule_.sample();
         first_ = last_;
         timer_.start();
     }
@@ -164,7 +223,9 @@ public:
         WindowResult r;
         r.windowS = double(clock_.nsecsElapsed()) / 1e9;
         r.ticks = ticks_;
-        r.stallMs = double(max_) / 1e6;
+        r.stallMs = longest_.empty() ? 0 : longest_.front().ms;
+        r.stallCpuMs = longest_.empty() ? 0 : longest_.front().cpuMs;
+        r.ownStallMs = maxOwnMs_;
         r.meanGapMs = ticks_ > 0 ? double(last_ - first_) / 1e6 / double(ticks_) : 0;
         r.gapsOverGoal = overGoal_;
         r.longest = longest_;
@@ -174,13 +235,16 @@ public:
 private:
     void tick() {
         const qint64 now = clock_.nsecsElapsed();
-        const qint64 gap = now - last_;
+        const ThreadSchedule::Sample sample = schedule_.sample();
+        const Gap gap{last_ / 1000000, double(now - last_) / 1e6, double(sample.cpuNs - lastSample_.cpuNs) / 1e6,
+                      double(sample.queueNs - lastSample_.queueNs) / 1e6};
         ++ticks_;
-        max_ = std::max(max_, gap);
-        if (double(gap) / 1e6 > kGoalMs)
+        if (gap.ms > kGoalMs)
             ++overGoal_;
-        keepLongest({last_ / 1000000, double(gap) / 1e6});
+        maxOwnMs_ = std::max(maxOwnMs_, gap.ownMs());
+        keepLongest(gap);
         last_ = now;
+        lastSample_ = sample;
     }
 
     void keepLongest(const Gap& g) {
@@ -193,10 +257,12 @@ private:
     }
 
     const QElapsedTimer& clock_;
+    ThreadSchedule schedule_;
     QTimer timer_;
     qint64 first_ = 0;
     qint64 last_ = 0;
-    qint64 max_ = 0;
+    ThreadSchedule::Sample lastSample_;
+    double maxOwnMs_ = 0;
     long ticks_ = 0;
     long overGoal_ = 0;
     std::vector<Gap> longest_;
@@ -340,17 +406,21 @@ void sendSetpoint(int value) {
     QApplication::sendEvent(editSetpoint, &release);
 }
 
-// OK in the port settings window with the simulated drive's port at 115200 baud,
-// then the six monitor slots on the first six items with a register.
-bool applyPort() {
+// The six monitor slots on the first six items with a register (the refill of
+// an apply leaves each on item 0, which reads nothing).
+void selectMonitorItems() {
+    int item = 1;
+    for (const vdx::data_display& slot : data_display_s) slot.set->setCurrentIndex(item++);
+}
+
+// OK in the port settings window with the simulated drive's port at 115200 baud.
+void applyPort() {
     if (!program->applied) {
         PortSetForm->combo(2)->setCurrentIndex(kBaudIndex);
         click(PortSetForm->okButton());
         program->applied = true;
-        int item = 1;
-        for (const vdx::data_display& slot : data_display_s) slot.set->setCurrentIndex(item++);
+        selectMonitorItems();
     }
-    return true;
 }
 
 // The control page shown and the drive answering polls again.
@@ -375,6 +445,9 @@ void reportWindow(benchmark::State& state, const char* name, const WindowResult&
     state.SetIterationTime(r.windowS);
     state.counters["stall_ms"] = r.stallMs;
     state.counters["goal_ratio"] = r.stallMs / kGoalMs;
+    state.counters["stall_cpu_ms"] = r.stallCpuMs;
+    state.counters["own_stall_ms"] = r.ownStallMs;
+    state.counters["own_goal_ratio"] = r.ownStallMs / kGoalMs;
     state.counters["mean_gap_ms"] = r.meanGapMs;
     state.counters["gaps_over_goal"] = double(r.gapsOverGoal);
     state.counters["window_s"] = r.windowS;
@@ -481,25 +554,63 @@ void BM_GuiStall_read_all(benchmark::State& state) {
     }
 }
 
+void BM_GuiStall_reconnect(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!liveDrive()) {
+            state.SkipWithError("the drive does not answer");
+            return;
+        }
+        // The port settings window opened from the menu; OK replaces the open link.
+        PortSetForm->show();
+        runUntil([] { return false; }, 200);
+        bool clicked = false;
+        QElapsedTimer took;
+        double backS = -1;  // from the click until the COM lamp is lit again
+        const WindowResult r = measureWindow(
+            4000,
+            [&](QObject* context) {
+                QTimer::singleShot(100, context, [&] {
+                    took.start();
+                    click(PortSetForm->okButton());
+                    selectMonitorItems();
+                    clicked = true;
+                });
+            },
+            [&] {
+                if (clicked && backS < 0 && lit(img_COM))
+                    backS = double(took.nsecsElapsed()) / 1e9;
+                return backS < 0;
+            },
+            15000);
+        state.counters["link_back_s"] = backS;
+        reportWindow(state, "reconnect", r, "link back after " + std::to_string(backS).substr(0, 5) + " s");
+    }
+}
+
 #define STALL_CASE(fn) BENCHMARK(fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
 STALL_CASE(BM_GuiStall_idle);
 STALL_CASE(BM_GuiStall_live_poll);
 STALL_CASE(BM_GuiStall_silent_drive);
 STALL_CASE(BM_GuiStall_silent_commands);
 STALL_CASE(BM_GuiStall_read_all);
+STALL_CASE(BM_GuiStall_reconnect);
 
 void printTable() {
     std::ostream& out = *report;
-    out << "\nLongest GUI stall per case (goal " << kGoalMs << " ms; probe every " << kProbeIntervalMs << " ms)\n";
-    out << std::left << std::setw(17) << "case" << std::right << std::setw(10) << "stall_ms" << std::setw(12)
-        << "stall/16ms" << std::setw(13) << "mean_gap_ms" << std::setw(10) << ">16ms" << std::setw(10) << "window_s"
-        << "  longest gaps (ms @ ms into window)\n";
+    out << "\nLongest GUI stall per case (goal " << kGoalMs << " ms; probe every " << kProbeIntervalMs << " ms)\n"
+        << "  own_ms: the longest gap less the time the GUI thread waited in the run queue for a processor\n"
+        << "  gaps: the five longest, as ms [on a processor / in the run queue] @ ms into the window\n";
+    out << std::left << std::setw(16) << "case" << std::right << std::setw(10) << "stall_ms" << std::setw(8) << "/16ms"
+        << std::setw(9) << "own_ms" << std::setw(8) << "/16ms" << std::setw(9) << "mean_ms" << std::setw(6) << ">16"
+        << std::setw(9) << "window_s" << "  gaps\n";
     for (const Row& row : rows) {
-        out << std::left << std::setw(17) << row.name << std::right << std::fixed << std::setprecision(1)
-            << std::setw(10) << row.r.stallMs << std::setprecision(2) << std::setw(12) << row.r.stallMs / kGoalMs
-            << std::setprecision(3) << std::setw(13) << row.r.meanGapMs << std::setw(10) << row.r.gapsOverGoal
-            << std::setprecision(1) << std::setw(10) << row.r.windowS << " ";
-        for (const Gap& g : row.r.longest) out << " " << std::setprecision(1) << g.ms << "@" << g.atMs;
+        out << std::left << std::setw(16) << row.name << std::right << std::fixed << std::setprecision(1)
+            << std::setw(10) << row.r.stallMs << std::setprecision(2) << std::setw(8) << row.r.stallMs / kGoalMs
+            << std::setprecision(1) << std::setw(9) << row.r.ownStallMs << std::setprecision(2) << std::setw(8)
+            << row.r.ownStallMs / kGoalMs << std::setprecision(3) << std::setw(9) << row.r.meanGapMs << std::setw(6)
+            << row.r.gapsOverGoal << std::setprecision(1) << std::setw(9) << row.r.windowS << " ";
+        for (const Gap& g : row.r.longest)
+            out << " " << std::setprecision(1) << g.ms << "[" << g.cpuMs << "/" << g.queueMs << "]@" << g.atMs;
         if (!row.note.empty())
             out << "  (" << row.note << ")";
         out << "\n";
@@ -545,7 +656,7 @@ int main(int argc, char** argv) {
         reportStream << error << "\n";
         status = 1;
     } else {
-        benchmark::ConsoleReporter console;
+        benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
         console.SetOutputStream(&reportStream);
         console.SetErrorStream(&reportStream);
         benchmark::RunSpecifiedBenchmarks(&console);

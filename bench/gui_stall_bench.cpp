@@ -6,7 +6,8 @@
 // On a machine busy with other work a gap also holds time in which the GUI
 // thread was ready but got no processor: the probe reads the thread's
 // scheduler account, and "own_stall_ms" is the longest gap less that run-queue
-// time (the program's share: working or blocked), "own_goal_ratio" its ratio.
+// time (the program's share: working or blocked), "own_goal_ratio" its ratio,
+// and "work_ms" the most processor time the GUI thread spent within one gap.
 // The idle case, measured in the same run, is the machine's floor.
 //
 // The window and its pages are built as the program builds them (gui.cpp):
@@ -196,7 +197,9 @@ struct WindowResult {
     double stallMs = 0;     // the longest gap
     double stallCpuMs = 0;  // the GUI thread on a processor within it
     double ownStallMs = 0;  // the longest gap less its run-queue time
+    double workMs = 0;      // the most processor time the GUI thread spent within one gap
     double meanGapMs = 0;
+    double busyPct = 0;  // the GUI thread's processor time over the window, probe included
     long ticks = 0;
     long gapsOverGoal = 0;
     std::vector<Gap> longest;  // the five longest gaps, longest first
@@ -213,6 +216,7 @@ public:
     void start() {
         last_ = clock_.nsecsElapsed();
         lastSample_ = schedule_.sample();
+        firstCpuNs_ = lastSample_.cpuNs;
         first_ = last_;
         timer_.start();
     }
@@ -226,7 +230,9 @@ public:
         r.stallMs = longest_.empty() ? 0 : longest_.front().ms;
         r.stallCpuMs = longest_.empty() ? 0 : longest_.front().cpuMs;
         r.ownStallMs = maxOwnMs_;
+        r.workMs = maxWorkMs_;
         r.meanGapMs = ticks_ > 0 ? double(last_ - first_) / 1e6 / double(ticks_) : 0;
+        r.busyPct = last_ > first_ ? 100.0 * double(lastSample_.cpuNs - firstCpuNs_) / double(last_ - first_) : 0;
         r.gapsOverGoal = overGoal_;
         r.longest = longest_;
         return r;
@@ -242,6 +248,7 @@ private:
         if (gap.ms > kGoalMs)
             ++overGoal_;
         maxOwnMs_ = std::max(maxOwnMs_, gap.ownMs());
+        maxWorkMs_ = std::max(maxWorkMs_, gap.cpuMs);
         keepLongest(gap);
         last_ = now;
         lastSample_ = sample;
@@ -262,7 +269,9 @@ private:
     qint64 first_ = 0;
     qint64 last_ = 0;
     ThreadSchedule::Sample lastSample_;
+    qint64 firstCpuNs_ = 0;
     double maxOwnMs_ = 0;
+    double maxWorkMs_ = 0;
     long ticks_ = 0;
     long overGoal_ = 0;
     std::vector<Gap> longest_;
@@ -448,7 +457,9 @@ void reportWindow(benchmark::State& state, const char* name, const WindowResult&
     state.counters["stall_cpu_ms"] = r.stallCpuMs;
     state.counters["own_stall_ms"] = r.ownStallMs;
     state.counters["own_goal_ratio"] = r.ownStallMs / kGoalMs;
+    state.counters["work_ms"] = r.workMs;
     state.counters["mean_gap_ms"] = r.meanGapMs;
+    state.counters["gui_busy_pct"] = r.busyPct;
     state.counters["gaps_over_goal"] = double(r.gapsOverGoal);
     state.counters["window_s"] = r.windowS;
     rows.push_back({name, r, std::move(note)});
@@ -599,15 +610,19 @@ void printTable() {
     std::ostream& out = *report;
     out << "\nLongest GUI stall per case (goal " << kGoalMs << " ms; probe every " << kProbeIntervalMs << " ms)\n"
         << "  own_ms: the longest gap less the time the GUI thread waited in the run queue for a processor\n"
+        << "  work_ms: the most processor time the GUI thread spent between two probe runs\n"
+        << "  busy%: the GUI thread's processor time over the window (the probe's own ticks included)\n"
         << "  gaps: the five longest, as ms [on a processor / in the run queue] @ ms into the window\n";
     out << std::left << std::setw(16) << "case" << std::right << std::setw(10) << "stall_ms" << std::setw(8) << "/16ms"
-        << std::setw(9) << "own_ms" << std::setw(8) << "/16ms" << std::setw(9) << "mean_ms" << std::setw(6) << ">16"
+        << std::setw(9) << "own_ms" << std::setw(8) << "/16ms" << std::setw(9) << "work_ms" << std::setw(9) << "mean_ms" << std::setw(7) << "busy%" << std::setw(6) << ">16"
         << std::setw(9) << "window_s" << "  gaps\n";
     for (const Row& row : rows) {
         out << std::left << std::setw(16) << row.name << std::right << std::fixed << std::setprecision(1)
             << std::setw(10) << row.r.stallMs << std::setprecision(2) << std::setw(8) << row.r.stallMs / kGoalMs
             << std::setprecision(1) << std::setw(9) << row.r.ownStallMs << std::setprecision(2) << std::setw(8)
-            << row.r.ownStallMs / kGoalMs << std::setprecision(3) << std::setw(9) << row.r.meanGapMs << std::setw(6)
+            << row.r.ownStallMs / kGoalMs << std::setprecision(1) << std::setw(9) << row.r.workMs
+            << std::setprecision(3) << std::setw(9) << row.r.meanGapMs
+            << std::setprecision(1) << std::setw(7) << row.r.busyPct << std::setw(6)
             << row.r.gapsOverGoal << std::setprecision(1) << std::setw(9) << row.r.windowS << " ";
         for (const Gap& g : row.r.longest)
             out << " " << std::setprecision(1) << g.ms << "[" << g.cpuMs << "/" << g.queueMs << "]@" << g.atMs;

@@ -30,8 +30,8 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM is set. The program's own log lines and
 // plain lines go to VDX_STALL_LOG (default /dev/null); the benchmark's report
-// stays on standard output. With VDX_STALL_TRACE=1 every event dispatch of the
-// GUI thread that takes 8 ms or more is listed after its case.
+// stays on standard output. With VDX_STALL_TRACE=N every event dispatch of the
+// GUI thread that takes N ms or more is listed after its case.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -92,9 +92,8 @@ constexpr int kBaudIndex = 7;      // 115200 in the port settings window's list
 std::ostream* report = &std::cout;  // the benchmark's own output
 
 // ---------------------------------------------------------------------------
-// Event dispatch trace (VDX_STALL_TRACE): every dispatch of the GUI thread of
-// at least kTraceMs, with its nesting depth.
-constexpr qint64 kTraceMs = 8;
+// Event dispatch trace (VDX_STALL_TRACE=N): every dispatch of the GUI thread
+// of at least N ms, with its nesting depth.
 
 struct Dispatch {
     qint64 startMs = 0;  // since the window began
@@ -108,6 +107,7 @@ public:
     using QApplication::QApplication;
 
     bool tracing = false;
+    qint64 traceMs = 0;
     QElapsedTimer* windowClock = nullptr;
     std::vector<Dispatch> slow;
 
@@ -125,7 +125,7 @@ public:
         const bool result = QApplication::notify(receiver, event);
         --depth_;
         const qint64 ms = took.elapsed();
-        if (ms >= kTraceMs) {
+        if (ms >= traceMs) {
             std::string what = className;
             if (!name.isEmpty())
                 what += " '" + name.toStdString() + "'";
@@ -663,7 +663,8 @@ int main(int argc, char** argv) {
     vdx::installLogHandler();
     TracingApplication app(argc, argv);
     tracingApp = &app;
-    app.tracing = qEnvironmentVariableIntValue("VDX_STALL_TRACE") != 0;
+    app.traceMs = qEnvironmentVariableIntValue("VDX_STALL_TRACE");
+    app.tracing = app.traceMs > 0;
 
     int status = 0;
     const std::string error = buildProgram();

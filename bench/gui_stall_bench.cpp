@@ -560,7 +560,8 @@ void BM_GuiStall_read_all(benchmark::State& state) {
         const std::size_t steps = vdx::planReadAll(VDX_data_main.VDX_code).size();
         state.counters["read_all_s"] = readS;
         state.counters["rows"] = double(steps);
-        reportWindow(state, "read_all", r, std::to_string(steps) + " rows in " + std::to_string(readS).substr(0, 5) + " s");
+        reportWindow(state, "read_all", r,
+                     std::to_string(steps) + " rows in " + std::to_string(readS).substr(0, 5) + " s");
         Gui_page_SetVisitble(1);
     }
 }
@@ -614,16 +615,17 @@ void printTable() {
         << "  busy%: the GUI thread's processor time over the window (the probe's own ticks included)\n"
         << "  gaps: the five longest, as ms [on a processor / in the run queue] @ ms into the window\n";
     out << std::left << std::setw(16) << "case" << std::right << std::setw(10) << "stall_ms" << std::setw(8) << "/16ms"
-        << std::setw(9) << "own_ms" << std::setw(8) << "/16ms" << std::setw(9) << "work_ms" << std::setw(9) << "mean_ms" << std::setw(7) << "busy%" << std::setw(6) << ">16"
-        << std::setw(9) << "window_s" << "  gaps\n";
+        << std::setw(9) << "own_ms" << std::setw(8) << "/16ms" << std::setw(9) << "work_ms" << std::setw(9) << "mean_ms"
+        << std::setw(7) << "busy%" << std::setw(6) << ">16" << std::setw(9) << "window_s"
+        << "  gaps\n";
     for (const Row& row : rows) {
         out << std::left << std::setw(16) << row.name << std::right << std::fixed << std::setprecision(1)
             << std::setw(10) << row.r.stallMs << std::setprecision(2) << std::setw(8) << row.r.stallMs / kGoalMs
             << std::setprecision(1) << std::setw(9) << row.r.ownStallMs << std::setprecision(2) << std::setw(8)
             << row.r.ownStallMs / kGoalMs << std::setprecision(1) << std::setw(9) << row.r.workMs
-            << std::setprecision(3) << std::setw(9) << row.r.meanGapMs
-            << std::setprecision(1) << std::setw(7) << row.r.busyPct << std::setw(6)
-            << row.r.gapsOverGoal << std::setprecision(1) << std::setw(9) << row.r.windowS << " ";
+            << std::setprecision(3) << std::setw(9) << row.r.meanGapMs << std::setprecision(1) << std::setw(7)
+            << row.r.busyPct << std::setw(6) << row.r.gapsOverGoal << std::setprecision(1) << std::setw(9)
+            << row.r.windowS << " ";
         for (const Gap& g : row.r.longest)
             out << " " << std::setprecision(1) << g.ms << "[" << g.cpuMs << "/" << g.queueMs << "]@" << g.atMs;
         if (!row.note.empty())
@@ -645,8 +647,8 @@ int main(int argc, char** argv) {
     __gnu_cxx::stdio_filebuf<char> reportBuf(reportFd, std::ios::out);
     std::ostream reportStream(&reportBuf);
     report = &reportStream;
-    const QByteArray logPath = qEnvironmentVariableIsEmpty("VDX_STALL_LOG") ? QByteArray("/dev/null")
-                                                                            : qgetenv("VDX_STALL_LOG");
+    const QByteArray logPath =
+        qEnvironmentVariableIsEmpty("VDX_STALL_LOG") ? QByteArray("/dev/null") : qgetenv("VDX_STALL_LOG");
     const int logFd = open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (logFd >= 0) {
         std::fflush(stdout);

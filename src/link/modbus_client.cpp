@@ -2,6 +2,7 @@
 
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -52,7 +53,9 @@ ModbusClient::ModbusClient(const Modbusinis& settings, const LinkTiming& timing)
       devicePath_(vdx::devicePath(settings.Address)),
       silence_(interFrameSilence(settings)),
       resyncWindow_(std::chrono::duration_cast<std::chrono::microseconds>(timing.responseTimeout) +
-                    frameTime(settings, MODBUS_RTU_MAX_ADU_LENGTH)) {
+                    frameTime(settings, MODBUS_RTU_MAX_ADU_LENGTH)),
+      confirmWindow_(std::min(resyncWindow_ / 2,
+                              std::max<std::chrono::microseconds>(10 * silence_, std::chrono::milliseconds(50)))) {
     if (!validSettings(settings_)) {
         createErrno_ = EINVAL;
         return;
@@ -155,7 +158,7 @@ void ModbusClient::prepareLineLocked() {
     if (drainFirst_) {
         // A late reply may still be on its way: let the line fall silent for
         // the whole resync window before the next request goes out.
-        serial::drainUntilQuiet(fd, resyncWindow_, 8 * resyncWindow_);
+        serial::drainUntilQuiet(fd, resyncWindow_ - confirmWindow_, 8 * resyncWindow_);
         drainFirst_ = false;
     } else if (frameError_) {
         // The broken frame was complete; a few character times of silence
@@ -179,9 +182,11 @@ void ModbusClient::prepareLineLocked() {
 void ModbusClient::finishLocked(LinkError& kind, QString& error) {
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
+    // The line was last busy now: the check below is part of the silence before the next request.
+    lastLineActivity_ = steady_clock::now();
     if (kind == LinkError::None || kind == LinkError::Exception) {
         // A reply was read whole. It answers this request only if nothing follows it.
-        const microseconds window = outOfStep_ ? resyncWindow_ : silence_;
+        const microseconds window = outOfStep_ ? confirmWindow_ : silence_;
         if (serial::inputArrivesWithin(fd, window)) {
             kind = LinkError::BadReply;
             error = QStringLiteral("Reply followed by more data: the line is out of step");
@@ -196,7 +201,6 @@ void ModbusClient::finishLocked(LinkError& kind, QString& error) {
     } else if (kind == LinkError::BadCrc || kind == LinkError::ForeignStation || kind == LinkError::BadReply) {
         frameError_ = true;
     }
-    lastLineActivity_ = steady_clock::now();
 }
 
 ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantity) {

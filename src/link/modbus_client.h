@@ -52,15 +52,18 @@ public:
 
     // How long the line must stay silent before it counts as in step again
     // after a time-out: the response time-out plus the wire time of the
-    // longest reply, so a reply that comes late is drained, not taken for the
-    // next request's answer.
+    // longest reply. Most of it is drained before the next request (a reply
+    // that comes late is thrown away, not taken for the next answer); the
+    // rest, the confirm window, follows the next reply: a late reply that
+    // still got through is followed by the drive's next one within it.
     std::chrono::microseconds resyncWindow() const { return resyncWindow_; }
+    std::chrono::microseconds confirmWindow() const { return confirmWindow_; }
 
 private:
     void prepareLineLocked();
     // Settles the outcome of an exchange whose reply was read: while the line
     // is out of step a reply counts only when no further byte follows it
-    // within the resync window (otherwise within 3.5 characters); a reply
+    // within the confirm window (otherwise within 3.5 characters); a reply
     // followed by more bytes fails as out of step.
     void finishLocked(LinkError& kind, QString& error);
     QString errorTextLocked(int err) const;
@@ -78,6 +81,7 @@ private:
     int createErrno_ = 0;  // why the context could not be made
     bool open_ = false;
     const std::chrono::microseconds resyncWindow_;
+    const std::chrono::microseconds confirmWindow_;
     std::chrono::steady_clock::time_point lastLineActivity_{};
     // A reply may still be on its way (a time-out, or bytes that came while
     // nothing was asked): drain before the next request, and confirm its reply.

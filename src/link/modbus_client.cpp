@@ -81,6 +81,8 @@ QString ModbusClient::errorTextLocked(int err) const {
         return QStringLiteral("Exception reply with the invalid code 0");
     if (err == ECONNRESET || err == ENXIO || err == ENODEV)
         return QStringLiteral("Serial device disconnected");
+    if (err == EMBBADSLAVE)  // the first byte was not the station: another station's frame, or noise
+        return QStringLiteral("Reply from another station, or noise on the line");
     std::lock_guard textLock(errorTextMutex());
     return QString::fromLocal8Bit(modbus_strerror(err));
 }

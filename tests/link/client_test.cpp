@@ -127,6 +127,31 @@ TEST(ClientOverPty, ALateReplyIsNeverTakenForTheNextRequests) {
     }
 }
 
+TEST(ClientOverPty, FailuresCarryTheProgramsOwnWords) {
+    struct Case {
+        LineFault fault;
+        uint8_t exceptionCode;
+        LinkError kind;
+        const char* text;
+    } cases[] = {
+        {LineFault::Exception, 0, LinkError::BadReply, "Exception reply with the invalid code 0"},
+        {LineFault::Exception, 3, LinkError::Exception, "Illegal data value"},
+        {LineFault::ForeignStation, 0, LinkError::ForeignStation, "Reply from another station, or noise on the line"},
+    };
+    for (const auto& c : cases) {
+        SimOptions o;
+        o.exceptionCode = c.exceptionCode;
+        Link link(o, 115200);
+        link.drive.setFault(c.fault);
+        const ReadResult r = link.client.readHoldingRegisters(kMaxFrequencyCode, 1);
+        EXPECT_EQ(r.kind, c.kind) << c.text;
+        EXPECT_EQ(r.error.toStdString(), c.text);
+        const WriteResult w = link.client.writeSingleRegister(kCommandSourceRam, 1);
+        EXPECT_EQ(w.kind, c.kind) << c.text;
+        EXPECT_EQ(w.error.toStdString(), c.text);
+    }
+}
+
 TEST(ClientOverPty, EveryNthReplyLateNeverGivesAReadAnotherRegistersValue) {
     // Each register holds a value of its own; every third reply comes late by
     // the delay in the table, longer than the time-out each time. Whatever the
@@ -271,6 +296,7 @@ TEST(ClientOverPty, APortThatVanishesFailsEveryTransaction) {
         const ReadResult r = c.readHoldingRegisters(0x3000, 1);
         EXPECT_FALSE(r.ok());
         EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_NE(r.error, "Connection reset by peer");  // a serial device has no peer
     }
     EXPECT_FALSE(c.writeSingleRegister(0x2000, 1).ok());
     c.close();

@@ -276,7 +276,7 @@ TEST(Poller, AFailedReadAfterAGoodStateStartsTheNextCycleAndKeepsTheLamps) {
         LinkError kind;
         const char* text;
     } cases[] = {{kFaultCodeRegister, LinkError::BadCrc, "Invalid CRC"},
-                 {kRunningFrequency, LinkError::ForeignStation, "Response not from requested slave"},
+                 {kRunningFrequency, LinkError::ForeignStation, "Reply from another station, or noise on the line"},
                  {kRunningFrequency, LinkError::Timeout, "Connection timed out"}};
     for (const auto& c : cases) {
         Rig rig;

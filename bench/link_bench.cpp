@@ -2,6 +2,12 @@
 // the simulated drive with real line timing, measured against the wire-time
 // bound: request and reply frames, the two 3.5-character silences and the
 // drive's reply delay. "ratio" is the measured time per read over that bound.
+//
+// BM_BadCrcLine: the same reads on a line where every 10th reply has a bad
+// checksum; "vs_clean" is the mean time per read over the clean line's,
+// measured in the same run. BM_FailedExchange: one read that times out and
+// the good read after it, against the bound of the time-out plus the client's
+// resync window plus one clean read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +21,98 @@
 namespace {
 
 using namespace std::chrono;
+
+Modbusinis settingsFor(const vdx::sim::SimulatedDrive& drive, int baud) {
+    Modbusinis settings;
+    settings.Address = QString::fromStdString(drive.devicePath());
+    settings.BaudRate = baud;
+    settings.DataBits = 8;
+    settings.Parity = "N";
+    settings.StopBits = 1;
+    settings.InverterAddress = 1;
+    return settings;
+}
+
+std::vector<uint16_t> parameterAddresses() {
+    std::vector<uint16_t> addresses;
+    for (const VDX_code& row : VDX_data_LX350.VDX_code)
+        if (!row.FirstMenu)
+            addresses.push_back(vdx::functionCodeAddress(row));
+    return addresses;
+}
+
+// Mean time per read of `count` reads, failed ones included.
+double meanReadMicros(vdx::ModbusClient& client, const std::vector<uint16_t>& addresses, std::size_t count) {
+    const auto start = steady_clock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+        const vdx::ReadResult r = client.readHoldingRegisters(addresses[i % addresses.size()], 1);
+        benchmark::DoNotOptimize(r.values.data());
+    }
+    return duration<double, std::micro>(steady_clock::now() - start).count() / double(count);
+}
+
+void BM_BadCrcLine(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    vdx::sim::SimOptions options;
+    options.baudRate = baud;
+    vdx::sim::SimulatedDrive drive(options);
+    vdx::ModbusClient client(settingsFor(drive, baud));
+    if (!drive.error().empty() || !client.open().isEmpty()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    const std::vector<uint16_t> addresses = parameterAddresses();
+    double clean = 0;
+    double noisy = 0;
+    for (auto _ : state) {
+        drive.setFault(vdx::sim::LineFault::None);
+        clean = meanReadMicros(client, addresses, 200);
+        drive.setFault(vdx::sim::LineFault::BadCrc, 10);
+        noisy = meanReadMicros(client, addresses, 200);
+    }
+    state.counters["clean_us"] = clean;
+    state.counters["bad_crc_us"] = noisy;
+    state.counters["vs_clean"] = noisy / clean;
+}
+
+BENCHMARK(BM_BadCrcLine)->ArgNames({"baud"})->Arg(9600)->Arg(115200)->Iterations(1)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
+
+void BM_FailedExchange(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    vdx::sim::SimOptions options;
+    options.baudRate = baud;
+    vdx::sim::SimulatedDrive drive(options);
+    const Modbusinis settings = settingsFor(drive, baud);
+    vdx::ModbusClient client(settings);
+    if (!drive.error().empty() || !client.open().isEmpty()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    const auto clean = vdx::frameTime(settings, 8) + vdx::frameTime(settings, 7) + 2 * vdx::interFrameSilence(settings);
+    const auto bound = duration_cast<microseconds>(vdx::LinkTiming{}.responseTimeout) + client.resyncWindow() + clean;
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        drive.setFault(vdx::sim::LineFault::NoReply);
+        const auto start = steady_clock::now();
+        const bool timedOut = client.readHoldingRegisters(0x3000, 1).kind == vdx::LinkError::Timeout;
+        drive.setFault(vdx::sim::LineFault::None);
+        const bool answered = client.readHoldingRegisters(0x3000, 1).ok();
+        total += duration<double, std::micro>(steady_clock::now() - start).count();
+        ++n;
+        if (!timedOut || !answered) {
+            state.SkipWithError("the drive did not fail and recover as asked");
+            return;
+        }
+    }
+    state.counters["cost_us"] = total / n;
+    state.counters["bound_us"] = double(bound.count());
+    state.counters["ratio"] = total / n / double(bound.count());
+}
+
+BENCHMARK(BM_FailedExchange)->ArgNames({"baud"})->Arg(9600)->Arg(115200)->Iterations(3)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 void BM_BulkRead(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));

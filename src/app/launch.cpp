@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "common/language.h"
+
 namespace vdx {
 
 namespace {
@@ -24,9 +26,14 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
     const QCommandLineOption simulate(QStringLiteral("simulate"),
                                       QStringLiteral("Run a simulated drive on a pseudo-terminal and offer its "
                                                      "port first."));
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("Language of the user interface, en or cn (default: %1).").arg(QLatin1String(defaultLanguage())),
+        QStringLiteral("LANGUAGE"));
     parser.addOption(help);
     parser.addOption(port);
     parser.addOption(simulate);
+    parser.addOption(lang);
 
     LaunchParse result;
     if (!parser.parse(arguments)) {
@@ -57,7 +64,21 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
             return result;
         }
     }
+    for (const QString& language : parser.values(lang)) {
+        if (!isLanguage(language.toStdString())) {
+            result.stop = true;
+            result.exitStatus = 2;
+            result.message = QStringLiteral("--lang must be en or cn, not \"%1\"\n").arg(language) + usage(parser);
+            return result;
+        }
+        result.options.language = language;  // the last one counts
+    }
     return result;
+}
+
+void applyLanguage(const LaunchOptions& options) {
+    if (!options.language.isEmpty())
+        setLanguage(options.language.toStdString());
 }
 
 std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort) {

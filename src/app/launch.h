@@ -1,8 +1,9 @@
 #pragma once
-// Command line of the program: none is needed. Two options help on machines
-// without a drive: --port PATH (repeatable) offers device paths at the top of
-// the port list, --simulate runs a simulated drive on a pseudo-terminal and
-// offers its port first.
+// Command line of the program: none is needed. --lang en|cn chooses the
+// language of the user interface (the build's default otherwise). Two options
+// help on machines without a drive: --port PATH (repeatable) offers device
+// paths at the top of the port list, --simulate runs a simulated drive on a
+// pseudo-terminal and offers its port first.
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ namespace vdx {
 struct LaunchOptions {
     QStringList ports;  // --port paths, in the order given
     bool simulate = false;
+    QString language;  // --lang: "en" or "cn"; empty keeps the build's default
 };
 
 // Result of reading the command line: the options, or the text to print and
@@ -28,6 +30,10 @@ struct LaunchParse {
 
 // `arguments` includes the program name first, as argv does.
 LaunchParse parseLaunchArguments(const QStringList& arguments);
+
+// Makes the --lang choice the language in use (common/language.h); nothing
+// without one. The program calls it before it builds any window.
+void applyLanguage(const LaunchOptions& options);
 
 // The entries put at the top of the port list, above the system's ports: the
 // simulated drive's port (when one runs), then the --port paths in order.

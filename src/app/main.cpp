@@ -1,5 +1,6 @@
-// The program entry: names the model tables, sets the version label, prints
-// "ok" and hands over to the start-up of the user interface.
+// The program entry: names the model tables, reads the command line, sets the
+// language and the version label, prints "ok" and hands over to the start-up
+// of the user interface.
 #include <QStringList>
 
 #include <cstdio>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         return launch.exitStatus;
     }
 
+    vdx::applyLanguage(launch.options);  // before any window or caption is made
     VDX_version = VDX_version_release;
     vdx::printLine(QStringLiteral("ok"));
     return Gui(argc, argv, launch.options);

@@ -2,6 +2,7 @@
 
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -47,7 +48,14 @@ std::chrono::microseconds frameTime(const Modbusinis& s, int bytes) {
 }
 
 ModbusClient::ModbusClient(const Modbusinis& settings, const LinkTiming& timing)
-    : settings_(settings), timing_(timing), devicePath_(vdx::devicePath(settings.Address)), silence_(interFrameSilence(settings)) {
+    : settings_(settings),
+      timing_(timing),
+      devicePath_(vdx::devicePath(settings.Address)),
+      silence_(interFrameSilence(settings)),
+      resyncWindow_(std::chrono::duration_cast<std::chrono::microseconds>(timing.responseTimeout) +
+                    frameTime(settings, MODBUS_RTU_MAX_ADU_LENGTH)),
+      confirmWindow_(std::min(resyncWindow_ / 2,
+                              std::max<std::chrono::microseconds>(10 * silence_, std::chrono::milliseconds(50)))) {
     if (!validSettings(settings_)) {
         createErrno_ = EINVAL;
         return;
@@ -68,6 +76,13 @@ ModbusClient::~ModbusClient() {
 }
 
 QString ModbusClient::errorTextLocked(int err) const {
+    // Where libmodbus' own words are wrong or unhelpful, the program's.
+    if (err == MODBUS_ENOBASE)
+        return QStringLiteral("Exception reply with the invalid code 0");
+    if (err == ECONNRESET || err == ENXIO || err == ENODEV)
+        return QStringLiteral("Serial device disconnected");
+    if (err == EMBBADSLAVE)  // the first byte was not the station: another station's frame, or noise
+        return QStringLiteral("Reply from another station, or noise on the line");
     std::lock_guard textLock(errorTextMutex());
     return QString::fromLocal8Bit(modbus_strerror(err));
 }
@@ -106,7 +121,7 @@ QString ModbusClient::open() {
     serial::clearModemLines(fd);
     serial::discardInput(fd);
     open_ = true;
-    resync_ = false;
+    outOfStep_ = drainFirst_ = frameError_ = false;
     lastLineActivity_ = std::chrono::steady_clock::now();
     return {};
 }
@@ -132,7 +147,7 @@ LinkError ModbusClient::classify(int err) {
         return LinkError::BadCrc;
     if (err == EMBBADSLAVE)
         return LinkError::ForeignStation;
-    if (err == EMBBADDATA || err == EMBBADEXC || err == EMBUNKEXC || err == EMBMDATA)
+    if (err == EMBBADDATA || err == EMBBADEXC || err == EMBUNKEXC || err == EMBMDATA || err == MODBUS_ENOBASE)
         return LinkError::BadReply;
     if (err > MODBUS_ENOBASE && err <= EMBXGTAR)
         return LinkError::Exception;
@@ -142,26 +157,52 @@ LinkError ModbusClient::classify(int err) {
 void ModbusClient::prepareLineLocked() {
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
-    if (resync_) {
-        // A late or broken reply may still be on its way: let the line fall
-        // silent for one response time-out before the next request goes out.
-        const auto since = steady_clock::now() - lastLineActivity_;
-        const auto quiet = duration_cast<microseconds>(timing_.responseTimeout) - duration_cast<microseconds>(since);
-        if (quiet > microseconds::zero())
-            serial::drainUntilQuiet(fd, quiet, 4 * duration_cast<microseconds>(timing_.responseTimeout));
-        resync_ = false;
+    if (drainFirst_) {
+        // A late reply may still be on its way: let the line fall silent for
+        // the whole resync window before the next request goes out.
+        serial::drainUntilQuiet(fd, resyncWindow_ - confirmWindow_, 8 * resyncWindow_);
+        drainFirst_ = false;
+    } else if (frameError_) {
+        // The broken frame was complete; a few character times of silence
+        // make sure nothing of it is left.
+        serial::drainUntilQuiet(fd, 2 * silence_, resyncWindow_);
     }
+    frameError_ = false;
     // 3.5 characters of silence before every request; libmodbus sends at once.
     const auto earliest = lastLineActivity_ + silence_;
     if (steady_clock::now() < earliest)
         std::this_thread::sleep_until(earliest);
+    if (serial::inputPending(fd)) {
+        // Bytes while nothing was asked: a late reply. Whatever else of it
+        // comes is drained, and the next reply must prove itself.
+        serial::drainUntilQuiet(fd, resyncWindow_, 8 * resyncWindow_);
+        outOfStep_ = true;
+    }
     serial::discardInput(fd);
 }
 
-void ModbusClient::finishLocked(LinkError kind) {
-    lastLineActivity_ = std::chrono::steady_clock::now();
-    // A well-formed exception reply leaves the line in order; anything else may not.
-    resync_ = kind != LinkError::None && kind != LinkError::Exception;
+void ModbusClient::finishLocked(LinkError& kind, QString& error) {
+    using namespace std::chrono;
+    const int fd = modbus_get_socket(ctx_);
+    // The line was last busy now: the check below is part of the silence before the next request.
+    lastLineActivity_ = steady_clock::now();
+    if (kind == LinkError::None || kind == LinkError::Exception) {
+        // A reply was read whole. It answers this request only if nothing follows it.
+        const microseconds window = outOfStep_ ? confirmWindow_ : silence_;
+        if (serial::inputArrivesWithin(fd, window)) {
+            kind = LinkError::BadReply;
+            error = QStringLiteral("Reply followed by more data: the line is out of step");
+            outOfStep_ = true;
+            drainFirst_ = true;
+        } else {
+            outOfStep_ = false;
+        }
+    } else if (kind == LinkError::Timeout) {
+        outOfStep_ = true;
+        drainFirst_ = true;
+    } else if (kind == LinkError::BadCrc || kind == LinkError::ForeignStation || kind == LinkError::BadReply) {
+        frameError_ = true;
+    }
 }
 
 ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantity) {
@@ -184,13 +225,16 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
     const int err = errno;
     if (rc != quantity) {
         const int e = rc < 0 ? err : EMBBADDATA;
-        r.values.clear();
         r.kind = classify(e);
         r.error = errorTextLocked(e);
         if (r.kind == LinkError::Exception)
             r.exceptionCode = e - MODBUS_ENOBASE;
     }
-    finishLocked(r.kind);
+    finishLocked(r.kind, r.error);
+    if (!r.ok())
+        r.values.clear();
+    if (r.kind != LinkError::Exception)
+        r.exceptionCode = 0;
     return r;
 }
 
@@ -220,7 +264,7 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
         else if (rc == 0 || reply[0] != request[0])
             err = EMBBADSLAVE;  // libmodbus filters another station's frame to an empty one
         else if (rc == 5 && reply[1] == (kWriteSingleRegister | 0x80))
-            err = reply[2] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + reply[2] : EMBBADEXC;
+            err = reply[2] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + reply[2] : EMBBADEXC;  // code 0: MODBUS_ENOBASE
         else if (rc != 8 || reply[1] != kWriteSingleRegister)
             err = EMBBADDATA;
         else
@@ -234,7 +278,9 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
         if (w.kind == LinkError::Exception)
             w.exceptionCode = err - MODBUS_ENOBASE;
     }
-    finishLocked(w.kind);
+    finishLocked(w.kind, w.error);
+    if (w.kind != LinkError::Exception)
+        w.exceptionCode = 0;
     return w;
 }
 

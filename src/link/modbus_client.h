@@ -50,9 +50,22 @@ public:
     const Modbusinis& settings() const { return settings_; }
     QString devicePath() const { return devicePath_; }
 
+    // How long the line must stay silent before it counts as in step again
+    // after a time-out: the response time-out plus the wire time of the
+    // longest reply. Most of it is drained before the next request (a reply
+    // that comes late is thrown away, not taken for the next answer); the
+    // rest, the confirm window, follows the next reply: a late reply that
+    // still got through is followed by the drive's next one within it.
+    std::chrono::microseconds resyncWindow() const { return resyncWindow_; }
+    std::chrono::microseconds confirmWindow() const { return confirmWindow_; }
+
 private:
     void prepareLineLocked();
-    void finishLocked(LinkError kind);
+    // Settles the outcome of an exchange whose reply was read: while the line
+    // is out of step a reply counts only when no further byte follows it
+    // within the confirm window (otherwise within 3.5 characters); a reply
+    // followed by more bytes fails as out of step.
+    void finishLocked(LinkError& kind, QString& error);
     QString errorTextLocked(int err) const;
     static LinkError classify(int err);
 
@@ -67,8 +80,14 @@ private:
     _modbus* ctx_ = nullptr;
     int createErrno_ = 0;  // why the context could not be made
     bool open_ = false;
+    const std::chrono::microseconds resyncWindow_;
+    const std::chrono::microseconds confirmWindow_;
     std::chrono::steady_clock::time_point lastLineActivity_{};
-    bool resync_ = false;  // the last exchange went wrong: drain the line before the next request
+    // A reply may still be on its way (a time-out, or bytes that came while
+    // nothing was asked): drain before the next request, and confirm its reply.
+    bool outOfStep_ = false;
+    bool drainFirst_ = false;   // drain for the resync window before the next request
+    bool frameError_ = false;   // a complete but broken frame came: a short silence suffices
 };
 
 }  // namespace vdx

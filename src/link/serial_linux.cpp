@@ -8,6 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace vdx::serial {
 
 int claimExclusive(int fd) {
@@ -39,11 +42,12 @@ void clearModemLines(int fd) {
     ::ioctl(fd, TIOCMBIC, &lines);  // fails on ports without modem lines: nothing to clear there
 }
 
-void drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::microseconds limit) {
+long drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::microseconds limit) {
     using clock = std::chrono::steady_clock;
     const auto end = clock::now() + limit;
     auto quietUntil = clock::now() + quiet;
     unsigned char buf[256];
+    long drained = 0;
     for (;;) {
         const auto now = clock::now();
         if (now >= quietUntil || now >= end)
@@ -60,9 +64,41 @@ void drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::micro
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0)
             break;
+        drained += n;
         quietUntil = clock::now() + quiet;
     }
     ::tcflush(fd, TCIFLUSH);
+    return drained;
+}
+
+bool inputPending(int fd) {
+    int count = 0;
+    if (::ioctl(fd, FIONREAD, &count) == 0)
+        return count > 0;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+bool inputArrivesWithin(int fd, std::chrono::microseconds window) {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + window;
+    for (;;) {
+        if (inputPending(fd))
+            return true;
+        const auto now = clock::now();
+        if (now >= end)
+            return false;
+        // poll() counts in milliseconds; short windows are waited out in small steps.
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - now);
+        pollfd p{fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, left >= std::chrono::milliseconds(1) ? static_cast<int>(left.count() / 1000) : 0);
+        if (rc > 0 && (p.revents & POLLIN) != 0)
+            return true;
+        if (rc > 0)
+            return false;  // hang-up or error: nothing more will come
+        if (left < std::chrono::milliseconds(1))
+            std::this_thread::sleep_for(std::chrono::microseconds(std::min<long>(left.count(), 200)));
+    }
 }
 
 void discardInput(int fd) {

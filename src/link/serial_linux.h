@@ -32,8 +32,15 @@ int readLineSettings(int fd, LineReading& out);
 void clearModemLines(int fd);
 
 // Reads and discards until the line has been silent for `quiet` (at most
-// `limit` in all), then drops whatever is still queued.
-void drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::microseconds limit);
+// `limit` in all), then drops whatever is still queued. Returns how many
+// bytes were read.
+long drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::microseconds limit);
+
+// Whether any byte is waiting to be read now.
+bool inputPending(int fd);
+
+// Whether a byte arrives within `window` (nothing is read).
+bool inputArrivesWithin(int fd, std::chrono::microseconds window);
 
 // Drops received bytes that nobody asked for.
 void discardInput(int fd);

@@ -28,28 +28,39 @@ const CatalogueEntry* findTable(std::string_view tableName) {
     return nullptr;
 }
 
+namespace {
+// Each model name with its table and, where one exists, its Chinese twin.
+struct ModelTables {
+    std::string_view model;
+    VDX_data* table;
+    VDX_data* chineseTwin;
+};
+const std::array<ModelTables, 5> kModels{{
+    {VDX_model_name_LX210, &VDX_data_LX210, nullptr},
+    {VDX_model_name_LX220, &VDX_data_LX220, nullptr},
+    {VDX_model_name_LX350, &VDX_data_LX350, &VDX_data_LX350_cn},
+    {VDX_model_name_LX350S, &VDX_data_LX350S, nullptr},
+    {VDX_model_name_LX470, &VDX_data_LX470, &VDX_data_LX470_cn},
+}};
+}  // namespace
+
 void nameModelTables() {
-    VDX_data_LX210.VDX_model_name = VDX_model_name_LX210;
-    VDX_data_LX220.VDX_model_name = VDX_model_name_LX220;
-    VDX_data_LX350.VDX_model_name = VDX_model_name_LX350;
-    VDX_data_LX350_cn.VDX_model_name = VDX_model_name_LX350;
-    VDX_data_LX350S.VDX_model_name = VDX_model_name_LX350S;
-    VDX_data_LX470.VDX_model_name = VDX_model_name_LX470;
-    VDX_data_LX470_cn.VDX_model_name = VDX_model_name_LX470;
+    for (const ModelTables& m : kModels) {
+        m.table->VDX_model_name = m.model;
+        if (m.chineseTwin != nullptr)
+            m.chineseTwin->VDX_model_name = m.model;
+    }
+}
+
+const VDX_data* modelTable(std::string_view model, bool chinese) {
+    for (const ModelTables& m : kModels)
+        if (m.model == model)
+            return chinese && m.chineseTwin != nullptr ? m.chineseTwin : m.table;
+    return nullptr;
 }
 
 bool lookupModel(std::string_view model) {
-    const VDX_data* match = nullptr;
-    if (model == VDX_model_name_LX210)
-        match = &VDX_data_LX210;
-    else if (model == VDX_model_name_LX220)
-        match = &VDX_data_LX220;
-    else if (model == VDX_model_name_LX350)
-        match = VDX_isChineseBuild ? &VDX_data_LX350_cn : &VDX_data_LX350;
-    else if (model == VDX_model_name_LX350S)
-        match = &VDX_data_LX350S;
-    else if (model == VDX_model_name_LX470)
-        match = VDX_isChineseBuild ? &VDX_data_LX470_cn : &VDX_data_LX470;
+    const VDX_data* match = modelTable(model, chineseCaptions());
     if (match == nullptr)
         return false;
     VDX_data_main = *match;  // the lists stay the compiled table's own
@@ -70,7 +81,7 @@ void fillNames() {
     const auto language = VDX_data_main.VDX_language;
     if (rows.size() < language.size())
         return;
-    const std::size_t index = (VDX_isChineseBuild && isChineseTwin(VDX_data_main)) ? 0 : 1;
+    const std::size_t index = (chineseCaptions() && isChineseTwin(VDX_data_main)) ? 0 : 1;
     for (std::size_t i = 0; i < language.size(); ++i) {
         if (index < language[i].size())
             rows[i].Name = language[i][index];

@@ -6,17 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/language.h"
 #include "models/vdx_types.h"
-
-#ifndef VDX_BUILD_LANGUAGE
-#define VDX_BUILD_LANGUAGE "en"
-#endif
-
-// Build language: "en" or "cn". Fixed at build time.
-inline constexpr std::string_view VDX_language = VDX_BUILD_LANGUAGE;
-
-// True in a Chinese build.
-inline constexpr bool VDX_isChineseBuild = VDX_language == "cn";
 
 // Version label shown in the main window caption; start-up sets it.
 extern std::string VDX_version;
@@ -56,11 +47,17 @@ const CatalogueEntry* findTable(std::string_view tableName);
 // Sets VDX_model_name of every compiled table; runs once at program start.
 void nameModelTables();
 
-// Copies the table of model text `model` into VDX_data_main; returns false
-// (and leaves VDX_data_main as it was) when no model name matches exactly.
+// The table of model name `model` (exact match): its Chinese twin when
+// `chinese` and the model has one; nullptr for an unknown name.
+const VDX_data* modelTable(std::string_view model, bool chinese);
+
+// Copies the table of model text `model` into VDX_data_main, the Chinese twin
+// when there is one and the language in use is Chinese; returns false (and
+// leaves VDX_data_main as it was) when no model name matches exactly.
 bool lookupModel(std::string_view model);
 
-// Fills Name of the active table's rows from its language rows.
+// Fills Name of the active table's rows from its language rows: the Chinese
+// names for a Chinese twin while the language in use is Chinese, else English.
 void fillNames();
 
 // Whether `table` is one of the Chinese twins (by its row list).

@@ -19,16 +19,8 @@
 namespace vdx::sim {
 
 const VDX_data* tableForModel(std::string_view name) {
-    if (name == VDX_model_name_LX210)
-        return &VDX_data_LX210;
-    if (name == VDX_model_name_LX220)
-        return &VDX_data_LX220;
-    if (name == VDX_model_name_LX350)
-        return &VDX_data_LX350;
-    if (name == VDX_model_name_LX350S)
-        return &VDX_data_LX350S;
-    if (name == VDX_model_name_LX470)
-        return &VDX_data_LX470;
+    if (const VDX_data* table = modelTable(name, false))
+        return table;
     if (const CatalogueEntry* e = findTable(name))
         return e->table;
     return nullptr;

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "models/catalogue.h"
+#include "common/language.h"
 #include "ui/colors.h"
 
 namespace vdx {
@@ -226,7 +226,7 @@ ImageButton* NewImageButton(QWidget* p, const QString& name) {
     auto* button = new ImageButton(p);
     button->setFrameCount(3);
     button->setAutoSize(true);
-    button->loadPicture(buttonPicture(name, VDX_isChineseBuild));
+    button->loadPicture(buttonPicture(name, chineseCaptions()));
     button->show();
     return button;
 }

@@ -104,7 +104,7 @@ private:
 PictureBytes buttonPicture(const QString& name, bool chinese);
 
 // A picture button on p: three frames, sized to one frame, showing the picture of
-// `name` in the build language (see buttonPicture); left at the default position.
+// `name` in the language in use (see buttonPicture); left at the default position.
 ImageButton* NewImageButton(QWidget* p, const QString& name);
 
 // A lamp image on p: the lit lamp picture, 37 x 36 at (30, 30), proportional,

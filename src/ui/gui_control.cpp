@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/captions.h"
 #include "common/logging.h"
 #include "link/modbus.h"
 #include "link/register_map.h"
@@ -233,10 +234,8 @@ void NeedleBox::paintEvent(QPaintEvent*) {
 }  // namespace vdx
 
 void Gui_control(QWidget* p) {
-    const bool chinese = VDX_isChineseBuild;
-
     // 1. Background with the printed lamp sockets, dial rim and frequency knob.
-    newPicture(p, {30, 30, 1232, 576}, chinese ? controlPanel_cnBytes : controlPanelBytes, true);
+    newPicture(p, {30, 30, 1232, 576}, vdx::chineseCaptions() ? controlPanel_cnBytes : controlPanelBytes, true);
 
     // 2. The four dial faces, hidden until the first canvas_Speed shows the selected range.
     const QRect faceBounds(491, 109, 1232, 576);
@@ -262,7 +261,7 @@ void Gui_control(QWidget* p) {
     });
 
     // 7 to 9. Speed setpoint with its caption and hint.
-    newStaticText(p, {260, 196, 100, 30}, chinese ? QStringLiteral("速度控制") : QStringLiteral("Speed Control"));
+    newStaticText(p, {260, 196, 100, 30}, vdx::captionFor("Speed Control", "速度控制"));
     editSetpoint = newEdit(p, {260, 226, 90, 20});
     editSetpoint->installEventFilter(new SetpointKeys(editSetpoint));
     newStaticText(p, {261, 261, 100, 30}, QStringLiteral("(10000=P0-14)"));

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/captions.h"
+#include "common/language.h"
 #include "common/logging.h"
 #include "link/modbus.h"
 #include "models/catalogue.h"
@@ -47,10 +49,6 @@ int32_t OnListView1tempData_Index = 0;
 namespace {
 
 constexpr uint32_t kPanelColour = 15196127;  // blue 0xE7, green 0xDF, red 0xDF
-
-QString caption(const char* english, const char* chinese) {
-    return QString::fromUtf8(VDX_isChineseBuild ? chinese : english);
-}
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -135,7 +133,7 @@ void Gui_list(QWidget* form, QWidget* page) {
     img_ListSide->setGeometry(0, 0, 300, 562);
     img_ListSide->setProportional(true);
     img_ListSide->setTransparent(true);
-    img_ListSide->loadPicture(VDX_isChineseBuild ? listSidePanel_cnBytes : listSidePanelBytes);
+    img_ListSide->loadPicture(vdx::chineseCaptions() ? listSidePanel_cnBytes : listSidePanelBytes);
 
     img_Connect = vdx::NewImage(pnlListSide);
     img_Connect->move(254, 26);
@@ -163,7 +161,7 @@ void Gui_list(QWidget* form, QWidget* page) {
     QObject::connect(edit_FilePath, &QLineEdit::textChanged, edit_FilePath,
                      [](const QString&) { vdx::printLine(QStringLiteral("edit OnChange")); });
 
-    btn_OpenFile = new QPushButton(caption("Open File", "打开文件"), pnlListSide);
+    btn_OpenFile = new QPushButton(vdx::captionFor("Open File", "打开文件"), pnlListSide);
     btn_OpenFile->setGeometry(210, 140, 80, 30);
     QObject::connect(btn_OpenFile, &QPushButton::clicked, btn_OpenFile, [] { vdx::openParameters(); });
 
@@ -173,8 +171,9 @@ void Gui_list(QWidget* form, QWidget* page) {
     lv1 = new vdx::ListView1(pnlListView);
     layout->addWidget(lv1);
     vdx::ListView1Model* model = lv1->itemModel();
-    model->setCaptions({caption("Function Code", "功能码"), caption("Current Value", "当前值"),
-                        caption("Min", "最小值"), caption("Max", "最大值"), caption("Unit", "单位")});
+    model->setCaptions({vdx::captionFor("Function Code", "功能码"), vdx::captionFor("Current Value", "当前值"),
+                        vdx::captionFor("Min", "最小值"), vdx::captionFor("Max", "最大值"),
+                        vdx::captionFor("Unit", "单位")});
     QHeaderView* header = lv1->horizontalHeader();
     const int widths[] = {410, 290, 70, 70, 60};
     for (int c = 0; c < vdx::ListView1Model::kColumns; ++c) header->resizeSection(c, widths[c]);

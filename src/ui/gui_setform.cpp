@@ -11,8 +11,9 @@
 #include <QWindow>
 
 #include "common/logging.h"
-#include "models/catalogue.h"
 #include "common/captions.h"
+#include "common/language.h"
+#include "models/catalogue.h"
 #include "ui/colors.h"
 #include "values/keycodes.h"
 

@@ -10,15 +10,11 @@
 
 #include <thread>
 
-#include "models/catalogue.h"
+#include "common/captions.h"
 
 namespace vdx {
 
 namespace {
-
-QString caption(const char* english, const char* chinese) {
-    return QString::fromUtf8(VDX_isChineseBuild ? chinese : english);
-}
 
 // Only one transfer at a time; read and written on the GUI thread only.
 bool running = false;
@@ -29,15 +25,17 @@ constexpr int kProgressInterval = 30;
 }  // namespace
 
 TransferCaptions readAllCaptions() {
-    return {caption("DownLoad", "下载"),
-            caption("Reading parameters from the drive: %1 / %2", "正在从变频器读取参数：%1 / %2"),
-            caption("Cancel", "取消"), caption("Cancelling after the current parameter...", "当前参数完成后取消...")};
+    return {captionFor("DownLoad", "下载"),
+            captionFor("Reading parameters from the drive: %1 / %2", "正在从变频器读取参数：%1 / %2"),
+            captionFor("Cancel", "取消"),
+            captionFor("Cancelling after the current parameter...", "当前参数完成后取消...")};
 }
 
 TransferCaptions writeAllCaptions() {
-    return {caption("UpLoad", "更新"),
-            caption("Writing parameters to the drive: %1 / %2", "正在向变频器写入参数：%1 / %2"),
-            caption("Cancel", "取消"), caption("Cancelling after the current parameter...", "当前参数完成后取消...")};
+    return {captionFor("UpLoad", "更新"),
+            captionFor("Writing parameters to the drive: %1 / %2", "正在向变频器写入参数：%1 / %2"),
+            captionFor("Cancel", "取消"),
+            captionFor("Cancelling after the current parameter...", "当前参数完成后取消...")};
 }
 
 TransferDialog::TransferDialog(QWidget* parent, const TransferCaptions& captions, int total)

@@ -1,6 +1,7 @@
 #pragma once
 // The modal progress dialog of read all and write all: the job runs on a
-// worker thread (it only talks to the drive), the dialog shows how many rows
+// worker thread (it hands its steps to the link thread and waits for each;
+// it never calls Qt), the dialog shows how many rows
 // are done and offers Cancel, which ends the job after the transaction under
 // way. The window stays alive and repaints meanwhile.
 
@@ -24,7 +25,7 @@ struct TransferCaptions {
     QString cancelling;
 };
 
-// Captions of read all and write all in the build language.
+// Captions of read all and write all in the language in use.
 TransferCaptions readAllCaptions();
 TransferCaptions writeAllCaptions();
 

@@ -1,33 +1,42 @@
-// The control page wired to a real status poller on a simulated drive, as the
-// program wires it: the poller's changes go through the program's view to the
-// page's lamps, both gauges and the read-outs, and the buttons and the setpoint
-// command the drive. The page is never painted and the test is a GoogleTest
-// (no Qt Test watchdog thread), so it runs clean under ThreadSanitizer.
+// The control page wired to a status poller on a fake drive, as the program
+// wires it: the poller's changes go through the program's view to the page's
+// lamps, both gauges and the read-outs; the buttons and the setpoint command
+// the drive, and each command's outcome shows in the main window's status bar
+// (a failure in words, logged too). A click never waits for the link: it goes
+// on the wire right after the transaction under way.
+// The page is never painted and the test is a GoogleTest (no Qt Test watchdog
+// thread), so it runs clean under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/drive_view.h"
-#include "sim/simulated_drive.h"
+#include "app/gui.h"
 #include "link/modbus.h"
-#include "link/modbus_client.h"
+#include "link/register_map.h"
 #include "models/catalogue.h"
+#include "support/fake_link.h"
+#include "support/log_capture.h"
+#include "support/stdout_capture.h"
 #include "ui/control_fixtures.h"
-#include "values/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
-#include "support/stdout_capture.h"
+#include "values/dial_gauges.h"
 
 namespace {
 
 using controltest::kWait;
+using vdx::FakeFailure;
+using vdx::LinkError;
 
 bool lit(const QWidget* lamp) {
     return !lamp->isHidden();
@@ -37,16 +46,6 @@ bool waitFor(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, kWait);
 }
 
-// The poller logs every frequency read; keeps the test's output readable.
-class QuietLog {
-public:
-    QuietLog() : previous_(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {})) {}
-    ~QuietLog() { qInstallMessageHandler(previous_); }
-
-private:
-    QtMessageHandler previous_;
-};
-
 class ControlLink : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -55,88 +54,241 @@ protected:
         static char* argv[] = {program, nullptr};
         app_ = new QApplication(argc, argv);
         VDX_data_main = VDX_data{};
-        page_ = new QWidget();  // built, never shown
+        // A main window for the status bar, built, never shown; the control page is its content.
+        mainForm = new vdx::MainWindow();
+        page_ = new QWidget(mainForm);
+        mainForm->setCentralWidget(page_);
         Gui_control(page_);
         Gui_control_publishTo(&state_);
+        QObject::connect(mainForm->statusBar(), &QStatusBar::messageChanged, mainForm, [](const QString& text) {
+            if (!text.isEmpty())
+                messages_ << text;
+        });
         ASSERT_TRUE(waitFor([] { return paintbox_zz->needleAngle().has_value(); }));  // start-up drawing done
     }
 
     static void TearDownTestSuite() {
-        vdx::client.set(nullptr);
         Gui_control_publishTo(nullptr);
-        delete page_;
+        delete mainForm;
+        mainForm = nullptr;
         page_ = nullptr;
         delete app_;
     }
 
+    // A link on an NV45 drive at standstill, polling, as the OK sequence leaves it.
+    void SetUp() override {
+        ASSERT_TRUE(vdx::lookupModel("NV45"));
+        {
+            StdoutCapture quiet;  // the refill's line
+            Gui_control_update();
+        }
+        state_.setControlPageVisible(true);
+        for (vdx::Lamp lamp : {vdx::Lamp::RUN, vdx::Lamp::F_R, vdx::Lamp::ERR, vdx::Lamp::STOP, vdx::Lamp::COM})
+            Gui_control_showLamp(lamp, false);
+        messages_.clear();
+        log_ = std::make_unique<LogCapture>();
+        view_ = std::make_unique<vdx::GuiPollerView>();
+        vdx::PageOutputs outputs = vdx::pageOutputs();
+        outputs.commandDone = vdx::showCommandOutcome;
+        outputs.linkStatus = vdx::showLinkStatus;
+        view_->setOutputs(std::move(outputs));
+        rig_ = std::make_unique<fakelink::FakeLink>(*view_, state_);
+        fakelink::setUpNv45(rig_->drive);
+        vdx::driveLink = &rig_->link;
+        rig_->link.modbusRun(fakelink::settingsFor("/dev/ttyVDX1"), vdx::PollerTable::from(VDX_data_main));
+        ASSERT_TRUE(waitFor([] { return lit(img_COM) && lit(img_STOP); }));  // the start writes are made
+        ASSERT_EQ(messages_.join('|').toStdString(), "Link open on /dev/ttyVDX1");
+        messages_.clear();
+    }
+
+    void TearDown() override {
+        vdx::driveLink = nullptr;
+        rig_.reset();
+        view_.reset();
+        log_.reset();
+    }
+
     static QList<vdx::ImageButton*> buttons() { return page_->findChildren<vdx::ImageButton*>(); }
+
+    static QStringList pressEnter(const QString& text) {
+        editSetpoint->setText(text);
+        StdoutCapture echo;
+        QTest::keyClick(editSetpoint, Qt::Key_Return);
+        return echo.lines();
+    }
+
+    // Waits until the drive has seen a write of `value` to `address`.
+    bool written(uint16_t address, uint16_t value) {
+        return rig_->drive.waitFor([&](const std::vector<vdx::FakeDrive::Request>& log) {
+            for (const auto& r : log)
+                if (r.function == 6 && r.address == address && r.value == value)
+                    return true;
+            return false;
+        });
+    }
 
     static inline QApplication* app_ = nullptr;
     static inline QWidget* page_ = nullptr;
     static inline vdx::PageState state_;
+    static inline QStringList messages_;  // the status bar's messages, GUI thread only
+    std::unique_ptr<LogCapture> log_;
+    std::unique_ptr<vdx::GuiPollerView> view_;
+    std::unique_ptr<fakelink::FakeLink> rig_;
 };
 
 TEST_F(ControlLink, PageFollowsARunningDrive) {
-    vdx::sim::SimulatedDrive drive;
-    ASSERT_TRUE(drive.error().empty()) << drive.error();
-    ASSERT_TRUE(drive.setRegister(vdx::sim::DriveModel::kMaxFrequencyParameter, 5000));  // P0-14: 50.00 Hz
-    Modbusini = controltest::settingsFor(drive);
-    ASSERT_TRUE(vdx::lookupModel("NV45"));
-    {
-        StdoutCapture quiet;  // the refill's line
-        Gui_control_update();
-    }
+    const auto& monitor = VDX_data_main.VDX_display;
     data_display_set1->setCurrentIndex(3);  // running frequency, style 0.01
-    data_display_set2->setCurrentIndex(1);  // communication set value, style 0.01
-    data_display_set3->setCurrentIndex(4);  // bus voltage
+    data_display_set2->setCurrentIndex(1);  // communication set value (the setpoint register), style 0.01
+    data_display_set3->setCurrentIndex(4);  // bus voltage, style 0.1
     EXPECT_EQ(state_.selectedIndex(0), 3);
     RangeSet->setCurrentIndex(RangeSet->findText("1500"));
-    state_.setControlPageVisible(true);
+    vdx::FakeDrive& drive = rig_->drive;
 
-    QuietLog quiet;
-    vdx::GuiPollerView view;
-    view.setOutputs(vdx::pageOutputs());
-    {
-        vdx::DriveLink link(view, state_, [](std::chrono::milliseconds) {});
-        link.modbusRun();
-        ASSERT_TRUE(link.pollerRunning());
-        EXPECT_TRUE(waitFor([] { return lit(img_COM) && lit(img_STOP); }));
-        EXPECT_TRUE(waitFor([&] {
-            return drive.registerValue(VDX_data_main.VDX_Frequency_source) == VDX_data_main.VDX_Frequency_source_value;
-        }));
-        EXPECT_TRUE(waitFor([] { return data_display_out3->toPlainText() != "0"; }));
+    EXPECT_TRUE(waitFor(
+        [&] { return drive.get(VDX_data_main.VDX_Frequency_source) == VDX_data_main.VDX_Frequency_source_value; }));
+    drive.set(monitor[4].Addr, 5400);
+    EXPECT_TRUE(waitFor([] { return data_display_out3->toPlainText() == "540.0"; }))
+        << data_display_out3->toPlainText().toStdString();
 
-        editSetpoint->setText("5000");  // half of the maximum frequency
-        {
-            StdoutCapture echo;
-            QTest::keyClick(editSetpoint, Qt::Key_Return);
-        }
-        QTest::mouseClick(buttons()[0], Qt::LeftButton);  // run forward
-        EXPECT_TRUE(waitFor([] { return lit(img_RUN) && !lit(img_STOP); }));
-        EXPECT_FALSE(lit(img_F_R));
-        EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "25.00"; }))
-            << data_display_out1->toPlainText().toStdString();
-        EXPECT_TRUE(waitFor([] { return data_display_out2->toPlainText() == "50.00"; }))
-            << data_display_out2->toPlainText().toStdString();
-        EXPECT_TRUE(waitFor([] { return a2_cache == vdx::frequencyNeedleAngle(25); })) << a2_cache;
-        EXPECT_TRUE(waitFor([] { return a_cache == vdx::speedNeedleAngle(2500); })) << a_cache;
-        EXPECT_TRUE(waitFor([] { return editSpeed->text() == "750"; })) << editSpeed->text().toStdString();
-        EXPECT_TRUE(!mainImg_1500->isHidden() && mainImg_3000->isHidden());
-        EXPECT_EQ(paintbox_zz->needleAngle(), a_cache);
-        EXPECT_EQ(canvas2->needleAngle(), a2_cache);
+    // The drive runs forward at half its maximum frequency once told so.
+    EXPECT_EQ(pressEnter("5000"), QStringList{"5000 13 0"});
+    EXPECT_TRUE(written(vdx::kSpeedSetpointRegister, 5000));
+    QTest::mouseClick(buttons()[0], Qt::LeftButton);  // run forward
+    EXPECT_TRUE(written(vdx::kControlWordRegister, 1));
+    drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::RunningForward));
+    drive.set(VDX_data_main.VDX_RUN_HZ, 2500);
+    drive.set(monitor[3].Addr, 2500);
+    EXPECT_TRUE(waitFor([] { return lit(img_RUN) && !lit(img_STOP); }));
+    EXPECT_FALSE(lit(img_F_R));
+    EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "25.00"; }))
+        << data_display_out1->toPlainText().toStdString();
+    EXPECT_TRUE(waitFor([] { return data_display_out2->toPlainText() == "50.00"; }))
+        << data_display_out2->toPlainText().toStdString();
+    EXPECT_TRUE(waitFor([] { return a2_cache == vdx::frequencyNeedleAngle(25); })) << a2_cache;
+    EXPECT_TRUE(waitFor([] { return a_cache == vdx::speedNeedleAngle(2500); })) << a_cache;
+    EXPECT_TRUE(waitFor([] { return editSpeed->text() == "750"; })) << editSpeed->text().toStdString();
+    EXPECT_TRUE(!mainImg_1500->isHidden() && mainImg_3000->isHidden());
+    EXPECT_EQ(paintbox_zz->needleAngle(), a_cache);
+    EXPECT_EQ(canvas2->needleAngle(), a2_cache);
 
-        QTest::mouseClick(buttons()[1], Qt::LeftButton);  // run reverse
-        EXPECT_TRUE(waitFor([] { return lit(img_RUN) && lit(img_F_R); }));
+    QTest::mouseClick(buttons()[1], Qt::LeftButton);  // run reverse
+    EXPECT_TRUE(written(vdx::kControlWordRegister, 2));
+    drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::RunningReverse));
+    EXPECT_TRUE(waitFor([] { return lit(img_RUN) && lit(img_F_R); }));
 
-        QTest::mouseClick(buttons()[5], Qt::LeftButton);  // decelerate to stop
-        EXPECT_TRUE(waitFor([] { return lit(img_STOP) && !lit(img_RUN) && !lit(img_F_R); }));
-        EXPECT_TRUE(waitFor([] { return a2_cache == 132.0; })) << a2_cache;
-        EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "0.00"; }));
-    }
-    // The link is gone: COM dark and both gauges at zero once the queue has run.
+    QTest::mouseClick(buttons()[5], Qt::LeftButton);  // decelerate to stop
+    EXPECT_TRUE(written(vdx::kControlWordRegister, 6));
+    drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::Stopped));
+    drive.set(VDX_data_main.VDX_RUN_HZ, 0);
+    drive.set(monitor[3].Addr, 0);
+    EXPECT_TRUE(waitFor([] { return lit(img_STOP) && !lit(img_RUN) && !lit(img_F_R); }));
+    EXPECT_TRUE(waitFor([] { return a2_cache == 132.0; })) << a2_cache;
+    EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "0.00"; }));
+
+    // The poller stops (as the OK sequence stops it): COM dark and both gauges at zero.
+    drive.set(VDX_data_main.VDX_RUN_HZ, 2500);  // whatever the drive says now stays unseen
+    rig_->link.stopPoller();
     EXPECT_TRUE(waitFor([] { return !lit(img_COM); }));
-    EXPECT_TRUE(waitFor([] { return a_cache == 111.0; })) << a_cache;
-    vdx::client.set(nullptr);
+    EXPECT_TRUE(waitFor([] { return a_cache == 111.0 && a2_cache == 132.0; })) << a_cache;
+    EXPECT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_FALSE(rig_->link.pollerActive());
+}
+
+TEST_F(ControlLink, EachButtonsOutcomeShowsInTheStatusBarAndAFailureIsLogged) {
+    struct Case {
+        int button;
+        std::optional<FakeFailure> failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, std::nullopt, "RUN FWD: done"},
+        {0, FakeFailure{LinkError::Exception, 3}, "RUN FWD: exception 3 (illegal data value)"},
+        {4, FakeFailure{LinkError::Timeout, 0}, "COAST STOP: no reply"},
+        {5, FakeFailure{LinkError::BadReply, 0}, "DECELERATE STOP: wrong reply"},
+        {6, std::nullopt, "RESET: done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.failure)
+            rig_->drive.failAddress(vdx::kControlWordRegister, *c.failure);
+        else
+            rig_->drive.clearAddress(vdx::kControlWordRegister);
+        log_->take();
+        messages_.clear();
+        QTest::mouseClick(buttons()[c.button], Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return !messages_.isEmpty(); }));
+        EXPECT_EQ(messages_.join('|').toStdString(), c.message);
+        EXPECT_EQ(mainForm->statusBar()->currentMessage().toStdString(), c.message);
+        EXPECT_EQ(log_->count(c.message), c.failure ? 1 : 0);
+        const auto writes = rig_->writes();
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back().address, vdx::kControlWordRegister);
+        EXPECT_EQ(writes.back().value, c.button + 1);
+        EXPECT_EQ(writes.back().outcome, c.failure ? c.failure->kind : LinkError::None);
+    }
+}
+
+TEST_F(ControlLink, SetpointEnterWritesTheSetpointRegisterAndShowsTheOutcome) {
+    struct Case {
+        const char* text;
+        uint16_t word;
+        std::optional<FakeFailure> failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"5000", 5000, std::nullopt, "Setpoint 5000: done"},
+        {"-40000", 0x8000, FakeFailure{LinkError::Exception, 3}, "Setpoint -32768: exception 3 (illegal data value)"},
+        {"-1", 0xFFFF, FakeFailure{LinkError::Timeout, 0}, "Setpoint -1: no reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.failure)
+            rig_->drive.failAddress(vdx::kSpeedSetpointRegister, *c.failure);
+        else
+            rig_->drive.clearAddress(vdx::kSpeedSetpointRegister);
+        log_->take();
+        messages_.clear();
+        pressEnter(c.text);
+        EXPECT_TRUE(waitFor([&] { return !messages_.isEmpty(); }));
+        EXPECT_EQ(messages_.join('|').toStdString(), c.message);
+        EXPECT_EQ(log_->count(c.message), c.failure ? 1 : 0);
+        const auto writes = rig_->writes();
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back().address, vdx::kSpeedSetpointRegister);
+        EXPECT_EQ(writes.back().value, c.word);
+    }
+    // A text that is no number sends nothing and shows nothing.
+    messages_.clear();
+    const std::size_t before = rig_->writes().size();
+    pressEnter("abc");
+    EXPECT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_EQ(rig_->writes().size(), before);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(ControlLink, AClickDuringATransactionUnderWayReturnsAtOnceAndGoesOnTheWireNext) {
+    // The drive holds the next state read of the poller under way.
+    rig_->gate.holdWhen(
+        [](const vdx::FakeDrive::Request& r) { return r.function == 3 && r.address == vdx::kStateRegister; });
+    ASSERT_TRUE(rig_->gate.waitHeld());
+    messages_.clear();
+    QTest::mouseClick(buttons()[0], Qt::LeftButton);  // run forward
+    // The click came back while the transaction was still under way.
+    EXPECT_TRUE(rig_->gate.release());
+    EXPECT_TRUE(written(vdx::kControlWordRegister, 1));
+    const std::vector<vdx::FakeDrive::Request> log = rig_->drive.requests();
+    std::size_t write = 0;
+    while (write < log.size() && !(log[write].function == 6 && log[write].address == vdx::kControlWordRegister))
+        ++write;
+    ASSERT_GT(write, 0u);
+    ASSERT_LT(write, log.size());
+    // Right after the held read, before the poller's next step (the fault code read).
+    EXPECT_EQ(log[write - 1].function, 3);
+    EXPECT_EQ(log[write - 1].address, vdx::kStateRegister);
+    EXPECT_EQ(log[write - 1].at, rig_->gate.held()->at);
+    EXPECT_TRUE(waitFor([] { return messages_.contains("RUN FWD: done"); }));
 }
 
 }  // namespace

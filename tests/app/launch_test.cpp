@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/launch.h"
+#include "common/language.h"
+#include "support/languages.h"
 
 using vdx::parseLaunchArguments;
 
@@ -9,6 +11,7 @@ TEST(Launch, NoArgumentsMeansNoExtraPortsAndNoSimulation) {
     EXPECT_FALSE(p.stop);
     EXPECT_TRUE(p.options.ports.isEmpty());
     EXPECT_FALSE(p.options.simulate);
+    EXPECT_TRUE(p.options.language.isEmpty());
 }
 
 TEST(Launch, PortsKeepTheirOrderAndSimulateIsAFlag) {
@@ -19,23 +22,66 @@ TEST(Launch, PortsKeepTheirOrderAndSimulateIsAFlag) {
     EXPECT_TRUE(p.options.simulate);
 }
 
-TEST(Launch, BadCommandLinesStopWithStatus2AndUsage) {
-    const QStringList bad[] = {
-        {"vdx", "--port"},        // no path
-        {"vdx", "--port", ""},    // empty path
-        {"vdx", "--simulated"},   // unknown option
-        {"vdx", "/dev/ttyUSB0"},  // stray argument
+TEST(Launch, LangChoosesEnOrCnAndTheLastOneCounts) {
+    struct Case {
+        QStringList args;
+        const char* language;
     };
-    for (const QStringList& args : bad) {
-        const vdx::LaunchParse p = parseLaunchArguments(args);
-        EXPECT_TRUE(p.stop) << args.join(' ').toStdString();
-        EXPECT_EQ(p.exitStatus, 2) << args.join(' ').toStdString();
+    const Case cases[] = {
+        {{"vdx", "--lang", "cn"}, "cn"},
+        {{"vdx", "--lang=en"}, "en"},
+        {{"vdx", "--simulate", "--lang", "cn", "--port", "COM4"}, "cn"},
+        {{"vdx", "--lang", "cn", "--lang", "en"}, "en"},
+    };
+    for (const Case& c : cases) {
+        const vdx::LaunchParse p = parseLaunchArguments(c.args);
+        ASSERT_FALSE(p.stop) << c.args.join(' ').toStdString() << "\n" << p.message.toStdString();
+        EXPECT_EQ(p.options.language, QString(c.language)) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST(Launch, ApplyingTheOptionsSetsTheLanguageOnlyWhenOneWasChosen) {
+    const vdxtest::LanguageScope restore(vdx::defaultLanguage());
+    for (const char* chosen : {"cn", "en", "cn"}) {
+        vdx::applyLanguage(parseLaunchArguments({"vdx", "--lang", chosen}).options);
+        EXPECT_EQ(VDX_language, chosen);
+        vdx::applyLanguage(parseLaunchArguments({"vdx", "--simulate"}).options);  // no --lang: no change
+        EXPECT_EQ(VDX_language, chosen);
+    }
+}
+
+TEST(Launch, BadCommandLinesStopWithStatus2AndUsage) {
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case bad[] = {
+        {{"vdx", "--port"}, "Missing value after '--port'"},
+        {{"vdx", "--port", ""}, "--port needs a device path"},
+        {{"vdx", "--simulated"}, "Unknown option 'simulated'"},
+        {{"vdx", "/dev/ttyUSB0"}, "Unexpected argument: /dev/ttyUSB0"},
+        {{"vdx", "--lang"}, "Missing value after '--lang'"},
+        {{"vdx", "--lang", "CN"}, "--lang must be en or cn, not \"CN\""},
+        {{"vdx", "--lang", "zh"}, "--lang must be en or cn, not \"zh\""},
+        {{"vdx", "--lang", ""}, "--lang must be en or cn, not \"\""},
+        {{"vdx", "--lang", "cn", "--lang", "english"}, "--lang must be en or cn, not \"english\""},
+    };
+    for (const Case& c : bad) {
+        const vdx::LaunchParse p = parseLaunchArguments(c.args);
+        const std::string args = c.args.join(' ').toStdString();
+        EXPECT_TRUE(p.stop) << args;
+        EXPECT_EQ(p.exitStatus, 2) << args;
+        EXPECT_TRUE(p.message.startsWith(QString(c.says))) << args << "\n" << p.message.toStdString();
         EXPECT_TRUE(p.message.contains("--port <PATH>")) << p.message.toStdString();
     }
     const vdx::LaunchParse help = parseLaunchArguments({"vdx", "--help"});
     EXPECT_TRUE(help.stop);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_TRUE(help.message.startsWith("Usage: vdx")) << help.message.toStdString();
+    EXPECT_TRUE(help.message.contains("--lang <LANGUAGE>")) << help.message.toStdString();
+    EXPECT_TRUE(
+        help.message.contains(QStringLiteral("en or cn (default: %1)").arg(QLatin1String(vdx::defaultLanguage()))))
+        << help.message.toStdString();
 }
 
 TEST(Launch, TheSimulatedDriveComesFirstThenTheCommandLinePortsInOrder) {

@@ -1,44 +1,47 @@
-// The OK sequence against a simulated drive on a pseudo-terminal: one Enter
-// connects, the start writes arrive, the poller's changes reach the pages on
-// the GUI thread, a second OK waits 3 s and leaves exactly one poller, and
-// Escape leaves the settings, the table and the link as they were.
+// The OK sequence of the port settings window against a fake drive, wired as
+// the program wires it: one Enter connects, the start writes arrive, the
+// poller's changes reach the pages on the GUI thread; a second OK returns at
+// once, the status bar tells that the old link closes while the window goes
+// on, and exactly one poller is left; Escape leaves the settings, the table
+// and the link as they were.
 // (GoogleTest rather than Qt Test: Qt Test's watchdog thread is a false alarm
 // for ThreadSanitizer in an uninstrumented Qt.)
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QWindow>
 
-#include <chrono>
-#include <map>
 #include <memory>
-#include <thread>
 
 #include "app/drive_view.h"
 #include "app/gui.h"
 #include "app/launch.h"
 #include "app/port_apply.h"
-#include "sim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/ports.h"
 #include "link/settings.h"
 #include "models/catalogue.h"
-#include "ui/gui_setform.h"
+#include "support/fake_link.h"
+#include "support/log_capture.h"
 #include "support/stdout_capture.h"
-
-using namespace std::chrono_literals;
+#include "ui/gui_control.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/gui_list.h"
+#include "ui/gui_setform.h"
 
 namespace {
 
+constexpr int kWait = 20000;  // ms; generous, machines are shared
+
 // The two writes that put the drive under serial-link control, in order.
-bool startWritesArrived(const std::vector<vdx::sim::SimRequest>& requests) {
+bool startWritesArrived(const std::vector<vdx::FakeDrive::Request>& requests) {
     bool commandSource = false;
     for (const auto& r : requests) {
         if (r.function != 6)
@@ -51,6 +54,10 @@ bool startWritesArrived(const std::vector<vdx::sim::SimRequest>& requests) {
     return false;
 }
 
+bool lit(const QWidget* lamp) {
+    return !lamp->isHidden();
+}
+
 class LinkTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -60,55 +67,59 @@ protected:
         app_ = new QApplication(argc, argv);
         vdx::nameModelTables();
         VDX_version = VDX_version_release;
-        drive_ = new vdx::sim::SimulatedDrive();
-        ASSERT_TRUE(drive_->error().empty()) << drive_->error();
+        log_ = new LogCapture();  // the poller's log lines
         // The main window stays unpainted: Qt converts and scales large
         // pictures on its own thread pool, which ThreadSanitizer cannot follow
         // in an uninstrumented Qt.
         GUi_mainform();
-        view_ = new vdx::GuiPollerView();
-        view_->setOutputs({[](vdx::Lamp lamp, bool shown) {
-                               offGuiThread_ |= QThread::currentThread() != qApp->thread();
-                               lamps_[lamp] = shown;
-                           },
-                           {},
-                           {},
-                           {}});
-        link_ = new vdx::DriveLink(*view_, pageState, [](std::chrono::milliseconds d) {
-            waits_.push_back(d);
-            std::this_thread::sleep_for(d);
+        QObject::connect(mainForm->statusBar(), &QStatusBar::messageChanged, mainForm, [](const QString& text) {
+            if (!text.isEmpty())
+                messages_ << text;
         });
-        port_ = QString::fromStdString(drive_->devicePath());
-        Gui_setform(vdx::comlist2(vdx::launchPorts({}, port_)), mainForm,
-                    [] { vdx::applyPortSettings(*PortSetForm, *link_); });
+        view_ = new vdx::GuiPollerView();
+        vdx::PageOutputs outputs = vdx::pageOutputs();
+        outputs.showLamp = [lamps = outputs.showLamp](vdx::Lamp lamp, bool shown) {
+            offGuiThread_ |= QThread::currentThread() != qApp->thread();
+            lamps(lamp, shown);
+        };
+        outputs.commandDone = vdx::showCommandOutcome;
+        outputs.linkStatus = vdx::showLinkStatus;
+        view_->setOutputs(std::move(outputs));
+        rig_ = new fakelink::FakeLink(*view_, pageState);
+        fakelink::setUpNv45(rig_->drive);
+        vdx::driveLink = &rig_->link;
+        vdx::LaunchOptions options;
+        options.ports = {port_};
+        Gui_setform(vdx::comlist2(vdx::launchPorts(options, {})), mainForm,
+                    [] { vdx::applyPortSettings(*PortSetForm, rig_->link); });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(PortSetForm));
     }
 
     static void TearDownTestSuite() {
-        delete link_;  // stops the poller before its view and the drive go
-        link_ = nullptr;
+        vdx::driveLink = nullptr;
+        delete rig_;  // stops the poller before its view goes
+        rig_ = nullptr;
         EXPECT_EQ(vdx::StatusPoller::liveCount(), 0);
         delete view_;
-        delete drive_;
         delete mainForm;
         mainForm = nullptr;
         PortSetForm = nullptr;
+        delete log_;
         delete app_;
     }
 
-    static bool lampOn(vdx::Lamp lamp) { return lamps_.count(lamp) != 0 && lamps_[lamp]; }
+    static bool shown(const QString& message) { return messages_.contains(message); }
 
     static inline QApplication* app_ = nullptr;
-    static inline vdx::sim::SimulatedDrive* drive_ = nullptr;
+    static inline LogCapture* log_ = nullptr;
     static inline vdx::GuiPollerView* view_ = nullptr;
-    static inline vdx::DriveLink* link_ = nullptr;
-    static inline QString port_;
-    static inline std::vector<std::chrono::milliseconds> waits_;
-    static inline std::map<vdx::Lamp, bool> lamps_;  // GUI thread only
+    static inline fakelink::FakeLink* rig_ = nullptr;
+    static inline const QString port_ = QStringLiteral("/dev/ttyVDX7");
+    static inline QStringList messages_;  // the status bar's messages, GUI thread only
     static inline bool offGuiThread_ = false;
 };
 
-TEST_F(LinkTest, OneEnterConnectsAndASecondOkWaitsThreeSecondsLeavingOnePoller) {
+TEST_F(LinkTest, OneEnterConnectsAndASecondOkReplacesTheLinkWhileTheWindowGoesOn) {
     ASSERT_EQ(PortSetForm->ports().front().name, port_);
     StdoutCapture out;
     QTest::keyClick(PortSetForm->windowHandle(), Qt::Key_Return);
@@ -122,28 +133,51 @@ TEST_F(LinkTest, OneEnterConnectsAndASecondOkWaitsThreeSecondsLeavingOnePoller) 
                     .hasMatch())
         << lines[3].toStdString();
     EXPECT_TRUE(PortSetForm->isHidden());
-    EXPECT_TRUE(waits_.empty());  // nothing to replace: no wait
     EXPECT_EQ(RichEdit2_t->toPlainText(), "NV45 SERIES RS485 SOFTWARE");
-    EXPECT_TRUE(link_->pollerRunning());
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_TRUE(rig_->link.pollerActive());
     EXPECT_EQ(vdx::StatusPoller::liveCount(), 1);
-    EXPECT_TRUE(drive_->waitFor(startWritesArrived, 20s));
-    EXPECT_EQ(drive_->registerValue(0x0004), std::optional<uint16_t>(2));
+    EXPECT_EQ(rig_->ports(), std::vector<QString>{port_});
+    EXPECT_EQ(rig_->drive.closes(), 0);  // nothing to replace
+    EXPECT_TRUE(rig_->drive.waitFor(startWritesArrived));
+    EXPECT_EQ(rig_->drive.get(0x0004), std::optional<uint16_t>(2));
     // the poller's lamps arrive through the GUI thread's queue
-    EXPECT_TRUE(QTest::qWaitFor([] { return lampOn(vdx::Lamp::COM) && lampOn(vdx::Lamp::Connect); }, 20000));
-    EXPECT_TRUE(lampOn(vdx::Lamp::STOP));
+    EXPECT_TRUE(QTest::qWaitFor([] { return lit(img_COM) && lit(img_Connect); }, kWait));
+    EXPECT_TRUE(lit(img_STOP));
+    EXPECT_TRUE(QTest::qWaitFor([] { return shown("Link open on " + port_); }, kWait));
+    EXPECT_FALSE(messages_.join('|').contains("Closing")) << messages_.join('|').toStdString();
     EXPECT_FALSE(offGuiThread_);
 
-    drive_->clearRequests();
+    // A second OK: the link thread closes the old link, waits and opens anew;
+    // it is held right before the new link while the window goes on.
+    messages_.clear();
+    rig_->holdOpens(true);
     PortSetForm->show();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    PortSetForm->okButton()->click();
-    EXPECT_GE(elapsed.elapsed(), 3000);
-    EXPECT_EQ(waits_, std::vector<std::chrono::milliseconds>{3000ms});
-    EXPECT_TRUE(link_->pollerRunning());
+    {
+        StdoutCapture quiet;
+        PortSetForm->okButton()->click();  // returns at once
+    }
+    ASSERT_TRUE(rig_->waitOpenHeld());
+    const QString closing = QStringLiteral("Closing the old link; opening %1 in a moment…").arg(port_);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(closing); }, kWait)) << messages_.join('|').toStdString();
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !lit(img_COM) && !lit(img_Connect); }, kWait));  // the OK stopped the poller
+    EXPECT_EQ(rig_->drive.closes(), 1);
+    EXPECT_EQ(rig_->ports().size(), 2u);
+    EXPECT_FALSE(rig_->link.pollerActive());
+    EXPECT_EQ(vdx::StatusPoller::liveCount(), 0);
+
+    rig_->drive.clearRequests();
+    rig_->holdOpens(false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return shown("Link open on " + port_); }, kWait))
+        << messages_.join('|').toStdString();
+    EXPECT_LT(messages_.indexOf(closing), messages_.indexOf("Link open on " + port_));
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_TRUE(rig_->link.pollerActive());
     EXPECT_EQ(vdx::StatusPoller::liveCount(), 1);
-    EXPECT_TRUE(drive_->waitFor(startWritesArrived, 20s));
-    EXPECT_TRUE(QTest::qWaitFor([] { return lampOn(vdx::Lamp::COM); }, 20000));
+    EXPECT_EQ(rig_->drive.opens(), 2);
+    EXPECT_TRUE(rig_->drive.waitFor(startWritesArrived));
+    EXPECT_TRUE(QTest::qWaitFor([] { return lit(img_COM); }, kWait));
     EXPECT_EQ(vdx::StatusPoller::liveCount(), 1);
     EXPECT_FALSE(offGuiThread_);
 }
@@ -151,8 +185,10 @@ TEST_F(LinkTest, OneEnterConnectsAndASecondOkWaitsThreeSecondsLeavingOnePoller) 
 TEST_F(LinkTest, EscapeLeavesSettingsTableAndLinkUntouched) {
     const Modbusinis before = Modbusini;
     const auto* rows = VDX_data_main.VDX_code.data();
-    const auto linkBefore = vdx::client.get();
-    const bool pollerBefore = link_->pollerRunning();
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    const std::size_t linksBefore = rig_->ports().size();
+    const int closesBefore = rig_->drive.closes();
+    const bool pollerBefore = rig_->link.pollerActive();
     const int pollersBefore = vdx::StatusPoller::liveCount();
     PortSetForm->show();
     PortSetForm->combo(2)->setCurrentIndex(7);  // 115200, not applied
@@ -163,8 +199,10 @@ TEST_F(LinkTest, EscapeLeavesSettingsTableAndLinkUntouched) {
     EXPECT_EQ(Modbusini.BaudRate, before.BaudRate);
     EXPECT_EQ(Modbusini.InverterAddress, before.InverterAddress);
     EXPECT_EQ(VDX_data_main.VDX_code.data(), rows);
-    EXPECT_EQ(vdx::client.get(), linkBefore);
-    EXPECT_EQ(link_->pollerRunning(), pollerBefore);
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_EQ(rig_->ports().size(), linksBefore);
+    EXPECT_EQ(rig_->drive.closes(), closesBefore);
+    EXPECT_EQ(rig_->link.pollerActive(), pollerBefore);
     EXPECT_EQ(vdx::StatusPoller::liveCount(), pollersBefore);
     PortSetForm->combo(2)->setCurrentIndex(1);
     PortSetForm->combo(7)->setCurrentIndex(0);

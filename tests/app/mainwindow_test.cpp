@@ -1,6 +1,9 @@
 // The main window as start-up builds it: caption, fixed geometry, title strip,
-// menu and page switching, the logo's web address, the close query, and the
-// apply sequence of the port settings window as far as the pages and title.
+// menu and page switching, the logo's web address, the close query, the
+// status bar's words for the link and for command outcomes, and the apply
+// sequence of the port settings window as far as the pages, the title and a
+// port that cannot be opened.
+// The program runs once per language (VDX_TEST_LANGUAGE): the windows are built once.
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -27,6 +31,8 @@
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "ui/gui_setform.h"
+#include "support/languages.h"
+#include "support/log_capture.h"
 #include "support/stdout_capture.h"
 
 namespace {
@@ -38,24 +44,6 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls << url; }
-};
-
-// Log lines written while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; });
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    static QStringList& lines() {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    QtMessageHandler previous_;
 };
 
 // What the close query showed, and the button the test pressed.
@@ -108,16 +96,22 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<vdx::GuiPollerView> view_;
     std::unique_ptr<vdx::DriveLink> link_;
+    const bool chinese_ = vdxtest::programLanguage() == "cn";
 
 private slots:
     void initTestCase() {
         vdx::nameModelTables();
+        QVERIFY(vdx::setLanguage(vdxtest::programLanguage()));  // as --lang does, before the windows are built
         VDX_version = VDX_version_release;
         loadMainIconFromStream(icon);
         QApplication::setWindowIcon(icon);
         GUi_mainform();
         mainForm->show();
         view_ = std::make_unique<vdx::GuiPollerView>();
+        vdx::PageOutputs outputs = vdx::pageOutputs();
+        outputs.commandDone = vdx::showCommandOutcome;
+        outputs.linkStatus = vdx::showLinkStatus;
+        view_->setOutputs(std::move(outputs));
         link_ = std::make_unique<vdx::DriveLink>(*view_, pageState);
         Gui_setform({{"/nonexistent/vdx-test-port", "missing"}}, mainForm,
                     [this] { vdx::applyPortSettings(*PortSetForm, *link_); });
@@ -195,11 +189,11 @@ private slots:
         QCOMPARE((QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters}), captions);
     }
 
-    void menuOfTheBuild() {
+    void menuOfTheLanguageInUse() {
         const QList<QAction*> top = mainForm->menuBar()->actions();
         QCOMPARE(top.size(), 3);
-        const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(VDX_language);
-        QCOMPARE(top[0]->text(), VDX_isChineseBuild ? QString("端口设置(&p)") : QString("PORT SET(&p)"));
+        const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(chinese_ ? "cn" : "en");
+        QCOMPARE(top[0]->text(), chinese_ ? QString("端口设置(&p)") : QString("PORT SET(&p)"));
         QCOMPARE(top[0]->shortcut(), QKeySequence("Ctrl+3"));
         QCOMPARE(top[1]->text(), QString("|"));
         QVERIFY(!top[1]->isEnabled());
@@ -271,28 +265,83 @@ private slots:
         for (const QUrl& url : catcher.urls) QCOMPARE(url, QUrl(vdx::makerUrl()));
     }
 
+    void statusBarTellsTheLinkAndCommandOutcomes_data() {
+        QTest::addColumn<int>("what");   // -1: a command outcome, else a LinkPhase
+        QTest::addColumn<int>("error");  // LinkError of the outcome
+        QTest::addColumn<int>("exceptionCode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("logged");
+        const int command = -1;
+        const int none = int(vdx::LinkError::None);
+        QTest::newRow("waiting") << int(vdx::LinkPhase::Waiting) << none << 0 << QString()
+                                 << "Closing the old link; opening /dev/ttyUSB0 in a moment…" << false;
+        QTest::newRow("opened") << int(vdx::LinkPhase::Opened) << none << 0 << QString() << "Link open on /dev/ttyUSB0"
+                                << false;
+        QTest::newRow("open failed") << int(vdx::LinkPhase::OpenFailed) << none << 0 << "No such file or directory"
+                                     << "Cannot open /dev/ttyUSB0: No such file or directory" << false;
+        QTest::newRow("done") << command << none << 0 << QString() << "RUN FWD: done" << false;
+        QTest::newRow("exception") << command << int(vdx::LinkError::Exception) << 3 << "Exception 3"
+                                   << "RUN FWD: exception 3 (illegal data value)" << true;
+        QTest::newRow("no reply") << command << int(vdx::LinkError::Timeout) << 0 << "Connection timed out"
+                                  << "RUN FWD: no reply" << true;
+        QTest::newRow("port error") << command << int(vdx::LinkError::Io) << 0 << "Input/output error"
+                                    << "RUN FWD: port error: Input/output error" << true;
+    }
+    void statusBarTellsTheLinkAndCommandOutcomes() {
+        QFETCH(int, what);
+        QFETCH(int, error);
+        QFETCH(int, exceptionCode);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(bool, logged);
+        mainForm->statusBar()->clearMessage();
+        LogCapture log;
+        if (what < 0) {
+            vdx::CommandOutcome outcome;
+            outcome.kind = vdx::CommandKind::Control;
+            outcome.address = 0x2000;
+            outcome.value = 1;
+            outcome.result.kind = static_cast<vdx::LinkError>(error);
+            outcome.result.exceptionCode = exceptionCode;
+            outcome.result.error = text;
+            vdx::showCommandOutcome(outcome);
+        } else {
+            vdx::showLinkStatus({static_cast<vdx::LinkPhase>(what), QStringLiteral("/dev/ttyUSB0"), text});
+        }
+        QCOMPARE(mainForm->statusBar()->currentMessage(), message);
+        QCOMPARE(log.take(), logged ? QStringList{message} : QStringList{});
+        mainForm->statusBar()->clearMessage();
+    }
+
     // The port cannot be opened: everything but the link is applied all the same.
     void okAppliesModelTitleAndNames() {
         PortSetForm->show();
         QStringList lines;
+        QStringList logLines;
         {
             LogCapture log;
             StdoutCapture out;
             PortSetForm->okButton()->click();
             lines = out.lines();
+            QVERIFY(link_->waitUntilIdle());  // the link thread's open has failed
+            logLines = log.take();
         }
         QVERIFY(PortSetForm->isHidden());
-        QCOMPARE(LogCapture::lines().size(), 1);  // the error text and the port name
-        QVERIFY2(LogCapture::lines()[0].endsWith(" /nonexistent/vdx-test-port"), qPrintable(LogCapture::lines()[0]));
-        QVERIFY(!link_->pollerRunning());
+        QCOMPARE(logLines.size(), 1);  // the error text and the port name
+        QVERIFY2(logLines[0].endsWith(" /nonexistent/vdx-test-port"), qPrintable(logLines[0]));
+        QVERIFY(!link_->pollerActive());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            mainForm->statusBar()->currentMessage().startsWith("Cannot open /nonexistent/vdx-test-port: "),
+            qPrintable(mainForm->statusBar()->currentMessage()), 20000);
         QCOMPARE(lines.value(0), QString("{/nonexistent/vdx-test-port 9600 8 N 1 1}"));
         QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));
         QVERIFY(titleFormatted());
-        const VDX_data& expected = VDX_isChineseBuild ? VDX_data_LX350_cn : VDX_data_LX350;
+        const VDX_data& expected = chinese_ ? VDX_data_LX350_cn : VDX_data_LX350;
         QCOMPARE(VDX_data_main.VDX_code.data(), expected.VDX_code.data());
         QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
         QVERIFY(!VDX_data_main.VDX_code[0].Name.empty());
-        QCOMPARE(VDX_data_main.VDX_code[0].Name, VDX_data_main.VDX_language[0][VDX_isChineseBuild ? 0 : 1]);
+        QCOMPARE(VDX_data_main.VDX_code[0].Name, std::string_view(chinese_ ? "基本功能组" : "Basic function group"));
     }
 
     void okWithoutAnyPortAppliesEverythingButTheLink() {
@@ -303,11 +352,13 @@ private slots:
         empty.show();
         QStringList stdoutLines;
         const qsizetype slot1Chars = data_display_set1->currentText().size();
+        QStringList logLines;
         {
             LogCapture log;
             StdoutCapture out;
             empty.okButton()->click();
             stdoutLines = out.lines();
+            logLines = log.take();
         }
         QVERIFY(empty.isHidden());
         // No settings record without a port; only the control page's refill line
@@ -318,8 +369,8 @@ private slots:
                      .match(stdoutLines[1])
                      .hasMatch(),
                  qPrintable(stdoutLines[1]));
-        QCOMPARE(LogCapture::lines().size(), 1);
-        QVERIFY2(LogCapture::lines()[0].contains("No serial port chosen"), qPrintable(LogCapture::lines()[0]));
+        QCOMPARE(logLines.size(), 1);
+        QVERIFY2(logLines[0].contains("No serial port chosen"), qPrintable(logLines[0]));
         QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));
         QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
     }

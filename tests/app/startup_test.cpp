@@ -1,12 +1,15 @@
-// The whole start-up as the program runs it, with a simulated drive: Gui builds
-// the windows, one Enter in the port settings window connects, and Yes to the
-// close query ends the event loop, stops the poller and lets Gui return.
+// The whole start-up as the program runs it, with the simulated drive on a
+// pseudo-terminal (the one test of the real port path of the program): Gui
+// builds the windows, one Enter in the port settings window connects, the
+// drive's state reaches the lamps, and Yes to the close query ends the event
+// loop, stops the link and lets Gui return.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -14,13 +17,16 @@
 #include "app/gui.h"
 #include "app/gui_page.h"
 #include "app/launch.h"
-#include "link/modbus_client.h"
+#include "link/modbus.h"
 #include "link/poller.h"
 #include "link/settings.h"
 #include "models/catalogue.h"
-#include "ui/gui_setform.h"
 #include "support/stdout_capture.h"
+#include "ui/gui_ImageButton.h"
+#include "ui/gui_control.h"
+#include "ui/gui_list.h"
 #include "ui/gui_setValue.h"
+#include "ui/gui_setform.h"
 
 namespace {
 
@@ -32,8 +38,9 @@ struct Seen {
     QString firstPort;
     QString firstPortDescription;
     QStringList enterLines;
-    int pollersAfterEnter = -1;
-    bool linkOpen = false;
+    bool lampsLit = false;
+    int pollersAfterConnect = -1;
+    QStringList messages;  // the status bar's
     QString queryText;
 };
 Seen seen;
@@ -64,15 +71,20 @@ void script() {
     }
     seen.firstPort = PortSetForm->ports().front().name;
     seen.firstPortDescription = PortSetForm->ports().front().description;
+    QObject::connect(mainForm->statusBar(), &QStatusBar::messageChanged, mainForm, [](const QString& text) {
+        if (!text.isEmpty())
+            seen.messages << text;
+    });
     {
         StdoutCapture out;
         QTest::keyClick(PortSetForm->windowHandle(), Qt::Key_Return);
         seen.enterLines = out.lines();
     }
-    seen.pollersAfterEnter = vdx::StatusPoller::liveCount();
-    seen.linkOpen = vdx::client.get() != nullptr && vdx::client.get()->isOpen();
-    QTest::qWait(300);  // a few poll cycles, with the parameter page shown for some of them
-    Gui_page_SetVisitble(2);
+    // The drive's answers light COM and STOP (it stands still) and the parameter page's Connect.
+    seen.lampsLit = QTest::qWaitFor(
+        [] { return !img_COM->isHidden() && !img_STOP->isHidden() && !img_Connect->isHidden(); }, 20000);
+    seen.pollersAfterConnect = vdx::StatusPoller::liveCount();
+    Gui_page_SetVisitble(2);  // the poller idles between its state reads while the parameter page shows
     QTest::qWait(100);
     answerYes();
     mainForm->close();
@@ -106,10 +118,12 @@ TEST(Startup, OneEnterConnectsAndYesEndsTheProgramCleanly) {
               (QStringList{"13 0 PortSetForm快捷键触发", "{" + seen.firstPort + " 9600 8 N 1 1}", "0"}));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^t: \\d+ ns,  \\d+ ms \\d+$")).match(seen.enterLines[3]).hasMatch())
         << seen.enterLines[3].toStdString();
-    EXPECT_EQ(seen.pollersAfterEnter, 1);
-    EXPECT_TRUE(seen.linkOpen);
+    EXPECT_TRUE(seen.lampsLit);
+    EXPECT_EQ(seen.pollersAfterConnect, 1);
+    EXPECT_EQ(seen.messages.value(0), "Link open on " + seen.firstPort) << seen.messages.join('|').toStdString();
     EXPECT_EQ(seen.queryText, "Exit or not?");
     EXPECT_EQ(vdx::StatusPoller::liveCount(), 0);  // stopped before the windows went
+    EXPECT_EQ(vdx::driveLink, nullptr);
     EXPECT_EQ(mainForm, nullptr);
     EXPECT_EQ(PortSetForm, nullptr);
     EXPECT_EQ(ValueSetForm, nullptr);

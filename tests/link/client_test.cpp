@@ -7,9 +7,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <map>
 #include <thread>
 
 #include "link/modbus_client.h"
+#include "models/catalogue.h"
+#include "models/rules.h"
 #include "link/serial_linux.h"
 #include "link_fixtures.h"
 
@@ -124,6 +127,75 @@ TEST(ClientOverPty, ALateReplyIsNeverTakenForTheNextRequests) {
     }
 }
 
+TEST(ClientOverPty, FailuresCarryTheProgramsOwnWords) {
+    struct Case {
+        LineFault fault;
+        uint8_t exceptionCode;
+        LinkError kind;
+        const char* text;
+    } cases[] = {
+        {LineFault::Exception, 0, LinkError::BadReply, "Exception reply with the invalid code 0"},
+        {LineFault::Exception, 3, LinkError::Exception, "Illegal data value"},
+        {LineFault::ForeignStation, 0, LinkError::ForeignStation, "Reply from another station, or noise on the line"},
+    };
+    for (const auto& c : cases) {
+        SimOptions o;
+        o.exceptionCode = c.exceptionCode;
+        Link link(o, 115200);
+        link.drive.setFault(c.fault);
+        const ReadResult r = link.client.readHoldingRegisters(kMaxFrequencyCode, 1);
+        EXPECT_EQ(r.kind, c.kind) << c.text;
+        EXPECT_EQ(r.error.toStdString(), c.text);
+        const WriteResult w = link.client.writeSingleRegister(kCommandSourceRam, 1);
+        EXPECT_EQ(w.kind, c.kind) << c.text;
+        EXPECT_EQ(w.error.toStdString(), c.text);
+    }
+}
+
+TEST(ClientOverPty, EveryNthReplyLateNeverGivesAReadAnotherRegistersValue) {
+    // Each register holds a value of its own; every third reply comes late by
+    // the delay in the table, longer than the time-out each time. Whatever the
+    // client gives back as a success must be the register's own value.
+    std::vector<uint16_t> registers;
+    for (const VDX_code& row : VDX_data_LX350.VDX_code) {
+        if (!row.FirstMenu && registers.size() < 8)
+            registers.push_back(functionCodeAddress(row));
+    }
+    for (auto late : {600ms, 900ms, 1100ms, 1500ms, 3000ms}) {
+        SimOptions o;
+        o.slowDelay = late;
+        Link link(o, 115200);
+        std::map<uint16_t, uint16_t> value;
+        for (std::size_t i = 0; i < registers.size(); ++i) {
+            value[registers[i]] = static_cast<uint16_t>(101 + i);
+            ASSERT_TRUE(link.drive.setRegister(registers[i], value[registers[i]]));
+        }
+        link.drive.setFault(LineFault::SlowReply, 3);
+        int answered = 0;
+        for (int n = 0; n < 7; ++n) {
+            const uint16_t reg = registers[static_cast<std::size_t>(n) % registers.size()];
+            const ReadResult r = link.client.readHoldingRegisters(reg, 1);
+            if (r.ok()) {
+                ++answered;
+                EXPECT_EQ(r.values, std::vector<uint16_t>{value[reg]}) << late.count() << " ms, read " << n;
+            }
+        }
+        link.drive.setFault(LineFault::None);
+        EXPECT_GE(answered, 2) << late.count() << " ms";
+        // Once the drive has caught up, the line is in step again: every
+        // register reads as itself (a read may still fail while it catches up).
+        for (uint16_t reg : registers) {
+            ReadResult r;
+            for (int attempt = 0; attempt < 6 && !r.ok(); ++attempt) {
+                r = link.client.readHoldingRegisters(reg, 1);
+                if (r.ok())
+                    EXPECT_EQ(r.values, std::vector<uint16_t>{value[reg]}) << late.count() << " ms";
+            }
+            EXPECT_TRUE(r.ok()) << late.count() << " ms";
+        }
+    }
+}
+
 TEST(ClientOverPty, KeepsTheLineSilentBeforeEveryRequest) {
     for (int baud : {9600, 115200}) {
         Link link({}, baud);
@@ -224,6 +296,7 @@ TEST(ClientOverPty, APortThatVanishesFailsEveryTransaction) {
         const ReadResult r = c.readHoldingRegisters(0x3000, 1);
         EXPECT_FALSE(r.ok());
         EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_NE(r.error, "Connection reset by peer");  // a serial device has no peer
     }
     EXPECT_FALSE(c.writeSingleRegister(0x2000, 1).ok());
     c.close();

@@ -14,7 +14,7 @@
 #include "link/register_map.h"
 #include "link_fixtures.h"
 #include "models/catalogue.h"
-#include "support/fake_registers.h"
+#include "support/fake_link.h"
 
 using namespace vdx;
 using namespace linktest;
@@ -33,45 +33,10 @@ Modbusinis portSettings(const char* port = "/dev/ttyFAKE0") {
     return s;
 }
 
-// Holds the drive's transactions at will: while closed, the next transaction
-// waits in the gate (on the link thread) until it is opened again.
-class Gate {
-public:
-    void close() {
-        std::lock_guard lock(m_);
-        open_ = false;
-    }
-    void open() {
-        {
-            std::lock_guard lock(m_);
-            open_ = true;
-        }
-        cv_.notify_all();
-    }
-    // Waits until a transaction sits in the closed gate.
-    bool waitHeld() {
-        std::unique_lock lock(m_);
-        return cv_.wait_for(lock, 20s, [&] { return held_ > 0; });
-    }
-    void pass(const FakeDrive::Request&) {
-        std::unique_lock lock(m_);
-        ++held_;
-        cv_.notify_all();
-        cv_.wait(lock, [&] { return open_; });
-        --held_;
-    }
-
-private:
-    std::mutex m_;  // Protects open_ and held_.
-    std::condition_variable cv_;
-    bool open_ = true;
-    int held_ = 0;
-};
-
 class LinkThread : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::loadDriveRegisters(drive, VDX_data_LX350);
+        fakelink::setUpDrive(drive, VDX_data_LX350);
         for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
     }
     std::unique_ptr<DriveLink> makeLink() {
@@ -227,19 +192,19 @@ TEST_F(LinkThread, LeavingStopsThePollerFirst) {
 }
 
 TEST_F(LinkThread, AUserCommandGoesOnTheWireRightAfterTheTransactionUnderWay) {
-    Gate gate;
-    drive.setGate([&](const FakeDrive::Request& r) { gate.pass(r); });
+    fakelink::TransactionGate gate;
+    gate.install(drive);
     auto link = makeLink();
     run(*link);
     ASSERT_TRUE(writesTo(0x0006, 1));
-    gate.close();
+    gate.holdWhen([](const FakeDrive::Request& r) { return r.function == 3; });
     ASSERT_TRUE(gate.waitHeld());  // a poll read is under way
     const std::size_t before = drive.requestCount();
     const uint64_t stop = link->sendWrite(CommandKind::Control, kControlWordRegister,
                                           static_cast<uint16_t>(DriveCommand::DecelerateStop));
     const uint64_t setpoint = link->sendWrite(CommandKind::Setpoint, kSpeedSetpointRegister, 5000);
     EXPECT_EQ(setpoint, stop + 1);
-    gate.open();
+    EXPECT_TRUE(gate.release());
     ASSERT_TRUE(drive.waitFor([&](const auto& l) { return l.size() >= before + 3; }));
     const auto log = drive.requests();
     EXPECT_EQ(log[before].function, 3);  // the poll read that was under way
@@ -321,19 +286,16 @@ TEST_F(LinkThread, TransferStepsWithoutALinkFailClosedAndLeavingReleasesAWaiting
     EXPECT_EQ(link->write(0x0004, 2).kind, LinkError::Closed);
 
     // A step held in the drive while the link is destroyed: the step ends, the destructor joins.
-    Gate gate;
-    drive.setGate([&](const FakeDrive::Request& r) {
-        if (r.address == 0xF00E)
-            gate.pass(r);
-    });
+    fakelink::TransactionGate gate;
+    gate.install(drive);
+    gate.holdWhen([](const FakeDrive::Request& r) { return r.address == 0xF00E; });
     run(*link);
     ASSERT_TRUE(writesTo(0x0006, 1));
-    gate.close();
     DriveLink* raw = link.get();
     auto step = std::async(std::launch::async, [raw] { return raw->read(0xF00E, 1); });
     ASSERT_TRUE(gate.waitHeld());
     auto destroyed = std::async(std::launch::async, [&] { link.reset(); });
-    gate.open();
+    EXPECT_TRUE(gate.release());
     destroyed.get();
     EXPECT_TRUE(step.get().ok());  // the step under way was finished, not cut
     EXPECT_EQ(StatusPoller::liveCount(), 0);
@@ -345,7 +307,7 @@ TEST(LinkThreadRealTime, TheReplaceWaitEndsWhenTheLinkIsDestroyed) {
     timing.replaceWait = std::chrono::hours(1);
     FakeClock driveClock;
     FakeDrive drive(driveClock, timing);
-    testsupport::loadDriveRegisters(drive, VDX_data_LX350);
+    fakelink::setUpDrive(drive, VDX_data_LX350);
     RecordingView view;
     PageState page;
     {

@@ -8,7 +8,7 @@
 #include "link/register_map.h"
 #include "link_fixtures.h"
 #include "models/catalogue.h"
-#include "support/fake_registers.h"
+#include "support/fake_link.h"
 
 using namespace vdx;
 using namespace linktest;
@@ -21,7 +21,7 @@ constexpr uint16_t kSetFrequency = 0x1001;
 
 struct Rig {
     explicit Rig(const VDX_data& table = VDX_data_LX350) : drive(clock, timing), transport(drive.connect()) {
-        testsupport::loadDriveRegisters(drive, table);
+        fakelink::setUpDrive(drive, table);
         EXPECT_EQ(transport->open(), "");
         pollerTable = PollerTable::from(table);
         for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
@@ -276,7 +276,7 @@ TEST(Poller, AFailedReadAfterAGoodStateStartsTheNextCycleAndKeepsTheLamps) {
         LinkError kind;
         const char* text;
     } cases[] = {{kFaultCodeRegister, LinkError::BadCrc, "Invalid CRC"},
-                 {kRunningFrequency, LinkError::ForeignStation, "Response not from requested slave"},
+                 {kRunningFrequency, LinkError::ForeignStation, "Reply from another station, or noise on the line"},
                  {kRunningFrequency, LinkError::Timeout, "Connection timed out"}};
     for (const auto& c : cases) {
         Rig rig;

@@ -1,7 +1,9 @@
-// Model lookup and name fill; the outcome depends on the build language.
+// Model lookup and name fill; lookup and names follow the language in use,
+// so those tests run in each language.
 #include <gtest/gtest.h>
 
 #include "models/catalogue.h"
+#include "support/languages.h"
 
 using namespace vdx;
 
@@ -13,6 +15,15 @@ protected:
         VDX_data_main = VDX_data{};
     }
 };
+
+// The same, in each language: GetParam() is "en" or "cn".
+class CatalogueInLanguage : public Catalogue, public ::testing::WithParamInterface<std::string_view> {
+protected:
+    const vdxtest::LanguageScope language_{GetParam()};
+    const bool chinese_ = GetParam() == "cn";
+};
+INSTANTIATE_TEST_SUITE_P(Languages, CatalogueInLanguage, ::testing::ValuesIn(vdxtest::kLanguages),
+                         vdxtest::LanguageName());
 }  // namespace
 
 TEST_F(Catalogue, StartsEmptyAndNamesEveryTable) {
@@ -30,7 +41,7 @@ TEST_F(Catalogue, StartsEmptyAndNamesEveryTable) {
     EXPECT_EQ(VDX_data_LX220.VDX_model_name, "LX220");
 }
 
-TEST_F(Catalogue, LookupPicksTheTableOfTheBuildLanguage) {
+TEST_P(CatalogueInLanguage, LookupPicksTheTableOfTheLanguage) {
     struct Case {
         const char* model;
         VDX_data* en;
@@ -44,11 +55,25 @@ TEST_F(Catalogue, LookupPicksTheTableOfTheBuildLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         ASSERT_TRUE(lookupModel(c.model));
-        const VDX_data* want = VDX_isChineseBuild ? c.cn : c.en;
+        const VDX_data* want = chinese_ ? c.cn : c.en;
         EXPECT_EQ(VDX_data_main.VDX_code.data(), want->VDX_code.data()) << "the lists are the table's own";
         EXPECT_EQ(VDX_data_main.VDX_display.data(), want->VDX_display.data());
         EXPECT_EQ(VDX_data_main.VDX_model_name, want->VDX_model_name);
         EXPECT_EQ(VDX_data_main.VDX_RUN_HZ, want->VDX_RUN_HZ);
+    }
+}
+
+TEST_F(Catalogue, EachLookupAndFillTakesTheLanguageOfItsTime) {
+    for (const std::string_view language : {"cn", "en", "cn"}) {
+        SCOPED_TRACE(language);
+        const vdxtest::LanguageScope inUse(language);
+        ASSERT_TRUE(lookupModel("LX470"));
+        fillNames();
+        const VDX_data& want = language == "cn" ? VDX_data_LX470_cn : VDX_data_LX470;
+        EXPECT_EQ(VDX_data_main.VDX_code.data(), want.VDX_code.data());
+        const LanguageRow& names = VDX_data_main.VDX_language[0];
+        ASSERT_NE(names[0], names[1]);  // Chinese and English differ
+        EXPECT_EQ(VDX_data_main.VDX_code[0].Name, names[language == "cn" ? 0 : 1]);
     }
 }
 
@@ -60,23 +85,23 @@ TEST_F(Catalogue, UnknownModelKeepsTheActiveTable) {
     }
 }
 
-TEST_F(Catalogue, NameFillFollowsTheBuildLanguage) {
+TEST_P(CatalogueInLanguage, NameFillFollowsTheLanguage) {
     ASSERT_TRUE(lookupModel("NV45"));
     fillNames();
     ASSERT_FALSE(VDX_data_main.VDX_code.empty());
     const auto& first = VDX_data_main.VDX_code[0];
-    EXPECT_EQ(first.Name, VDX_isChineseBuild ? "基本功能组" : "Basic function group");
+    EXPECT_EQ(first.Name, chinese_ ? "基本功能组" : "Basic function group");
     // P0.04's options: option 2 is the communication command channel
     for (const auto& r : VDX_data_main.VDX_code) {
         if (!r.FirstMenu && r.GroupAddr == 0xF0 && r.SerialAddr == 4) {
-            EXPECT_EQ(r.Name, VDX_isChineseBuild ? "运行指令来源" : "Run command source");
+            EXPECT_EQ(r.Name, chinese_ ? "运行指令来源" : "Run command source");
             ASSERT_FALSE(r.Opt.empty());
             const bool chineseText = r.Opt[0][3].Name.find("LED") != std::string_view::npos &&
                                      r.Opt[0][3].Name != "Communication command channel (LED flashes)";
-            EXPECT_EQ(chineseText, VDX_isChineseBuild);
+            EXPECT_EQ(chineseText, chinese_);
         }
     }
-    // LX220 shows English names in either build
+    // LX220 shows English names in either language
     ASSERT_TRUE(lookupModel("LX220"));
     fillNames();
     ASSERT_FALSE(VDX_data_main.VDX_code.empty());

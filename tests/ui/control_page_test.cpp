@@ -1,6 +1,7 @@
 // The control page on screen (offscreen platform): layout, start-up drawing,
 // range switch and speed read-out, retained needles, read-out format, monitor
-// slot refill; then buttons and the setpoint against a simulated drive.
+// slot refill; then buttons and the setpoint through a drive link on a fake drive.
+// The program runs once per language (VDX_TEST_LANGUAGE): the page is built once.
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -11,24 +12,26 @@
 
 #include <memory>
 
-#include "sim/simulated_drive.h"
+#include "common/timing.h"
 #include "link/modbus.h"
-#include "link/modbus_client.h"
 #include "link/register_map.h"
-#include "link/settings.h"
 #include "models/catalogue.h"
+#include "support/fake_link.h"
+#include "support/stdout_capture.h"
 #include "ui/colors.h"
-#include "values/dial_gauges.h"
+#include "ui/control_fixtures.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
+#include "ui/pictures.h"
+#include "values/speed_setpoint.h"
+#include "support/languages.h"
 #include "support/stdout_capture.h"
 #include "ui/control_fixtures.h"
+#include "values/dial_gauges.h"
 
 using controltest::items;
 using controltest::kWait;
 using controltest::monitorNames;
-using controltest::settingsFor;
-using controltest::writes;
 
 namespace {
 
@@ -58,6 +61,7 @@ class ControlPageTest : public QObject {
 private:
     std::unique_ptr<QWidget> page_;
     vdx::PageState state_;
+    const bool chinese_ = vdxtest::programLanguage() == "cn";
 
     QList<vdx::ImageButton*> buttons() const { return page_->findChildren<vdx::ImageButton*>(); }
 
@@ -79,6 +83,7 @@ private:
 
 private slots:
     void initTestCase() {
+        QVERIFY(vdx::setLanguage(vdxtest::programLanguage()));  // as --lang does, before the page is built
         VDX_data_main = VDX_data{};  // start-up: no active table yet
         page_ = std::make_unique<QWidget>();
         page_->resize(1280, 700);
@@ -89,7 +94,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        vdx::client.set(nullptr);
+        vdx::driveLink = nullptr;
         Gui_control_publishTo(nullptr);
     }
 
@@ -123,8 +128,15 @@ private slots:
 
         QStringList captions;
         for (const QLabel* label : page_->findChildren<QLabel*>()) captions << label->text();
-        QVERIFY(captions.contains(VDX_isChineseBuild ? QStringLiteral("速度控制") : QStringLiteral("Speed Control")));
+        QVERIFY(captions.contains(chinese_ ? QStringLiteral("速度控制") : QStringLiteral("Speed Control")));
+        QVERIFY(!captions.contains(chinese_ ? QStringLiteral("Speed Control") : QStringLiteral("速度控制")));
         QVERIFY(captions.contains(QStringLiteral("(10000=P0-14)")));
+
+        // The background, first on the page, is the one of the language.
+        auto* background = dynamic_cast<vdx::ImageView*>(page_->children().first());
+        QVERIFY(background != nullptr);
+        const QImage panel = vdx::decodePicture(chinese_ ? controlPanel_cnBytes : controlPanelBytes);
+        QCOMPARE(background->picture(), panel.convertToFormat(background->picture().format()));
 
         // Lamps: 37 x 36 at left 87, all dark.
         const std::pair<vdx::ImageView*, int> lamps[] = {
@@ -141,7 +153,12 @@ private slots:
         for (int i = 0; i < 7; ++i) {
             QCOMPARE(b[i]->pos(), places[i]);
             QCOMPARE(b[i]->size(), b[i]->frameSize());
-            QVERIFY(!b[i]->picture().isNull());
+            // the picture of the button's name in the language: "btn_RUN_FWD_cnBytes" in Chinese
+            const std::string picture =
+                std::string(vdx::kControlButtons[i].picture) + (chinese_ ? "_cnBytes" : "Bytes");
+            const QImage strip = vdx::decodePicture(vdx::pictureBytes(picture));
+            QVERIFY2(!strip.isNull(), picture.c_str());
+            QCOMPARE(b[i]->picture(), strip.convertToFormat(b[i]->picture().format()));
         }
 
         // Later widgets lie above earlier ones: the needle boxes over the faces, editSpeed over the needle.
@@ -175,11 +192,24 @@ private slots:
         QCOMPARE(data_display_out6, data_display_s[5].out);
     }
 
-    void buttonsWithoutAClientWriteNothing() {
-        QVERIFY(!vdx::client.get());
+    void buttonsWithoutALinkWriteNothing() {
+        QVERIFY(vdx::driveLink == nullptr);
         canvas_QC = false;
         for (vdx::ImageButton* b : buttons()) QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(!canvas_QC.load());
+
+        // A link that was never asked to open (no OK yet) takes no command either.
+        vdx::FakeClock clock;
+        fakelink::RecordingLinkView view;
+        fakelink::FakeLink rig(view, state_, clock);
+        vdx::driveLink = &rig.link;
+        for (vdx::ImageButton* b : buttons()) QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(pressEnter("1500"), QStringList{"1500 13 0"});
+        QVERIFY(rig.link.waitUntilIdle());
+        vdx::driveLink = nullptr;
+        QVERIFY(!canvas_QC.load());
+        QCOMPARE(rig.drive.requestCount(), std::size_t{0});
+        QVERIFY(view.outcomes().empty());
     }
 
     void setpointWithoutAClientStillEchoesAndClamps() {
@@ -307,7 +337,7 @@ private slots:
             int charsBefore;
             const char* first;
         };
-        const bool cn = VDX_isChineseBuild;
+        const bool cn = chinese_;
         const Step steps[] = {
             {"NV45", 0, cn ? "空" : "Null"},
             {"LX210", cn ? 1 : 4, "Null"},  // no Chinese twin
@@ -336,23 +366,31 @@ private slots:
     }
 
     void buttonsAndSetpointReachTheDrive() {
-        vdx::sim::SimulatedDrive drive;
-        QVERIFY2(drive.error().empty(), drive.error().c_str());
-        Modbusini = settingsFor(drive);
-        const vdx::InitResult init = vdx::modbusinit();
-        QVERIFY2(init.error.isEmpty(), qPrintable(init.error));
+        // A link on a fake drive, open, its poller stopped: the drive sees the commands alone.
+        vdx::FakeClock clock;
+        fakelink::RecordingLinkView view;
+        fakelink::FakeLink rig(view, state_, clock);
+        rig.link.modbusRun(fakelink::settingsFor("/dev/ttyVDX1"), vdx::PollerTable::from(VDX_data_main));
+        rig.link.stopPoller();
+        QVERIFY(rig.link.waitUntilIdle());
+        vdx::driveLink = &rig.link;
 
         const QList<vdx::ImageButton*> b = buttons();
         for (int i = 0; i < b.size(); ++i) {
             canvas_QC = false;
-            drive.clearRequests();
+            rig.drive.clearRequests();
             QTest::mouseClick(b[i], Qt::LeftButton);
             QVERIFY(canvas_QC.load());
-            const auto w = writes(drive.requests());
+            QVERIFY(rig.link.waitUntilIdle());
+            const auto w = rig.writes();
             QCOMPARE(w.size(), std::size_t{1});
             QCOMPARE(w[0].address, vdx::kControlWordRegister);
             QCOMPARE(w[0].value, static_cast<uint16_t>(i + 1));
-            QCOMPARE(w[0].station, uint8_t{1});
+            QCOMPARE(rig.drive.requestCount(), std::size_t{1});
+            const vdx::CommandOutcome done = view.outcomes().back();
+            QCOMPARE(done.kind, vdx::CommandKind::Control);
+            QCOMPARE(done.value, static_cast<uint16_t>(i + 1));
+            QVERIFY(done.result.ok());
         }
 
         struct Case {
@@ -368,19 +406,21 @@ private slots:
             {"1.5", -1, "1.5"},           {"2147483648", -1, "2147483648"},
         };
         for (const Case& c : cases) {
-            drive.clearRequests();
+            rig.drive.clearRequests();
             QCOMPARE(pressEnter(c.text), QStringList{QString::fromLatin1(c.text) + " 13 0"});
             QCOMPARE(editSetpoint->text(), QString::fromLatin1(c.shown));
-            const auto w = writes(drive.requests());
+            QVERIFY(rig.link.waitUntilIdle());
+            const auto w = rig.writes();
             if (c.word < 0) {
-                QVERIFY2(w.empty(), c.text);
+                QVERIFY2(rig.drive.requestCount() == 0, c.text);
             } else {
                 QCOMPARE(w.size(), std::size_t{1});
                 QCOMPARE(w[0].address, vdx::kSpeedSetpointRegister);
                 QCOMPARE(int{w[0].value}, c.word);
+                QCOMPARE(view.outcomes().back().kind, vdx::CommandKind::Setpoint);
             }
         }
-        vdx::client.set(nullptr);
+        vdx::driveLink = nullptr;
     }
 };
 

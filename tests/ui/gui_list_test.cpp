@@ -1,6 +1,7 @@
 // The parameter page as the user sees it: widgets, columns and glyphs, data
 // requests, double clicks on headers and the value column, reset, and the
-// file operations through the page (dialogs included).
+// file operations through the page (dialogs included). The program runs once
+// per language (VDX_TEST_LANGUAGE): the page is built once.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -16,13 +17,14 @@
 
 #include <memory>
 
-#include "link/modbus_client.h"
+#include "link/modbus.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
 #include "values/list_rows.h"
+#include "support/languages.h"
 #include "support/log_capture.h"
 #include "ui/pictures.h"
 #include "support/stdout_capture.h"
@@ -74,6 +76,7 @@ private:
     QStringList buildLog_;
     bool dialogsBeforeUse_ = true;
     QTemporaryDir dir_;
+    const bool chinese_ = vdxtest::programLanguage() == "cn";
 
     std::span<VDX_code> table() const { return VDX_data_main.VDX_code; }
     vdx::ListView1Model* model() const { return lv1->itemModel(); }
@@ -131,6 +134,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
+        QVERIFY(vdx::setLanguage(vdxtest::programLanguage()));  // as --lang does, before the page is built
         vdx::nameModelTables();
         QVERIFY(vdx::lookupModel("LX210"));
         vdx::fillNames();
@@ -182,7 +186,7 @@ private slots:
         QVERIFY(img_ListSide->proportional());
         QVERIFY(img_ListSide->transparent());
         QCOMPARE(img_ListSide->picture().size(), QSize(300, 562));
-        const QImage side = vdx::decodePicture(VDX_isChineseBuild ? listSidePanel_cnBytes : listSidePanelBytes);
+        const QImage side = vdx::decodePicture(chinese_ ? listSidePanel_cnBytes : listSidePanelBytes);
         QCOMPARE(img_ListSide->picture(), side.convertToFormat(img_ListSide->picture().format()));
 
         QCOMPARE(img_Connect->parentWidget(), pnlListSide);
@@ -202,7 +206,7 @@ private slots:
         };
         const Button buttons[] = {
             {btn_Reset2, "btn_Reset2", {15, 31}, {91, 29}},
-            {btn_Upload, "btn_Upload", {15, 72}, {VDX_isChineseBuild ? 120 : 126, 29}},
+            {btn_Upload, "btn_Upload", {15, 72}, {chinese_ ? 120 : 126, 29}},
             {btn_Download, "btn_Download", {165, 72}, {120, 29}},
             {btn_Save, "btn_Save", {15, 372}, {120, 29}},
         };
@@ -210,15 +214,17 @@ private slots:
             QCOMPARE(b.button->parentWidget(), pnlListSide);
             QCOMPARE(b.button->geometry(), QRect(b.pos, b.size));
             QCOMPARE(b.button->frameCount(), 3);
-            const QImage strip =
-                vdx::decodePicture(vdx::buttonPicture(QString::fromLatin1(b.name), VDX_isChineseBuild));
-            QCOMPARE(b.button->picture().size(), strip.size());
+            // the picture of the button's name in the language: "btn_Upload_cnBytes" in Chinese
+            const std::string picture = std::string(b.name) + (chinese_ ? "_cnBytes" : "Bytes");
+            const QImage strip = vdx::decodePicture(vdx::pictureBytes(picture));
+            QVERIFY2(!strip.isNull(), picture.c_str());
+            QCOMPARE(b.button->picture(), strip.convertToFormat(b.button->picture().format()));
         }
 
         QCOMPARE(edit_FilePath->parentWidget(), pnlListSide);
         QCOMPARE(edit_FilePath->geometry(), QRect(15, 140, 190, 40));
         QCOMPARE(btn_OpenFile->geometry(), QRect(210, 140, 80, 30));
-        QCOMPARE(btn_OpenFile->text(), VDX_isChineseBuild ? QStringLiteral("打开文件") : QStringLiteral("Open File"));
+        QCOMPARE(btn_OpenFile->text(), chinese_ ? QStringLiteral("打开文件") : QStringLiteral("Open File"));
 
         QCOMPARE(pnlListView->parentWidget(), page_);
         QCOMPARE(pnlListView->geometry(), QRect(30, 25, 930, 560));
@@ -265,8 +271,7 @@ private slots:
         const int widths[] = {410, 290, 70, 70, 60};
         QCOMPARE(model()->columnCount(), 5);
         for (int c = 0; c < 5; ++c) {
-            QCOMPARE(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
-                     (VDX_isChineseBuild ? cn : en)[c]);
+            QCOMPARE(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), (chinese_ ? cn : en)[c]);
             QCOMPARE(lv1->horizontalHeader()->sectionSize(c), widths[c]);
         }
         QCOMPARE(lv1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
@@ -453,7 +458,7 @@ private slots:
     }
 
     void readAllWithoutALinkRenewsTheTexts() {
-        QVERIFY(!vdx::client);
+        QVERIFY(vdx::driveLink == nullptr);
         table()[1].CurrentValue = 7;
         table()[1].CurrentValueValid = true;
         LogCapture log;

@@ -1,6 +1,7 @@
-// Read all and write all as the page's buttons run them, against the simulated drive
-// on a pseudo-terminal: addresses with and without "EEPROM", a drive that
-// answers only some registers, and a silent drive stopped with Cancel.
+// Read all and write all as the page's buttons run them, through a drive link
+// on a fake drive (test time: a silent drive's time-outs pass at once):
+// addresses with and without "EEPROM", a drive that answers only some
+// registers, a silent drive stopped with Cancel, and a link not yet opened.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,46 +14,35 @@
 
 #include <memory>
 
-#include "sim/simulated_drive.h"
-#include "link/modbus_client.h"
+#include "common/timing.h"
+#include "link/modbus.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "ui/gui_list.h"
 #include "values/list_rows.h"
+#include "support/languages.h"
+#include "support/fake_link.h"
 #include "support/log_capture.h"
+#include "ui/gui_list.h"
 #include "ui/transfer_dialog.h"
+#include "values/list_rows.h"
 #include "values/value_text.h"
 
-using vdx::sim::SimOptions;
-using vdx::sim::SimRequest;
-using vdx::sim::SimulatedDrive;
+using Request = vdx::FakeDrive::Request;
 
 namespace {
 
-constexpr int kBaud = 115200;
-
-Modbusinis settingsFor(const SimulatedDrive& drive) {
-    Modbusinis s;
-    s.Address = QString::fromStdString(drive.devicePath());
-    s.BaudRate = kBaud;
-    s.DataBits = 8;
-    s.Parity = QStringLiteral("N");
-    s.StopBits = 1;
-    s.InverterAddress = 1;
-    return s;
-}
-
-std::vector<std::pair<uint16_t, uint16_t>> writesOf(const std::vector<SimRequest>& log) {
+std::vector<std::pair<uint16_t, uint16_t>> writesOf(const std::vector<Request>& log) {
     std::vector<std::pair<uint16_t, uint16_t>> out;
-    for (const SimRequest& r : log)
+    for (const Request& r : log)
         if (r.function == 6)
             out.emplace_back(r.address, r.value);
     return out;
 }
 
-std::vector<uint16_t> readsOf(const std::vector<SimRequest>& log) {
+std::vector<uint16_t> readsOf(const std::vector<Request>& log) {
     std::vector<uint16_t> out;
-    for (const SimRequest& r : log)
+    for (const Request& r : log)
         if (r.function == 3)
             out.push_back(r.address);
     return out;
@@ -65,10 +55,11 @@ constexpr bool kThreadSanitizer = false;
 #endif
 
 // Watches the transfer dialog while it runs: remembers what it showed and
-// presses Cancel once `cancelWhen(rows done)` holds.
+// presses Cancel once `cancelWhen(rows done)` holds, then runs `afterCancel`.
 class DialogWatch : public QObject {
 public:
-    explicit DialogWatch(std::function<bool(int)> cancelWhen = {}) : cancelWhen_(std::move(cancelWhen)) {
+    explicit DialogWatch(std::function<bool(int)> cancelWhen = {}, std::function<void()> afterCancel = {})
+        : cancelWhen_(std::move(cancelWhen)), afterCancel_(std::move(afterCancel)) {
         qApp->installEventFilter(this);
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
@@ -105,9 +96,12 @@ private:
             cancelled = true;
             d->cancelButton()->click();
             buttonDisabledAfterCancel = !d->cancelButton()->isEnabled();
+            if (afterCancel_)
+                afterCancel_();
         }
     }
     std::function<bool(int)> cancelWhen_;
+    std::function<void()> afterCancel_;
     QPointer<vdx::TransferDialog> dialog_;
     QTimer timer_;
 };
@@ -157,8 +151,8 @@ protected:
         app_ = nullptr;
     }
     void TearDown() override {
-        vdx::client.set(nullptr);
-        drive_.reset();
+        vdx::driveLink = nullptr;
+        rig_.reset();
         clearValues();
         chk_EEPROM->setChecked(false);
     }
@@ -182,18 +176,16 @@ protected:
             r.CurrentValueValid = false;
         }
     }
-    // A drive of `model` on a pseudo-terminal and the shared client on it.
+    // The program's link, open on a fake drive of `model` at standstill, its
+    // poller stopped: the drive sees the transfer alone.
     void connect(const VDX_data& model) {
-        vdx::client.set(nullptr);
-        SimOptions options;
-        options.table = &model;
-        options.baudRate = kBaud;
-        options.lineTiming = false;
-        drive_ = std::make_unique<SimulatedDrive>(options);
-        ASSERT_EQ(drive_->error(), "");
-        auto c = std::make_shared<vdx::ModbusClient>(settingsFor(*drive_));
-        ASSERT_EQ(c->open().toStdString(), "");
-        vdx::client.set(c);
+        rig_ = std::make_unique<fakelink::FakeLink>(view_, page_, clock_);
+        fakelink::setUpDrive(rig_->drive, model);
+        rig_->link.modbusRun(fakelink::settingsFor(QStringLiteral("/dev/ttyVDX1")), vdx::PollerTable::from(model));
+        rig_->link.stopPoller();
+        ASSERT_TRUE(rig_->link.waitUntilIdle());
+        rig_->drive.clearRequests();
+        vdx::driveLink = &rig_->link;
     }
     std::size_t rowOf(uint16_t group, uint16_t serial) const {
         for (std::size_t i = 0; i < table().size(); ++i)
@@ -220,8 +212,20 @@ protected:
     static inline char* argv_[] = {name_, nullptr};
     static inline QApplication* app_ = nullptr;
     static inline QCheckBox* eeprom_ = nullptr;
-    std::unique_ptr<SimulatedDrive> drive_;
+    vdx::FakeClock clock_;
+    vdx::PageState page_;
+    fakelink::RecordingLinkView view_;
+    std::unique_ptr<fakelink::FakeLink> rig_;
 };
+
+// The same, in each language (the dialog's captions): GetParam() is "en" or "cn".
+class TransferInLanguage : public Transfer, public ::testing::WithParamInterface<std::string_view> {
+protected:
+    const vdxtest::LanguageScope language_{GetParam()};
+    const bool chinese_ = GetParam() == "cn";
+};
+INSTANTIATE_TEST_SUITE_P(Languages, TransferInLanguage, ::testing::ValuesIn(vdxtest::kLanguages),
+                         vdxtest::LanguageName());
 
 TEST_F(Transfer, WriteAllWithAndWithoutEeprom) {
     activate("LX210");
@@ -243,25 +247,25 @@ TEST_F(Transfer, WriteAllWithAndWithoutEeprom) {
     table()[p1].CurrentValueValid = true;
 
     chk_EEPROM->setChecked(true);
-    drive_->clearRequests();
+    rig_->drive.clearRequests();
     LogCapture log;
     vdx::writeAllParameters();
-    EXPECT_EQ(writesOf(drive_->requests()), (std::vector<std::pair<uint16_t, uint16_t>>{
-                                                {0xF002, 1}, {0xF100, 2}, {0xF100, 2}, {0x1F01, 1}, {0xA503, 3}}));
-    EXPECT_TRUE(readsOf(drive_->requests()).empty());
+    EXPECT_EQ(writesOf(rig_->drive.requests()), (std::vector<std::pair<uint16_t, uint16_t>>{
+                                                    {0xF002, 1}, {0xF100, 2}, {0xF100, 2}, {0x1F01, 1}, {0xA503, 3}}));
+    EXPECT_TRUE(readsOf(rig_->drive.requests()).empty());
 
     chk_EEPROM->setChecked(false);
-    drive_->clearRequests();
+    rig_->drive.clearRequests();
     vdx::writeAllParameters();
-    EXPECT_EQ(writesOf(drive_->requests()),
+    EXPECT_EQ(writesOf(rig_->drive.requests()),
               (std::vector<std::pair<uint16_t, uint16_t>>{{0x0002, 1}, {0x0100, 2}, {0x0100, 2}, {0x4503, 3}}));
     EXPECT_TRUE(ownLines(log).isEmpty());  // write all logs nothing
 
     // nothing valid: nothing written
     vdx::resetParameters();
-    drive_->clearRequests();
+    rig_->drive.clearRequests();
     vdx::writeAllParameters();
-    EXPECT_EQ(drive_->requestCount(), std::size_t(0));
+    EXPECT_EQ(rig_->drive.requestCount(), std::size_t(0));
 }
 
 TEST_F(Transfer, ReadAllFillsEveryParameter) {
@@ -273,14 +277,14 @@ TEST_F(Transfer, ReadAllFillsEveryParameter) {
             continue;
         const uint16_t fc = vdx::functionCodeAddress(table()[i]);
         const uint16_t value = static_cast<uint16_t>(i * 7 % 50);
-        EXPECT_TRUE(drive_->setRegister(fc, value));
+        rig_->drive.set(fc, value);
         want[i] = value;
     }
-    drive_->clearRequests();
+    rig_->drive.clearRequests();
     LogCapture log;
     DialogWatch watch;
     vdx::readAllParameters();
-    const std::vector<uint16_t> reads = readsOf(drive_->requests());
+    const std::vector<uint16_t> reads = readsOf(rig_->drive.requests());
     EXPECT_EQ(reads.size(), parameterCount());
     for (const auto& [i, value] : want) {
         EXPECT_TRUE(table()[i].CurrentValueValid);
@@ -315,7 +319,7 @@ TEST_F(Transfer, ReadAllFromADriveThatAnswersSomeRegisters) {
     for (const VDX_code& r : table()) {
         if (r.FirstMenu)
             continue;
-        const std::optional<uint16_t> value = drive_->registerValue(vdx::functionCodeAddress(r));
+        const std::optional<uint16_t> value = rig_->drive.get(vdx::functionCodeAddress(r));
         EXPECT_TRUE(r.CurrentValueValid);
         if (value) {
             EXPECT_EQ(r.CurrentValue, *value);
@@ -330,29 +334,40 @@ TEST_F(Transfer, ReadAllFromADriveThatAnswersSomeRegisters) {
     checkTexts();
     const QStringList lines = ownLines(log);
     EXPECT_EQ(lines.size(), qsizetype(answered + refused));
-    EXPECT_EQ(lines.filter(QStringLiteral(":\t Illegal data address")).size(), qsizetype(refused));
+    // the drive's exception 2: illegal data address
+    EXPECT_EQ(lines.filter(QStringLiteral(":\t Exception 2")).size(), qsizetype(refused));
     EXPECT_LT(rowOf(0xB2, 1), table().size());  // LX220's own group B2
-    EXPECT_TRUE(lines.contains(QStringLiteral("B2.1:\t Illegal data address")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("B2.1:\t Exception 2")));
 }
 
-TEST_F(Transfer, CancelStopsASilentDriveAndKeepsWhatWasRead) {
+TEST_P(TransferInLanguage, CancelStopsASilentDriveAndKeepsWhatWasRead) {
     activate("LX210");
     connect(VDX_data_LX210);
-    drive_->setSilentAfter(3);  // three answers, then silence (500 ms time-outs)
-    drive_->clearRequests();
+    // Three answers, then silence; the fifth read is held under way until
+    // Cancel has been pressed in the dialog.
+    rig_->gate.holdWhen([this, n = 0](const Request&) mutable {
+        if (++n == 4)
+            rig_->drive.failAll(vdx::FakeFailure{vdx::LinkError::Timeout, 0});
+        return n == 5;
+    });
     LogCapture log;
-    DialogWatch watch([](int done) { return done >= 4; });
+    bool heldAtCancel = false;
+    DialogWatch watch([](int done) { return done >= 4; }, [&] { heldAtCancel = rig_->gate.release(); });
     vdx::readAllParameters();
+    EXPECT_TRUE(heldAtCancel);  // the dialog answered Cancel while a read was under way
     EXPECT_TRUE(watch.seen);
     EXPECT_TRUE(watch.modal);
     EXPECT_TRUE(watch.cancelled);
     EXPECT_TRUE(watch.buttonDisabledAfterCancel);
-    EXPECT_EQ(watch.title.toStdString(), VDX_isChineseBuild ? "下载" : "DownLoad");
+    EXPECT_EQ(watch.title.toStdString(), chinese_ ? "下载" : "DownLoad");
     EXPECT_TRUE(watch.firstLabel.endsWith(QStringLiteral("/ %1").arg(parameterCount())))
         << watch.firstLabel.toStdString();
-    const std::vector<uint16_t> reads = readsOf(drive_->requests());
-    EXPECT_TRUE(reads.size() >= 4 && reads.size() <= 6) << QString::number(reads.size()).toStdString();
-    EXPECT_TRUE(reads.size() < parameterCount());
+    EXPECT_TRUE(watch.firstLabel.startsWith(chinese_ ? QString::fromUtf8("正在从变频器读取参数：")
+                                                     : QStringLiteral("Reading parameters from the drive: ")))
+        << watch.firstLabel.toStdString();
+    // the read under way at Cancel was the last
+    EXPECT_EQ(readsOf(rig_->drive.requests()).size(), std::size_t(5));
+    EXPECT_LT(std::size_t(5), parameterCount());
     // the three answered rows are kept, the rest stays unread
     std::size_t valid = 0;
     for (const VDX_code& r : table()) valid += r.CurrentValueValid ? 1 : 0;
@@ -360,28 +375,45 @@ TEST_F(Transfer, CancelStopsASilentDriveAndKeepsWhatWasRead) {
     for (std::size_t k = 0; k < 3; ++k) {
         const std::size_t i = k + 1;  // P0 header is row 0, its parameters follow
         EXPECT_TRUE(table()[i].CurrentValueValid);
-        EXPECT_EQ(table()[i].CurrentValue, *drive_->registerValue(vdx::functionCodeAddress(table()[i])));
+        EXPECT_EQ(table()[i].CurrentValue, *rig_->drive.get(vdx::functionCodeAddress(table()[i])));
     }
     checkTexts();
-    EXPECT_TRUE(ownLines(log).filter(QStringLiteral(":\t Connection timed out")).size() >= 1);
+    EXPECT_EQ(ownLines(log).filter(QStringLiteral(":\t Connection timed out")).size(), 2);
     EXPECT_FALSE(vdx::transferRunning());
 }
 
-TEST_F(Transfer, CancelStopsWriteAllToASilentDrive) {
+TEST_P(TransferInLanguage, CancelStopsWriteAllToASilentDrive) {
     activate("LX210");
     connect(VDX_data_LX210);
     for (VDX_code& r : table()) {
         r.CurrentValue = 0;
         r.CurrentValueValid = !r.FirstMenu;
     }
-    drive_->setSilentAfter(0);
-    drive_->clearRequests();
-    DialogWatch watch([](int done) { return done >= 1; });
+    // A silent drive; the second write is held under way until Cancel.
+    rig_->drive.failAll(vdx::FakeFailure{vdx::LinkError::Timeout, 0});
+    rig_->gate.holdWhen([n = 0](const Request&) mutable { return ++n == 2; });
+    bool heldAtCancel = false;
+    DialogWatch watch([](int done) { return done >= 1; }, [&] { heldAtCancel = rig_->gate.release(); });
     chk_EEPROM->setChecked(true);
     vdx::writeAllParameters();
     EXPECT_TRUE(watch.cancelled);
-    EXPECT_EQ(watch.title.toStdString(), VDX_isChineseBuild ? "更新" : "UpLoad");
-    const std::size_t writes = writesOf(drive_->requests()).size();
-    EXPECT_TRUE(writes >= 1 && writes <= 3) << QString::number(writes).toStdString();
+    EXPECT_TRUE(heldAtCancel);
+    EXPECT_EQ(watch.title.toStdString(), chinese_ ? "更新" : "UpLoad");
+    EXPECT_EQ(writesOf(rig_->drive.requests()).size(), std::size_t(2));
     for (const VDX_code& r : table()) EXPECT_EQ(r.CurrentValueValid, !r.FirstMenu);  // write all changes no value
+}
+
+TEST_F(Transfer, ALinkNotYetOpenedTransfersNothing) {
+    activate("LX210");
+    // The program's link exists, but no OK has asked it to open a port.
+    rig_ = std::make_unique<fakelink::FakeLink>(view_, page_, clock_);
+    vdx::driveLink = &rig_->link;
+    table()[1].CurrentValue = 7;
+    table()[1].CurrentValueValid = true;
+    vdx::writeAllParameters();
+    vdx::readAllParameters();
+    EXPECT_EQ(table()[1].CurrentValue, 7);
+    EXPECT_EQ(tempData[1].CurrentString, PrintValue(table()[1]));  // read all still renews the texts
+    EXPECT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_EQ(rig_->drive.requestCount(), std::size_t(0));
 }

@@ -6,9 +6,9 @@
 #include <QTextCursor>
 #include <QWidget>
 
-#include "models/catalogue.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/pictures.h"
+#include "support/languages.h"
 
 using vdx::ImageButton;
 using vdx::ImageView;
@@ -31,8 +31,8 @@ private slots:
     void buttonPictureFollowsTheLanguage();
     void unknownNamesGetTheOrangeButton_data();
     void unknownNamesGetTheOrangeButton();
-    void newImageButtonInTheBuildLanguage_data();
-    void newImageButtonInTheBuildLanguage();
+    void newImageButtonInTheLanguageInUse_data();
+    void newImageButtonInTheLanguageInUse();
     void framesFollowPointerAndPress();
     void newImageIsALampAt30();
     void proportionalImagesFitFromTheTopLeft();
@@ -82,23 +82,39 @@ void ImageButtonTest::unknownNamesGetTheOrangeButton() {
     QCOMPARE(button->size(), QSize(133, 34));
 }
 
-void ImageButtonTest::newImageButtonInTheBuildLanguage_data() {
+void ImageButtonTest::newImageButtonInTheLanguageInUse_data() {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QSize>("english");
-    QTest::addColumn<QSize>("chinese");
-    QTest::newRow("RUN FWD") << "btn_RUN_FWD" << QSize(133, 34) << QSize(133, 34);
-    QTest::newRow("JOG REV") << "btn_JOG_REV" << QSize(132, 34) << QSize(133, 34);  // its English strip is 398 wide
-    QTest::newRow("Decelerate STOP") << "btn_Decelerate_STOP" << QSize(133, 34) << QSize(133, 34);
-    QTest::newRow("Reset") << "btn_Reset2" << QSize(91, 29) << QSize(91, 29);
-    QTest::newRow("UpLoad") << "btn_Upload" << QSize(126, 29) << QSize(120, 29);
-    QTest::newRow("DownLoad") << "btn_Download" << QSize(120, 29) << QSize(120, 29);
-    QTest::newRow("Save") << "btn_Save" << QSize(120, 29) << QSize(120, 29);
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("picture");
+    struct Button {
+        const char* row;
+        const char* name;
+        QSize english;
+        QSize chinese;
+    };
+    const Button buttons[] = {
+        {"RUN FWD", "btn_RUN_FWD", {133, 34}, {133, 34}},
+        {"JOG REV", "btn_JOG_REV", {132, 34}, {133, 34}},  // its English strip is 398 wide
+        {"Decelerate STOP", "btn_Decelerate_STOP", {133, 34}, {133, 34}},
+        {"Reset", "btn_Reset2", {91, 29}, {91, 29}},
+        {"UpLoad", "btn_Upload", {126, 29}, {120, 29}},
+        {"DownLoad", "btn_Download", {120, 29}, {120, 29}},
+        {"Save", "btn_Save", {120, 29}, {120, 29}},
+    };
+    for (const Button& b : buttons) {
+        const QString name = QString::fromLatin1(b.name);
+        QTest::addRow("%s, en", b.row) << "en" << name << b.english << name + "Bytes";
+        QTest::addRow("%s, cn", b.row) << "cn" << name << b.chinese << name + "_cnBytes";
+    }
 }
 
-void ImageButtonTest::newImageButtonInTheBuildLanguage() {
+void ImageButtonTest::newImageButtonInTheLanguageInUse() {
+    QFETCH(QString, language);
     QFETCH(QString, name);
-    QFETCH(QSize, english);
-    QFETCH(QSize, chinese);
+    QFETCH(QSize, size);
+    QFETCH(QString, picture);
+    const vdxtest::LanguageScope inUse(language.toStdString());
     QWidget panel;
     ImageButton* button = vdx::NewImageButton(&panel, name);
     QCOMPARE(button->parentWidget(), &panel);
@@ -106,8 +122,8 @@ void ImageButtonTest::newImageButtonInTheBuildLanguage() {
     QVERIFY(button->autoSize());
     QCOMPARE(button->pos(), QPoint(0, 0));
     QVERIFY(button->isVisibleTo(&panel));
-    QCOMPARE(button->size(), VDX_isChineseBuild ? chinese : english);
-    QCOMPARE(button->picture(), vdx::decodePicture(vdx::buttonPicture(name, VDX_isChineseBuild)));
+    QCOMPARE(button->size(), size);
+    QCOMPARE(button->picture(), vdx::decodePicture(vdx::pictureBytes(picture.toStdString())));
 }
 
 void ImageButtonTest::framesFollowPointerAndPress() {

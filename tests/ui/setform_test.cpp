@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_setform.h"
+#include "support/languages.h"
 #include "support/stdout_capture.h"
 
 using vdx::PortListEntry;
@@ -70,9 +70,25 @@ private slots:
             QCOMPARE(c.labels[static_cast<std::size_t>(i)], chinese ? chineseLabels[i] : english[i]);
     }
 
-    void windowShowsTheBuildLanguage() {
-        const vdx::PortSetCaptions c = vdx::portSetCaptions(VDX_language);
-        QCOMPARE(form_->windowTitle(), VDX_isChineseBuild ? QString("设置") : QString("Set"));
+    // The window is made in the language in use at the time.
+    void windowShowsTheLanguageInUse_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("firstLabel");
+        QTest::newRow("en") << "en" << "Set" << "COM";
+        QTest::newRow("cn") << "cn" << "设置" << "通讯端口";
+    }
+    void windowShowsTheLanguageInUse() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, firstLabel);
+        const QByteArray bytes = language.toUtf8();
+        const std::string_view name(bytes.constData(), bytes.size());
+        const vdxtest::LanguageScope inUse(name);
+        build({{"COM3", "USB-SERIAL CH340"}});
+        QCOMPARE(form_->windowTitle(), title);
+        QCOMPARE(form_->label(1)->text(), firstLabel);
+        const vdx::PortSetCaptions c = vdx::portSetCaptions(name);
         for (int row = 1; row <= 8; ++row)
             QCOMPARE(form_->label(row)->text(), c.labels[static_cast<std::size_t>(row - 1)]);
         QCOMPARE(form_->okButton()->text(), QString("OK"));

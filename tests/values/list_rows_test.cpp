@@ -7,6 +7,7 @@
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "values/list_rows.h"
+#include "support/languages.h"
 #include "support/log_capture.h"
 
 using namespace vdx;
@@ -179,7 +180,15 @@ TEST(ListRows, IndexAgreesWithTheWalkOnEveryTable) {
     }
 }
 
-TEST(ListRows, RowsOfTheActiveTable) {
+// The rows of the active table, in each language: GetParam() is "en" or "cn".
+class ListRowsInLanguage : public ::testing::TestWithParam<std::string_view> {
+protected:
+    const vdxtest::LanguageScope language_{GetParam()};
+};
+INSTANTIATE_TEST_SUITE_P(Languages, ListRowsInLanguage, ::testing::ValuesIn(vdxtest::kLanguages),
+                         vdxtest::LanguageName());
+
+TEST_P(ListRowsInLanguage, RowsOfTheActiveTable) {
     nameModelTables();
     ASSERT_TRUE(lookupModel("LX210"));
     fillNames();
@@ -196,11 +205,11 @@ TEST(ListRows, RowsOfTheActiveTable) {
     }
     EXPECT_TRUE(sawPP);
 
-    // a table with a Chinese twin shows the names of the build language
+    // a table with a Chinese twin shows the names of the language
     ASSERT_TRUE(lookupModel("NV45"));
     fillNames();
     tempData.rebuild(VDX_data_main.VDX_code);
-    EXPECT_EQ(tempData[0].Code, VDX_isChineseBuild ? "◆ P0 基本功能组" : "◆ P0 Basic function group");
+    EXPECT_EQ(tempData[0].Code, GetParam() == "cn" ? "◆ P0 基本功能组" : "◆ P0 Basic function group");
     tempData.rebuild({});
 }
 

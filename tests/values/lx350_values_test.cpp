@@ -7,8 +7,9 @@
 #include "models/rules.h"
 #include "values/value_edit.h"
 #include "values/value_text.h"
+#include "support/languages.h"
 
-// The option texts of the active NV45 table, in the build's language.
+// The option texts of the active NV45 table, in each language.
 namespace {
 VDX_code* findRow(uint16_t group, uint16_t serial) {
     for (VDX_code& row : VDX_data_main.VDX_code)
@@ -22,9 +23,18 @@ bool matches(const std::string& text, const char* pattern) {
         .match(QString::fromStdString(text))
         .hasMatch();
 }
+
+// GetParam() is "en" or "cn".
+class ActiveTableValues : public ::testing::TestWithParam<std::string_view> {
+protected:
+    const vdxtest::LanguageScope language_{GetParam()};
+    const bool chinese_ = GetParam() == "cn";
+};
+INSTANTIATE_TEST_SUITE_P(Languages, ActiveTableValues, ::testing::ValuesIn(vdxtest::kLanguages),
+                         vdxtest::LanguageName());
 }  // namespace
 
-TEST(ActiveTableValues, OptionTextsOfNV45) {
+TEST_P(ActiveTableValues, OptionTextsOfNV45) {
     vdx::nameModelTables();
     ASSERT_TRUE(vdx::lookupModel("NV45"));
     vdx::fillNames();
@@ -47,7 +57,7 @@ TEST(ActiveTableValues, OptionTextsOfNV45) {
     const vdx::ValueDialogLayout layout = vdx::layoutValueDialog(row, {});
     ASSERT_EQ(layout.lists.size(), 2u);
 
-    if (VDX_isChineseBuild) {
+    if (chinese_) {
         EXPECT_TRUE(matches(hex, "2:[^|。]*[\\x{4e00}-\\x{9fff}][^|。]*。")) << hex;
         EXPECT_TRUE(matches(dec, "Dec0,2:[^|]*[\\x{4e00}-\\x{9fff}][^|]*\\|Dec1,1:[^|]*[\\x{4e00}-\\x{9fff}][^|]*\\|"))
             << dec;
@@ -68,7 +78,7 @@ TEST(ActiveTableValues, OptionTextsOfNV45) {
     EXPECT_EQ(PrintValue(row), "50.00");
 }
 
-TEST(ActiveTableValues, MoreRowsOfNV45) {
+TEST_P(ActiveTableValues, MoreRowsOfNV45) {
     vdx::nameModelTables();
     ASSERT_TRUE(vdx::lookupModel("NV45"));
     vdx::fillNames();
@@ -94,7 +104,7 @@ TEST(ActiveTableValues, MoreRowsOfNV45) {
     row.CurrentValue = 1;
     const std::string hex = PrintValue(row);
 
-    if (VDX_isChineseBuild) {
+    if (chinese_) {
         EXPECT_TRUE(matches(bits, "(Bit\\d+,[01]:[^|]*[\\x{4e00}-\\x{9fff}][^|]*\\|){16}")) << bits;
         EXPECT_TRUE(matches(hex, "1:[^。]*[\\x{4e00}-\\x{9fff}][^。]*。1:[^。]*[\\x{4e00}-\\x{9fff}][^。]*。")) << hex;
     } else {

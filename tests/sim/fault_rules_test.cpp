@@ -16,6 +16,7 @@ TEST(FaultRules, ReadAndPrintBackTheSameRule) {
         {"late 900 register 0x1002", "late 900 register 0x1002"},
         {"exception 3 register 61454", "exception 3 register 0xF00E"},
         {"exception register 0xf00e", "exception 4 register 0xF00E"},
+        {"exception 0", "exception 0"},  // no code at all: a broken reply
         {"garbage 5 every 10", "garbage 5 every 10"},
         {"truncate 4 fraction 0.1 seed 7", "truncate 4 fraction 0.1 seed 7"},
         {"truncate fraction 0.25", "truncate 3 fraction 0.25 seed 1"},
@@ -72,7 +73,7 @@ TEST(FaultRules, BadTextIsRefusedWithTheReason) {
         {"late -5", "late takes a delay in ms from 0 to 60000, not '-5'"},
         {"late 60001", "not '60001'"},
         {"late abc", "not 'abc'"},
-        {"exception 0", "exception takes an exception code from 1 to 255"},
+        {"exception -1", "exception takes an exception code from 0 to 255, not '-1'"},
         {"exception 256 register 3", "not '256'"},
         {"garbage 0", "garbage takes a byte count from 1 to 256"},
         {"truncate 300", "truncate takes the bytes kept"},

@@ -56,7 +56,7 @@ void usage() {
         "  bad-crc             the reply's checksum is wrong\n"
         "  foreign             the reply comes from another station\n"
         "  bad-reply           a read answers one register short, a write echoes another value\n"
-        "  exception [CODE]    an exception reply with CODE (default 4)\n"
+        "  exception [CODE]    an exception reply with CODE, 0-255 (default 4; 0 is no valid code)\n"
         "  late [MS]           the reply comes MS late (default 800); also: slow\n"
         "  garbage [N]         N random bytes (default 4), then the proper reply\n"
         "  truncate [K]        the reply cut after K bytes (default 3)\n"
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         } else if (a == "--slow") {
             defaults.delay = std::chrono::milliseconds(numberArg(0, 60000));
         } else if (a == "--exception") {
-            defaults.exceptionCode = static_cast<uint8_t>(numberArg(1, 255));
+            defaults.exceptionCode = static_cast<uint8_t>(numberArg(0, 255));
         } else if (a == "--silent-after") {
             options.silentAfter = static_cast<int>(numberArg(0, 1000000000));
         } else if (a == "--drive-fault") {

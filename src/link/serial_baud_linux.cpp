@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "link/serial_linux.h"
+
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
 namespace vdx::serial {
@@ -32,6 +34,22 @@ int applyBaudRate(int fd, int baud) {
         return errno;
     if (check.c_ospeed != static_cast<speed_t>(baud))
         return EINVAL;
+    return 0;
+}
+
+int readLineSettings(int fd, LineReading& out) {
+    struct termios2 tio {};
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return errno;
+    out.baudRate = static_cast<int>(tio.c_ospeed);
+    switch (tio.c_cflag & CSIZE) {
+        case CS5: out.dataBits = 5; break;
+        case CS6: out.dataBits = 6; break;
+        case CS7: out.dataBits = 7; break;
+        default: out.dataBits = 8; break;
+    }
+    out.parity = (tio.c_cflag & PARENB) == 0 ? 'N' : (tio.c_cflag & PARODD) != 0 ? 'O' : 'E';
+    out.stopBits = (tio.c_cflag & CSTOPB) != 0 ? 2 : 1;
     return 0;
 }
 

@@ -16,6 +16,18 @@ void releaseExclusive(int fd);
 // Sets a rate that the termios constants lack (14400, 28800) and checks it took.
 int applyBaudRate(int fd, int baud);
 
+// The rate and character framing a terminal is set to, read with TCGETS2 so
+// that rates without a termios constant read as themselves. On the master of
+// a pseudo-terminal these are the settings its slave side was given; a
+// pseudo-terminal always reports 8 data bits and no parity, whatever was set.
+struct LineReading {
+    int baudRate = 0;
+    int dataBits = 8;
+    char parity = 'N';
+    int stopBits = 1;
+};
+int readLineSettings(int fd, LineReading& out);
+
 // DTR and RTS off; a port without modem lines (a pseudo-terminal) is left alone.
 void clearModemLines(int fd);
 

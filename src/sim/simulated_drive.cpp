@@ -6,32 +6,17 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "link/register_map.h"
+#include "link/serial_linux.h"
 #include "models/catalogue.h"
 
 namespace vdx::sim {
-
-std::optional<LineFault> lineFaultFromText(std::string_view t) {
-    if (t == "none")
-        return LineFault::None;
-    if (t == "no-reply")
-        return LineFault::NoReply;
-    if (t == "bad-crc")
-        return LineFault::BadCrc;
-    if (t == "foreign")
-        return LineFault::ForeignStation;
-    if (t == "exception")
-        return LineFault::Exception;
-    if (t == "slow")
-        return LineFault::SlowReply;
-    if (t == "bad-reply")
-        return LineFault::BadReply;
-    return std::nullopt;
-}
 
 const VDX_data* tableForModel(std::string_view name) {
     if (const VDX_data* table = modelTable(name, false))
@@ -52,37 +37,56 @@ timespec toTimespec(Clock::time_point t) {
     return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
+// The termios constant of a rate, B0 for a rate without one.
+speed_t speedConstant(int baud) {
+    switch (baud) {
+        case 300: return B300;
+        case 600: return B600;
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        case 921600: return B921600;
+        default: return B0;
+    }
+}
+
 }  // namespace
 
 SimulatedDrive::SimulatedDrive(SimOptions options)
-    : options_(options),
-      model_(options.table != nullptr ? *options.table : VDX_data_LX350, options.behaviour),
-      fault_(options.fault),
-      faultEvery_(std::max(1, options.faultEvery)),
-      silentAt_(options.silentAfter),
-      replyDelay_(options.replyDelay) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) {
-        error_ = errnoText("posix_openpt");
+    : options_(std::move(options)),
+      line_{options_.baudRate, options_.dataBits, options_.parity, options_.stopBits},
+      model_(options_.table != nullptr ? *options_.table : VDX_data_LX350, options_.behaviour),
+      replyDelay_(options_.replyDelay) {
+    std::vector<FaultRule> rules = options_.faults;
+    if (options_.fault != LineFault::None)
+        rules.push_back(legacyRule(options_.fault, options_.faultEvery));
+    if (options_.silentAfter >= 0) {
+        FaultRule silent;
+        silent.kind = LineFault::SilentAfter;
+        silent.count = options_.silentAfter;
+        rules.push_back(silent);
+    }
+    for (const FaultRule& rule : rules) {
+        if (const std::string problem = checkFaultRule(rule); !problem.empty()) {
+            error_ = "fault " + describeFaultRule(rule) + ": " + problem;
+            return;
+        }
+        faults_.push_back(activate(rule));
+    }
+    if (options_.baudRate <= 0) {
+        error_ = "baud rate " + std::to_string(options_.baudRate) + ": not a rate";
         return;
     }
-    char name[128] = {};
-    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0) {
-        error_ = errnoText("pseudo-terminal");
-        shutdown();
+    error_ = openPort();
+    if (!error_.empty())
         return;
-    }
-    path_ = name;
-    // Held open so that the line stays raw and usable between two masters' sessions.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios tio{};
-    if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) {
-        error_ = errnoText(name);
-        shutdown();
-        return;
-    }
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave_, TCSANOW, &tio);
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         error_ = errnoText("pipe");
@@ -91,7 +95,6 @@ SimulatedDrive::SimulatedDrive(SimOptions options)
     }
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -103,6 +106,48 @@ SimulatedDrive::~SimulatedDrive() {
         ::close(wakeWrite_);
 }
 
+std::string SimulatedDrive::openPort() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return errnoText("posix_openpt");
+    char name[128] = {};
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+        const std::string why = errnoText("pseudo-terminal");
+        ::close(master);
+        return why;
+    }
+    // The line starts raw at the configured rate. The pseudo-terminal keeps
+    // its settings while the master is open, across its clients' sessions;
+    // nothing but the clients holds the slave side, so that the master sees
+    // when the last of them has gone (see releasePort).
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    if (slave < 0 || ::tcgetattr(slave, &tio) != 0) {
+        const std::string why = errnoText(name);
+        if (slave >= 0)
+            ::close(slave);
+        ::close(master);
+        return why;
+    }
+    ::cfmakeraw(&tio);
+    const speed_t speed = speedConstant(options_.baudRate);
+    if (speed != B0)
+        ::cfsetspeed(&tio, speed);
+    if (options_.stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    else
+        tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    if (speed == B0)
+        serial::applyBaudRate(slave, options_.baudRate);
+    ::close(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    master_ = master;
+    std::lock_guard lock(mutex_);
+    path_ = name;
+    return {};
+}
+
 void SimulatedDrive::shutdown() {
     stop_.store(true);
     if (wakeWrite_ >= 0) {
@@ -111,27 +156,50 @@ void SimulatedDrive::shutdown() {
     }
     if (thread_.joinable())
         thread_.join();
-    if (slave_ >= 0)
-        ::close(slave_);
     if (master_ >= 0)
         ::close(master_);
-    slave_ = master_ = -1;
+    master_ = -1;
 }
 
 void SimulatedDrive::disappear() {
     shutdown();
 }
 
+std::string SimulatedDrive::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+std::string SimulatedDrive::devicePath() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+SimLine SimulatedDrive::line() const {
+    std::lock_guard lock(mutex_);
+    return line_;
+}
+
+std::chrono::microseconds SimulatedDrive::frameTime(const SimLine& line, std::size_t bytes) {
+    if (line.baudRate <= 0)
+        return std::chrono::microseconds(0);
+    const int bits = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+    return std::chrono::microseconds(static_cast<long long>(bytes) * bits * 1'000'000 / line.baudRate);
+}
+
+std::chrono::microseconds SimulatedDrive::silence(const SimLine& line) {
+    if (line.baudRate > 19200 || line.baudRate <= 0)
+        return std::chrono::microseconds(1750);
+    const int bits = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+    return std::chrono::microseconds(35LL * bits * 1'000'000 / (10LL * line.baudRate));
+}
+
 std::chrono::microseconds SimulatedDrive::frameTime(std::size_t bytes) const {
-    const int bits = 1 + options_.dataBits + (options_.parity == 'N' ? 0 : 1) + options_.stopBits;
-    return std::chrono::microseconds(static_cast<long long>(bytes) * bits * 1'000'000 / options_.baudRate);
+    return frameTime(line(), bytes);
 }
 
 std::chrono::microseconds SimulatedDrive::silence() const {
-    if (options_.baudRate > 19200)
-        return std::chrono::microseconds(1750);
-    const int bits = 1 + options_.dataBits + (options_.parity == 'N' ? 0 : 1) + options_.stopBits;
-    return std::chrono::microseconds(35LL * bits * 1'000'000 / (10LL * options_.baudRate));
+    return silence(line());
 }
 
 bool SimulatedDrive::sleepUntil(Clock::time_point t) {
@@ -154,13 +222,31 @@ bool SimulatedDrive::sleepUntil(Clock::time_point t) {
     }
 }
 
+void SimulatedDrive::readLine(SimLine& line) {
+    serial::LineReading reading;
+    if (serial::readLineSettings(master_, reading) != 0 || reading.baudRate <= 0)
+        return;
+    SimLine next = line;
+    next.baudRate = reading.baudRate;
+    next.stopBits = reading.stopBits;
+    if (next == line)
+        return;
+    line = next;
+    std::lock_guard lock(mutex_);
+    line_ = next;
+}
+
 void SimulatedDrive::run() {
     using namespace std::chrono;
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);  // frame times of 100 µs need a tight wake-up
-    const auto gap = std::max<microseconds>(silence(), milliseconds(2));
+    SimLine line = this->line();
     std::vector<uint8_t> buf;
     Clock::time_point lastByte{};
+    // While nobody holds the slave side, the port is looked at from time to
+    // time (at once when its last client has just gone): see releasePort.
+    Clock::time_point nextPortCheck{};
     while (!stop_.load()) {
+        const auto gap = std::max<microseconds>(silence(line), milliseconds(2));
         int timeout = 100;
         if (!buf.empty()) {
             const auto left = duration_cast<milliseconds>(lastByte + gap - Clock::now()).count() + 1;
@@ -170,22 +256,37 @@ void SimulatedDrive::run() {
         const int rc = ::poll(p, 2, timeout);
         if (stop_.load())
             break;
-        if (rc > 0 && (p[0].revents & POLLIN)) {
+        bool hungUp = rc > 0 && (p[0].revents & (POLLHUP | POLLERR)) != 0 && (p[0].revents & POLLIN) == 0;
+        if (rc > 0 && (p[0].revents & POLLIN) != 0) {
             uint8_t chunk[512];
             const ssize_t n = ::read(master_, chunk, sizeof chunk);
+            if (n < 0 && errno == EIO)
+                hungUp = true;
             if (n > 0) {
                 const auto now = Clock::now();
-                if (buf.empty() && options_.lineTiming && lineQuietSince_ != Clock::time_point{} &&
-                    now - lineQuietSince_ < silence()) {
-                    std::lock_guard lock(mutex_);
-                    ++violations_;
+                if (buf.empty()) {
+                    readLine(line);  // a frame begins: at the rate the client set
+                    if (options_.lineTiming && lineQuietSince_ != Clock::time_point{} &&
+                        now - lineQuietSince_ < silence(line)) {
+                        std::lock_guard lock(mutex_);
+                        ++violations_;
+                    }
                 }
                 buf.insert(buf.end(), chunk, chunk + n);
                 lastByte = now;
             }
-        } else if (rc > 0 && (p[0].revents & (POLLHUP | POLLERR))) {
-            ::poll(p + 1, 1, 10);  // nobody on the line: idle a little
         }
+        if (hungUp) {
+            // Nobody holds the slave side: make sure that the next client can open it.
+            buf.clear();
+            if (Clock::now() >= nextPortCheck)
+                nextPortCheck = releasePort() ? Clock::now() + milliseconds(100) : Clock::time_point{};
+            pollfd w{wakeRead_, POLLIN, 0};
+            ::poll(&w, 1, 10);  // idle a little: the master reports the hang-up until the next open
+            continue;
+        }
+        if (rc >= 0)
+            nextPortCheck = {};
         // Frames: functions 3 and 6 by their fixed length, anything else as the
         // burst the line carried up to a silence.
         while (buf.size() >= 2) {
@@ -195,7 +296,7 @@ void SimulatedDrive::run() {
                 if (buf[6] == (crc & 0xFF) && buf[7] == (crc >> 8)) {
                     std::vector<uint8_t> frame(buf.begin(), buf.begin() + 8);
                     buf.erase(buf.begin(), buf.begin() + 8);
-                    handleFrame(frame, lastByte);
+                    handleFrame(frame, lastByte, line);
                     continue;
                 }
             }
@@ -206,7 +307,7 @@ void SimulatedDrive::run() {
             if (frame.size() >= 4) {
                 const uint16_t crc = crc16(std::span<const uint8_t>(frame.data(), frame.size() - 2));
                 if (frame[frame.size() - 2] == (crc & 0xFF) && frame[frame.size() - 1] == (crc >> 8))
-                    handleFrame(frame, lastByte);
+                    handleFrame(frame, lastByte, line);
             }
         }
         if (buf.size() == 1 && Clock::now() - lastByte >= gap)
@@ -214,7 +315,122 @@ void SimulatedDrive::run() {
     }
 }
 
-void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival) {
+bool SimulatedDrive::releasePort() {
+    // A client killed while it held the port exclusively (TIOCEXCL) leaves the
+    // flag on the pseudo-terminal, and the next open is refused. Called while
+    // nobody holds the slave side, so a flag found set is such a leftover,
+    // unless a client is opening the port right now: then it holds the port's
+    // advisory lock, or the line is no longer hung up. The flag is cleared
+    // through a slave descriptor of the drive's own.
+    const std::string path = devicePath();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        bool settled = true;
+#ifdef TIOCGEXCL
+        int held = 0;
+        if (::ioctl(fd, TIOCGEXCL, &held) == 0 && held != 0) {
+            settled = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (settled) {
+                ::ioctl(fd, TIOCNXCL);
+                ::flock(fd, LOCK_UN);
+            }
+        }
+#endif
+        ::close(fd);
+        return settled;
+    }
+    if (errno != EBUSY)
+        return true;
+    // Only a privileged process opens a terminal held exclusively: unless a
+    // client has just opened it, a new pseudo-terminal replaces this one.
+    // Closing the old master first frees its number, which the new one then
+    // usually gets again.
+    pollfd line{master_, 0, 0};
+    if (::poll(&line, 1, 0) != 1 || (line.revents & POLLHUP) == 0)
+        return false;
+    ::close(master_);
+    master_ = -1;
+    const std::string why = openPort();
+    std::function<void(const PortEvent&)> hook;
+    std::string now;
+    {
+        std::lock_guard lock(mutex_);
+        if (!why.empty())
+            error_ = why;
+        hook = portHook_;
+        now = path_;
+    }
+    if (why.empty() && hook)
+        hook(PortEvent{now, now != path});
+    return true;
+}
+
+SimulatedDrive::ActiveFault SimulatedDrive::activate(const FaultRule& rule) {
+    return ActiveFault{rule, 0, std::mt19937(rule.seed)};
+}
+
+FaultRule SimulatedDrive::legacyRule(LineFault fault, int every) const {
+    FaultRule rule;
+    rule.kind = fault;
+    rule.delay = options_.slowDelay;
+    rule.exceptionCode = options_.exceptionCode;
+    if (every > 1 && fault != LineFault::SilentAfter) {
+        rule.pace = FaultRule::Pace::Every;
+        rule.every = every;
+    }
+    return rule;
+}
+
+SimulatedDrive::Shaping SimulatedDrive::shapeLocked(SimRequest& rq, uint16_t quantity) {
+    Shaping s;
+    for (ActiveFault& f : faults_) {
+        const FaultRule& r = f.rule;
+        if (!r.anyRegister) {
+            if (rq.function != kReadHoldingRegisters && rq.function != kWriteSingleRegister)
+                continue;
+            const uint32_t low = rq.address;
+            const uint32_t high = low + std::max<uint32_t>(quantity, 1) - 1;
+            if (high < r.first || low > r.last)
+                continue;
+        }
+        ++f.matched;
+        bool hit = true;
+        if (r.kind == LineFault::SilentAfter) {
+            hit = f.matched > r.count;
+        } else if (r.pace == FaultRule::Pace::Every) {
+            hit = f.matched % r.every == 0;
+        } else if (r.pace == FaultRule::Pace::Fraction) {
+            hit = static_cast<double>(f.random()) < r.fraction * 4294967296.0;
+        }
+        if (!hit)
+            continue;
+        rq.faults |= 1U << static_cast<unsigned>(r.kind);
+        switch (r.kind) {
+            case LineFault::NoReply:
+            case LineFault::SilentAfter: s.noReply = true; break;
+            case LineFault::BadCrc: s.badCrc = true; break;
+            case LineFault::ForeignStation: s.foreign = true; break;
+            case LineFault::BadReply: s.badReply = true; break;
+            case LineFault::Exception:
+                if (!s.exception)
+                    s.exception = r.exceptionCode;
+                break;
+            case LineFault::SlowReply: s.late = std::max(s.late, r.delay); break;
+            case LineFault::Garbage:
+                for (int i = 0; i < r.bytes; ++i) s.garbage.push_back(static_cast<uint8_t>(f.random()));
+                break;
+            case LineFault::Truncated: s.keep = s.keep < 0 ? r.bytes : std::min(s.keep, r.bytes); break;
+            case LineFault::EchoMismatch:
+                if (!s.echo)
+                    s.echo = r.echo;
+                break;
+            case LineFault::None: break;
+        }
+    }
+    return s;
+}
+
+void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line) {
     const uint8_t station = frame[0];
     if (station != options_.station && station != 0)
         return;  // another drive's request
@@ -223,24 +439,27 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
     rq.station = station;
     rq.function = pdu[0];
     rq.at = arrival;
+    rq.baudRate = line.baudRate;
     if (pdu.size() >= 5) {
         rq.address = static_cast<uint16_t>(pdu[1] << 8 | pdu[2]);
         rq.value = static_cast<uint16_t>(pdu[3] << 8 | pdu[4]);
     }
+    const uint16_t quantity = rq.function == kReadHoldingRegisters ? rq.value : 1;
     std::vector<uint8_t> reply;
-    LineFault fault = LineFault::None;
+    Shaping shape;
     std::chrono::microseconds delay;
     std::function<void(const SimRequest&)> hook;
     {
         std::lock_guard lock(mutex_);
         reply = model_.handle(pdu, Clock::now());
-        ++handled_;
-        if (fault_ != LineFault::None && ++faultCounter_ % faultEvery_ == 0)
-            fault = fault_;
-        const bool silent = silentAt_ >= 0 && handled_ > silentAt_;
-        rq.answered = station != 0 && !silent && fault != LineFault::NoReply;
+        if (station != 0)
+            shape = shapeLocked(rq, quantity);
+        rq.answered = station != 0 && !shape.noReply;
         delay = replyDelay_;
         log_.push_back(rq);
+        while (log_.size() > options_.requestLogLimit) log_.pop_front();
+        ++total_;
+        ++logVersion_;
         hook = hook_;
     }
     changed_.notify_all();
@@ -249,36 +468,44 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
     if (!rq.answered)
         return;
 
-    if (fault == LineFault::Exception)
-        reply = {static_cast<uint8_t>(rq.function | 0x80), options_.exceptionCode};
-    if (fault == LineFault::BadReply && reply.size() >= 4 && reply[0] == kReadHoldingRegisters) {
-        reply.resize(reply.size() - 2);
-        reply[1] = static_cast<uint8_t>(reply[1] - 2);
-    } else if (fault == LineFault::BadReply && reply.size() == 5 && reply[0] == kWriteSingleRegister) {
-        reply[4] ^= 1;
+    if (shape.exception) {
+        reply = {static_cast<uint8_t>(rq.function | 0x80), *shape.exception};
+    } else {
+        if (shape.badReply && reply.size() >= 4 && reply[0] == kReadHoldingRegisters) {
+            reply.resize(reply.size() - 2);
+            reply[1] = static_cast<uint8_t>(reply[1] - 2);
+        } else if (shape.badReply && reply.size() == 5 && reply[0] == kWriteSingleRegister) {
+            reply[4] ^= 1;
+        }
+        if (shape.echo && reply.size() == 5 && reply[0] == kWriteSingleRegister)
+            reply[*shape.echo == EchoField::Value ? 4 : 2] ^= 1;
     }
     std::vector<uint8_t> out;
-    out.push_back(fault == LineFault::ForeignStation ? static_cast<uint8_t>(options_.station % 247 + 1)
-                                                     : options_.station);
+    out.push_back(shape.foreign ? static_cast<uint8_t>(options_.station % 247 + 1) : options_.station);
     out.insert(out.end(), reply.begin(), reply.end());
     const uint16_t crc = crc16(out);
     out.push_back(static_cast<uint8_t>(crc & 0xFF));
     out.push_back(static_cast<uint8_t>(crc >> 8));
-    if (fault == LineFault::BadCrc)
+    if (shape.badCrc)
         out.back() ^= 0x5A;
+    if (shape.keep >= 0 && static_cast<std::size_t>(shape.keep) < out.size())
+        out.resize(static_cast<std::size_t>(shape.keep));
+    out.insert(out.begin(), shape.garbage.begin(), shape.garbage.end());
 
     // The reply's last byte reaches the master when the request, a silence,
     // the drive's own delay and the reply have gone over the wire.
-    Clock::time_point due = arrival + delay;
+    Clock::time_point due = arrival + delay + shape.late;
     if (options_.lineTiming)
-        due += frameTime(frame.size()) + silence() + frameTime(out.size());
-    if (fault == LineFault::SlowReply)
-        due += options_.slowDelay;
+        due += frameTime(line, frame.size()) + silence(line) + frameTime(line, out.size());
     if (!sleepUntil(due))
         return;
     lineQuietSince_ = Clock::now();
+    writeReply(out);
+}
+
+void SimulatedDrive::writeReply(const std::vector<uint8_t>& out) {
     std::size_t done = 0;
-    while (done < out.size()) {
+    while (done < out.size() && !stop_.load()) {
         const ssize_t n = ::write(master_, out.data() + done, out.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -286,21 +513,60 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
             pollfd p{master_, POLLOUT, 0};
             ::poll(&p, 1, 10);
         } else {
-            break;
+            break;  // the client is gone
         }
     }
 }
 
-void SimulatedDrive::setFault(LineFault fault, int every) {
+std::string SimulatedDrive::addFault(const FaultRule& rule) {
+    if (std::string problem = checkFaultRule(rule); !problem.empty())
+        return problem;
     std::lock_guard lock(mutex_);
-    fault_ = fault;
-    faultEvery_ = std::max(1, every);
-    faultCounter_ = 0;
+    faults_.push_back(activate(rule));
+    return {};
+}
+
+std::string SimulatedDrive::setFaults(const std::vector<FaultRule>& rules) {
+    std::vector<ActiveFault> active;
+    for (const FaultRule& rule : rules) {
+        if (std::string problem = checkFaultRule(rule); !problem.empty())
+            return problem;
+        active.push_back(activate(rule));
+    }
+    std::lock_guard lock(mutex_);
+    faults_ = std::move(active);
+    return {};
+}
+
+void SimulatedDrive::clearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+std::vector<FaultRule> SimulatedDrive::faults() const {
+    std::lock_guard lock(mutex_);
+    std::vector<FaultRule> out;
+    for (const ActiveFault& f : faults_) out.push_back(f.rule);
+    return out;
+}
+
+void SimulatedDrive::setFault(LineFault fault, int every) {
+    const FaultRule rule = legacyRule(fault, std::max(1, every));
+    std::lock_guard lock(mutex_);
+    std::erase_if(faults_, [](const ActiveFault& f) { return f.rule.kind != LineFault::SilentAfter; });
+    if (fault != LineFault::None && checkFaultRule(rule).empty())
+        faults_.push_back(activate(rule));
 }
 
 void SimulatedDrive::setSilentAfter(int count) {
     std::lock_guard lock(mutex_);
-    silentAt_ = count < 0 ? -1 : handled_ + count;
+    std::erase_if(faults_, [](const ActiveFault& f) { return f.rule.kind == LineFault::SilentAfter; });
+    if (count >= 0) {
+        FaultRule rule;
+        rule.kind = LineFault::SilentAfter;
+        rule.count = count;
+        faults_.push_back(activate(rule));
+    }
 }
 
 void SimulatedDrive::setReplyDelay(std::chrono::microseconds delay) {
@@ -339,23 +605,33 @@ uint16_t SimulatedDrive::runningFrequency() {
 
 std::vector<SimRequest> SimulatedDrive::requests() const {
     std::lock_guard lock(mutex_);
-    return log_;
+    return {log_.begin(), log_.end()};
 }
 
 std::size_t SimulatedDrive::requestCount() const {
     std::lock_guard lock(mutex_);
-    return log_.size();
+    return total_;
 }
 
 void SimulatedDrive::clearRequests() {
     std::lock_guard lock(mutex_);
     log_.clear();
+    total_ = 0;
+    ++logVersion_;
 }
 
 bool SimulatedDrive::waitFor(const std::function<bool(const std::vector<SimRequest>&)>& done,
                              std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return done(log_); });
+    std::vector<SimRequest> log;
+    std::optional<unsigned long> copied;
+    return changed_.wait_for(lock, timeout, [&] {
+        if (copied != logVersion_) {
+            log.assign(log_.begin(), log_.end());
+            copied = logVersion_;
+        }
+        return done(log);
+    });
 }
 
 int SimulatedDrive::silenceViolations() const {
@@ -366,6 +642,11 @@ int SimulatedDrive::silenceViolations() const {
 void SimulatedDrive::setRequestHook(std::function<void(const SimRequest&)> hook) {
     std::lock_guard lock(mutex_);
     hook_ = std::move(hook);
+}
+
+void SimulatedDrive::setPortHook(std::function<void(const PortEvent&)> hook) {
+    std::lock_guard lock(mutex_);
+    portHook_ = std::move(hook);
 }
 
 }  // namespace vdx::sim

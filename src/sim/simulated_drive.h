@@ -1,36 +1,28 @@
 #pragma once
 // A simulated drive on a pseudo-terminal: a Modbus RTU slave (functions 3 and
-// 6) around a DriveModel, with the line's real frame times if asked, and
-// injectable line faults. Open devicePath() like any serial port.
+// 6) around a DriveModel, with the line's real frame times if asked (at the
+// rate the client sets on the port), and line faults as rules that can change
+// while it runs. Open devicePath() like any serial port; a client killed while
+// it held the port exclusively does not keep the next one out.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "sim/drive_model.h"
+#include "sim/fault_rules.h"
 
 namespace vdx::sim {
-
-enum class LineFault {
-    None,
-    NoReply,         // the request is swallowed
-    BadCrc,          // the reply's checksum is wrong
-    ForeignStation,  // the reply carries another station's address
-    Exception,       // an exception reply (SimOptions::exceptionCode) instead of the answer
-    SlowReply,       // the reply comes SimOptions::slowDelay late
-    BadReply,        // a read answers one register short, a write echoes another value
-};
-
-// "none", "no-reply", "bad-crc", "foreign", "exception", "slow", "bad-reply"; nothing for another text.
-std::optional<LineFault> lineFaultFromText(std::string_view text);
 
 // The compiled table of a model name (NV45, LX210, …; English variants) or of a
 // table name (VDX_data_LX350_cn); nullptr when none matches.
@@ -39,18 +31,34 @@ const VDX_data* tableForModel(std::string_view name);
 struct SimOptions {
     const VDX_data* table = nullptr;  // nullptr: the NV45 table
     uint8_t station = 1;
+    // The line until a client sets its own: the drive times its frames at the
+    // rate and stop bits the client gives the port. A pseudo-terminal keeps no
+    // parity or data bits, so those two stay as given here.
     int baudRate = 9600;
     int dataBits = 8;
     char parity = 'N';
     int stopBits = 1;
-    bool lineTiming = true;                   // frames take their wire time at baudRate, with 3.5 characters of silence
+    bool lineTiming = true;                   // frames take their wire time on the line, with 3.5 characters of silence
     std::chrono::microseconds replyDelay{0};  // the drive's own time to answer
+    std::vector<FaultRule> faults;            // active from the start
+    // One fault the old way, added to `faults`: `fault` on every `faultEvery`-th
+    // request, late by `slowDelay`, or answering `exceptionCode`.
     LineFault fault = LineFault::None;
-    int faultEvery = 1;  // the fault hits every n-th request
+    int faultEvery = 1;
     std::chrono::milliseconds slowDelay{800};
     uint8_t exceptionCode = kDeviceFailure;
-    int silentAfter = -1;  // answers nothing after this many requests; -1 never
+    int silentAfter = -1;                 // answers nothing after this many requests; -1 never
+    std::size_t requestLogLimit = 10000;  // requests kept for requests(); 0 keeps none
     DriveBehaviour behaviour;
+};
+
+// The line as the drive times it.
+struct SimLine {
+    int baudRate = 9600;
+    int dataBits = 8;
+    char parity = 'N';
+    int stopBits = 1;
+    bool operator==(const SimLine&) const = default;
 };
 
 // One request the drive received for its station (or broadcast).
@@ -61,6 +69,15 @@ struct SimRequest {
     uint16_t value = 0;  // quantity for function 3, the value for function 6
     bool answered = false;
     Clock::time_point at;
+    int baudRate = 0;     // the line's rate when it came
+    uint32_t faults = 0;  // the fault kinds that hit it, bit (1 << LineFault)
+    bool hit(LineFault kind) const { return (faults >> static_cast<unsigned>(kind) & 1U) != 0; }
+};
+
+// What happened to the drive's port.
+struct PortEvent {
+    std::string path;    // the port to open from now on
+    bool moved = false;  // a new pseudo-terminal at another path replaced the old one
 };
 
 class SimulatedDrive {
@@ -71,13 +88,23 @@ public:
     SimulatedDrive& operator=(const SimulatedDrive&) = delete;
 
     // Empty when the pseudo-terminal is up, else why not.
-    std::string error() const { return error_; }
-    // The slave side, e.g. /dev/pts/3.
-    std::string devicePath() const { return path_; }
+    std::string error() const;
+    // The slave side, e.g. /dev/pts/3. It changes only when the port had to be
+    // replaced (see setPortHook).
+    std::string devicePath() const;
 
+    // Line faults, changeable while the drive runs (any thread). A rule that
+    // checkFaultRule refuses changes nothing: the answer is the reason, else empty.
+    std::string addFault(const FaultRule& rule);
+    std::string setFaults(const std::vector<FaultRule>& rules);
+    void clearFaults();
+    std::vector<FaultRule> faults() const;
+    // The old single fault: replaces every rule but silent-after with `fault`
+    // on every `every`-th request (LineFault::None: no such rule).
     void setFault(LineFault fault, int every = 1);
     // Answers nothing after `count` more requests (-1: answer again).
     void setSilentAfter(int count);
+
     void setReplyDelay(std::chrono::microseconds delay);
     void injectDriveFault(uint16_t code);
     bool setRegister(uint16_t address, uint16_t value);
@@ -85,10 +112,13 @@ public:
     uint16_t stateValue();
     uint16_t runningFrequency();
 
+    // The last SimOptions::requestLogLimit requests, oldest first.
     std::vector<SimRequest> requests() const;
+    // Every request since the start or the last clearRequests(), also those
+    // the log no longer holds.
     std::size_t requestCount() const;
     void clearRequests();
-    // Waits until `done(requests)` holds or `timeout` passes; returns whether it held.
+    // Waits until `done(requests())` holds or `timeout` passes; returns whether it held.
     bool waitFor(const std::function<bool(const std::vector<SimRequest>&)>& done, std::chrono::milliseconds timeout);
 
     // Requests that began less than 3.5 characters after the drive's last reply (line timing only).
@@ -96,42 +126,75 @@ public:
 
     // Called on the drive's thread for every request, after it was handled.
     void setRequestHook(std::function<void(const SimRequest&)> hook);
+    // Called on the drive's thread when the port was replaced by a new one
+    // because a client killed while it held the port exclusively left it
+    // locked and the drive may not unlock it (only a privileged process may).
+    void setPortHook(std::function<void(const PortEvent&)> hook);
 
     // The device vanishes: the pseudo-terminal is closed, its path goes away.
     void disappear();
 
-    // Wire time of a frame and the inter-frame silence at the configured line settings.
+    // The line as the client last set it (rate and stop bits; parity and data
+    // bits from SimOptions), and the wire time of a frame and the inter-frame
+    // silence on it.
+    SimLine line() const;
     std::chrono::microseconds frameTime(std::size_t bytes) const;
     std::chrono::microseconds silence() const;
+    static std::chrono::microseconds frameTime(const SimLine& line, std::size_t bytes);
+    static std::chrono::microseconds silence(const SimLine& line);
 
 private:
+    struct ActiveFault {
+        FaultRule rule;
+        long long matched = 0;
+        std::mt19937 random;
+    };
+    // What the active rules do to one reply.
+    struct Shaping {
+        bool noReply = false;
+        bool badCrc = false;
+        bool foreign = false;
+        bool badReply = false;
+        std::optional<uint8_t> exception;
+        std::optional<EchoField> echo;
+        std::chrono::milliseconds late{0};
+        int keep = -1;  // bytes of the frame sent; -1 all
+        std::vector<uint8_t> garbage;
+    };
+
+    std::string openPort();  // a new pseudo-terminal as master_ and path_; empty or why not
     void run();
-    void handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival);
+    void handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line);
+    Shaping shapeLocked(SimRequest& rq, uint16_t quantity);
+    void readLine(SimLine& line);
+    bool releasePort();                    // nobody holds the slave side; false: look again soon
     bool sleepUntil(Clock::time_point t);  // false when stopping
+    void writeReply(const std::vector<uint8_t>& out);
     void shutdown();
+    static ActiveFault activate(const FaultRule& rule);
+    FaultRule legacyRule(LineFault fault, int every) const;
 
     const SimOptions options_;
-    std::string error_;
-    std::string path_;
-    int master_ = -1;
-    int slave_ = -1;
+    int master_ = -1;  // set before the drive's thread starts, then the drive's thread's alone
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::atomic<bool> stop_{false};
 
-    // Guards the model, the fault settings, the request log and the counters.
+    // Guards everything below up to the thread.
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    std::string error_;
+    std::string path_;
+    SimLine line_;
     DriveModel model_;
-    LineFault fault_;
-    int faultEvery_;
-    int faultCounter_ = 0;
-    long long silentAt_ = -1;  // request count from which nothing is answered
-    long long handled_ = 0;
+    std::vector<ActiveFault> faults_;
     std::chrono::microseconds replyDelay_;
-    std::vector<SimRequest> log_;
+    std::deque<SimRequest> log_;
+    std::size_t total_ = 0;         // requests since the start or clearRequests()
+    unsigned long logVersion_ = 0;  // changes with every change of the log
     int violations_ = 0;
     std::function<void(const SimRequest&)> hook_;
+    std::function<void(const PortEvent&)> portHook_;
 
     Clock::time_point lineQuietSince_{};  // owned by the drive's thread
     std::thread thread_;

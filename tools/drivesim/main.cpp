@@ -1,13 +1,21 @@
 // drive-sim: a simulated drive on a pseudo-terminal. Prints the device path on
-// its first line, then answers Modbus RTU requests until interrupted.
+// its first line, then answers Modbus RTU requests until interrupted, and
+// takes commands (fault rules) on its standard input, one answer line each.
+#include <poll.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "sim/drive_console.h"
 #include "sim/simulated_drive.h"
 
 namespace {
@@ -17,18 +25,50 @@ void usage() {
         "usage: drive-sim [options]\n"
         "  --model NAME        model or table name (default NV45)\n"
         "  --station N         station address 1-247 (default 1)\n"
-        "  --baud N            baud rate for the line timing (default 9600)\n"
-        "  --data-bits N --parity N|O|E --stop-bits N   character framing (default 8 N 1)\n"
+        "  --baud N            the line's rate until the client sets its own (default 9600);\n"
+        "                      the drive times its frames at the rate and stop bits the client sets\n"
+        "  --data-bits N --parity N|O|E   character framing for the timing (default 8 N); a\n"
+        "                      pseudo-terminal does not carry these two, so they stay as given\n"
+        "  --stop-bits N       stop bits until the client sets its own (default 1)\n"
         "  --no-line-timing    answer at once instead of at the line's speed\n"
         "  --reply-delay MS    the drive's own delay before each reply\n"
-        "  --fault KIND        none, no-reply, bad-crc, foreign, exception, slow, bad-reply\n"
-        "  --fault-every N     the fault hits every N-th request (default 1)\n"
-        "  --slow MS           delay of a slow reply (default 800)\n"
-        "  --exception CODE    code of an injected exception reply (default 4)\n"
+        "  --fault RULE        a fault rule (repeatable), e.g. --fault bad-crc or\n"
+        "                      --fault 'late 900 register 0x1002'; RULE as for the fault command below\n"
+        "  --fault-every N     rules given by --fault without every/fraction hit every N-th request\n"
+        "  --slow MS           delay of late (slow) rules given without one (default 800)\n"
+        "  --exception CODE    code of exception rules given without one (default 4)\n"
         "  --silent-after N    answer nothing after N requests\n"
         "  --drive-fault CODE  start tripped with this fault code\n"
-        "  --verbose           print every request\n",
-        stderr);
+        "  --verbose           print every request\n"
+        "\n"
+        "Standard output: the device path first; then one line per command, \"ok: ...\" or\n"
+        "\"error: ...\" (a refused command changes nothing); with --verbose a line per request;\n"
+        "and \"port: PATH\" when the port had to be replaced after a client was killed while it\n"
+        "held the port exclusively (open PATH from then on).\n"
+        "\n"
+        "Commands on standard input, one per line, while the drive runs:\n"
+        "  fault RULE          adds a rule; several rules may be active at once\n"
+        "  fault none          clears every rule\n"
+        "  faults              lists the active rules\n"
+        "  help                the commands on one line\n"
+        "RULE: KIND [ARGUMENT] [register A | range A B] [every N | fraction P [seed S]]\n"
+        "  no-reply            the request is swallowed\n"
+        "  bad-crc             the reply's checksum is wrong\n"
+        "  foreign             the reply comes from another station\n"
+        "  bad-reply           a read answers one register short, a write echoes another value\n"
+        "  exception [CODE]    an exception reply with CODE (default 4)\n"
+        "  late [MS]           the reply comes MS late (default 800); also: slow\n"
+        "  garbage [N]         N random bytes (default 4), then the proper reply\n"
+        "  truncate [K]        the reply cut after K bytes (default 3)\n"
+        "  echo-mismatch [value|address]   a write echoes another value (default) or address\n"
+        "  silent-after N      answers N requests, then nothing\n"
+        "  register A          only requests that touch register A (decimal or 0x hexadecimal)\n"
+        "  range A B           only requests that touch a register from A to B\n"
+        "  every N             every N-th of the requests the rule applies to\n"
+        "  fraction P          each with probability P (0 to 1), from a sequence seeded by S (default 1)\n"
+        "Examples: fault late 1100 every 3 | fault exception 3 register 0xF00E |\n"
+        "          fault garbage 5 every 10 | fault truncate 4 fraction 0.1 seed 7 | fault echo-mismatch\n",
+        stdout);
 }
 
 bool number(const char* text, long min, long max, long& out) {
@@ -41,11 +81,47 @@ bool number(const char* text, long min, long max, long& out) {
     return true;
 }
 
+// One whole line on standard output (the drive's thread writes there too).
+void say(const std::string& line) {
+    const std::string whole = line + "\n";
+    std::fwrite(whole.data(), 1, whole.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Standard input as lines, each answered; false once it has ended.
+bool readCommands(vdx::sim::SimulatedDrive& drive, std::string& pending) {
+    constexpr std::size_t kLongestLine = 4096;
+    char chunk[1024];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (n <= 0) {
+        if (!pending.empty())
+            say(vdx::sim::consoleCommand(drive, pending));
+        pending.clear();
+        return false;
+    }
+    pending.append(chunk, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (const std::string answer = vdx::sim::consoleCommand(drive, line); !answer.empty())
+            say(answer);
+    }
+    if (pending.size() > kLongestLine) {
+        say("error: a line longer than " + std::to_string(kLongestLine) + " characters, dropped");
+        pending.clear();
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace vdx::sim;
     SimOptions options;
+    FaultDefaults defaults;
+    std::vector<std::string> faultTexts;
     long driveFault = 0;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
@@ -86,15 +162,15 @@ int main(int argc, char** argv) {
             options.lineTiming = false;
         } else if (a == "--reply-delay") {
             options.replyDelay = std::chrono::milliseconds(numberArg(0, 60000));
-        } else if (a == "--fault" && next && lineFaultFromText(next)) {
-            options.fault = *lineFaultFromText(next);
+        } else if (a == "--fault" && next) {
+            faultTexts.emplace_back(next);
             ++i;
         } else if (a == "--fault-every") {
-            options.faultEvery = static_cast<int>(numberArg(1, 1000000));
+            defaults.every = static_cast<int>(numberArg(1, 1000000));
         } else if (a == "--slow") {
-            options.slowDelay = std::chrono::milliseconds(numberArg(0, 60000));
+            defaults.delay = std::chrono::milliseconds(numberArg(0, 60000));
         } else if (a == "--exception") {
-            options.exceptionCode = static_cast<uint8_t>(numberArg(1, 255));
+            defaults.exceptionCode = static_cast<uint8_t>(numberArg(1, 255));
         } else if (a == "--silent-after") {
             options.silentAfter = static_cast<int>(numberArg(0, 1000000000));
         } else if (a == "--drive-fault") {
@@ -102,19 +178,32 @@ int main(int argc, char** argv) {
         } else if (a == "--verbose") {
             verbose = true;
         } else {
-            std::fprintf(stderr, "drive-sim: bad argument %s\n", argv[i]);
-            usage();
+            std::fprintf(stderr, "drive-sim: bad argument %s (drive-sim --help lists the options)\n", argv[i]);
             return 2;
         }
     }
+    for (const std::string& text : faultTexts) {
+        const ParsedFaultRule parsed = parseFaultRule(text, defaults);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "drive-sim: --fault '%s': %s\n", text.c_str(), parsed.error.c_str());
+            return 2;
+        }
+        if (parsed.rule)
+            options.faults.push_back(*parsed.rule);
+    }
 
-    // Signals are taken by sigwait below, never by the drive's thread.
+    // Signals are read from a descriptor below, never taken by the drive's thread.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
+    if (signalFd < 0) {
+        std::fprintf(stderr, "drive-sim: signalfd: %s\n", std::strerror(errno));
+        return 1;
+    }
 
     SimulatedDrive drive(options);
     if (!drive.error().empty()) {
@@ -125,14 +214,42 @@ int main(int argc, char** argv) {
         drive.injectDriveFault(static_cast<uint16_t>(driveFault));
     if (verbose) {
         drive.setRequestHook([](const SimRequest& r) {
-            std::printf("station %u function %u address 0x%04X %s %u%s\n", r.station, r.function, r.address,
-                        r.function == 3 ? "quantity" : "value", r.value, r.answered ? "" : " (no reply)");
-            std::fflush(stdout);
+            std::string faults;
+            for (unsigned k = 1; k <= static_cast<unsigned>(LineFault::SilentAfter); ++k) {
+                if (r.hit(static_cast<LineFault>(k)))
+                    faults += (faults.empty() ? " [" : ", ") + std::string(lineFaultName(static_cast<LineFault>(k)));
+            }
+            if (!faults.empty())
+                faults += "]";
+            char head[128];
+            std::snprintf(head, sizeof head, "station %u function %u address 0x%04X %s %u", r.station, r.function,
+                          r.address, r.function == 3 ? "quantity" : "value", r.value);
+            say(head + std::string(r.answered ? "" : " (no reply)") + faults);
         });
     }
-    std::printf("%s\n", drive.devicePath().c_str());
-    std::fflush(stdout);
-    int sig = 0;
-    sigwait(&signals, &sig);
+    drive.setPortHook([](const PortEvent& e) {
+        if (e.moved)
+            say("port: " + e.path);
+    });
+    say(drive.devicePath());
+
+    bool input = true;
+    std::string pending;
+    for (;;) {
+        pollfd p[2] = {{signalFd, POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            std::fprintf(stderr, "drive-sim: poll: %s\n", std::strerror(errno));
+            return 1;
+        }
+        if (p[0].revents & POLLIN)
+            break;  // interrupted: the drive stops as it goes out of scope
+        if (p[1].revents & (POLLIN | POLLHUP | POLLERR))
+            input = readCommands(drive, pending);
+        if (p[1].revents & POLLNVAL)
+            input = false;
+    }
+    ::close(signalFd);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "values/param_transfer.h"
 #include "ui/pictures.h"
 #include "ui/transfer_dialog.h"
+#include "ui/widget_globals.h"
 #include "ui/gui_setValue.h"
 #include "values/value_text.h"
 
@@ -119,10 +120,7 @@ QWidget* dialogParent() {
 
 // The page's globals go back to null when their widget goes, so that a late
 // repaint request (PrintValue's) finds no list rather than a dangling one.
-template <class T>
-void clearOnDestroy(T*& global) {
-    QObject::connect(global, &QObject::destroyed, [&global] { global = nullptr; });
-}
+using vdx::clearOnDestroy;
 
 }  // namespace
 

@@ -90,7 +90,7 @@ void BM_FailedExchange(benchmark::State& state) {
         return;
     }
     const auto clean = vdx::frameTime(settings, 8) + vdx::frameTime(settings, 7) + 2 * vdx::interFrameSilence(settings);
-    const auto bound = duration_cast<microseconds>(vdx::LinkTiming{}.responseTimeout) + client.resyncWindow() + clean;
+    const auto bound = duration_cast<microseconds>(vdx::LinkTiming{}.responseTimeout) + client.resyncWindow(7) + clean;
     double total = 0;
     int n = 0;
     for (auto _ : state) {

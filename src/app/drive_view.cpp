@@ -15,7 +15,7 @@ PageOutputs pageOutputs() {
         else
             Gui_control_showLamp(lamp, shown);
     };
-    return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue, {}, {}};
+    return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue, {}, {}, Gui_control_showStale};
 }
 
 GuiPollerView::GuiPollerView() {
@@ -75,6 +75,13 @@ void GuiPollerView::showMonitorValue(int slot, const QString& text) {
     post([slot, text = QString(text.constData(), text.size())](const PageOutputs& o) {
         if (o.showMonitorValue)
             o.showMonitorValue(slot, text);
+    });
+}
+
+void GuiPollerView::showStale(bool stale) {
+    post([stale](const PageOutputs& o) {
+        if (o.showStale)
+            o.showStale(stale);
     });
 }
 

@@ -24,11 +24,12 @@ struct PageOutputs {
     std::function<void(int, const QString&)> showMonitorValue;
     std::function<void(const CommandOutcome&)> commandDone;
     std::function<void(const LinkStatus&)> linkStatus;
+    std::function<void(bool)> showStale;
 };
 
 // The pages' GUI-thread operations that carry out the poller's changes: the
-// control page's lamps, gauges and read-outs, and the parameter page's
-// Connect lamp. commandDone and linkStatus are left to the caller.
+// control page's lamps, gauges, read-outs and stale look, and the parameter
+// page's Connect lamp. commandDone and linkStatus are left to the caller.
 PageOutputs pageOutputs();
 
 // The link's calls only append to a queue under a std::mutex and wake the GUI
@@ -54,6 +55,7 @@ public:
     void canvas_Hz(double hz) override;
     void canvas_Speed(double raw) override;
     void showMonitorValue(int slot, const QString& text) override;
+    void showStale(bool stale) override;
     void commandDone(const CommandOutcome& outcome) override;
     void linkStatus(const LinkStatus& status) override;
 

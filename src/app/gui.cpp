@@ -29,6 +29,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
+#include "ui/gui_list.h"
 #include "ui/gui_setform.h"
 #include "ui/pictures.h"
 #include "ui/gui_setValue.h"
@@ -179,8 +180,13 @@ void GUi_mainform() {
     parameters->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
     QObject::connect(parameters, &QAction::triggered, mainForm, [] { Gui_page_SetVisitble(2); });
 
-    // The status bar below the client area tells how commands and the link fare.
+    // The status bar below the client area tells how commands and the link fare,
+    // and what the parameter page's transfers and files did.
     mainForm->statusBar()->setSizeGripEnabled(false);
+    setPageStatusOutput([](const QString& text, bool problem) {
+        if (mainForm != nullptr)
+            mainForm->statusBar()->showMessage(text, problem ? kFailureMessageMs : kDoneMessageMs);
+    });
 
     mainForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
     mainForm->adjustSize();

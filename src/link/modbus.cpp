@@ -30,6 +30,9 @@ public:
     void showMonitorValue(int slot, const QString& text) override {
         link_.forPoller(generation_, [&](PollerView& v) { v.showMonitorValue(slot, text); });
     }
+    void showStale(bool stale) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.showStale(stale); });
+    }
 
 private:
     DriveLink& link_;
@@ -67,7 +70,7 @@ void DriveLink::modbusRun(const Modbusinis& settings, const PollerTable& table) 
     r.type = GuiRequest::Type::Run;
     r.settings = settings;
     r.table = table;
-    cutOffPoller();  // the old poller's lamps and gauges go dark now, as a stop leaves them
+    cutOffPoller();  // the old poller's lamps and gauges go dark and stale now, as a stop leaves them
     {
         std::lock_guard lock(viewMutex_);
         r.generation = ++generation_;
@@ -87,6 +90,7 @@ void DriveLink::cutOffPoller() {
     pollerAsked_ = false;
     std::lock_guard lock(viewMutex_);
     ++generation_;
+    view_.showStale(true);
     view_.showLamp(Lamp::COM, false);
     view_.showLamp(Lamp::Connect, false);
     view_.canvas_Hz(0);

@@ -90,9 +90,10 @@ public:
     void modbusRun(const Modbusinis& settings, const PollerTable& table);
 
     // Stops the status poller: from this call on, nothing of the old poller
-    // reaches the view; COM and Connect go dark and both gauges to 0 (in the
-    // view's order, right now). The link thread ends it after the transaction
-    // under way. Without a poller (none asked for since the last stop) nothing happens.
+    // reaches the view; the view is told that what it shows is stale, then COM
+    // and Connect go dark and both gauges to 0 (in the view's order, right
+    // now). The link thread ends it after the transaction under way. Without a
+    // poller (none asked for since the last stop) nothing happens.
     void stopPoller();
 
     // Whether a link has been asked for (modbusRun has run).

@@ -52,9 +52,7 @@ ModbusClient::ModbusClient(const Modbusinis& settings, const LinkTiming& timing)
       timing_(timing),
       devicePath_(vdx::devicePath(settings.Address)),
       silence_(interFrameSilence(settings)),
-      resyncWindow_(std::chrono::duration_cast<std::chrono::microseconds>(timing.responseTimeout) +
-                    frameTime(settings, MODBUS_RTU_MAX_ADU_LENGTH)),
-      confirmWindow_(std::min(resyncWindow_ / 2,
+      confirmWindow_(std::min(std::chrono::duration_cast<std::chrono::microseconds>(timing.responseTimeout) / 2,
                               std::max<std::chrono::microseconds>(10 * silence_, std::chrono::milliseconds(50)))) {
     if (!validSettings(settings_)) {
         createErrno_ = EINVAL;
@@ -154,18 +152,24 @@ LinkError ModbusClient::classify(int err) {
     return LinkError::Io;
 }
 
+std::chrono::microseconds ModbusClient::resyncWindow(int replyBytes) const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(timing_.responseTimeout) +
+           frameTime(settings_, replyBytes);
+}
+
 void ModbusClient::prepareLineLocked() {
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
     if (drainFirst_) {
         // A late reply may still be on its way: let the line fall silent for
         // the whole resync window before the next request goes out.
-        serial::drainUntilQuiet(fd, resyncWindow_ - confirmWindow_, 8 * resyncWindow_);
+        const auto window = resyncWindow(replyBytes_);
+        serial::drainUntilQuiet(fd, window - confirmWindow_, 8 * window);
         drainFirst_ = false;
     } else if (frameError_) {
         // The broken frame was complete; a few character times of silence
         // make sure nothing of it is left.
-        serial::drainUntilQuiet(fd, 2 * silence_, resyncWindow_);
+        serial::drainUntilQuiet(fd, 2 * silence_, resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH));
     }
     frameError_ = false;
     // 3.5 characters of silence before every request; libmodbus sends at once.
@@ -175,7 +179,8 @@ void ModbusClient::prepareLineLocked() {
     if (serial::inputPending(fd)) {
         // Bytes while nothing was asked: a late reply. Whatever else of it
         // comes is drained, and the next reply must prove itself.
-        serial::drainUntilQuiet(fd, resyncWindow_, 8 * resyncWindow_);
+        const auto window = resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH);
+        serial::drainUntilQuiet(fd, window, 8 * window);
         outOfStep_ = true;
     }
     serial::discardInput(fd);
@@ -219,6 +224,7 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
         return r;
     }
     prepareLineLocked();
+    replyBytes_ = 5 + 2 * quantity;
     r.values.resize(quantity);
     errno = 0;
     const int rc = modbus_read_registers(ctx_, address, quantity, r.values.data());
@@ -247,6 +253,7 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
         return w;
     }
     prepareLineLocked();
+    replyBytes_ = 8;
     // Sent raw so that the whole echo can be compared: libmodbus 3.1.6 checks only its length.
     const uint8_t request[6] = {settings_.InverterAddress,          kWriteSingleRegister,
                                 static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),

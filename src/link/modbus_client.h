@@ -51,12 +51,13 @@ public:
     QString devicePath() const { return devicePath_; }
 
     // How long the line must stay silent before it counts as in step again
-    // after a time-out: the response time-out plus the wire time of the
-    // longest reply. Most of it is drained before the next request (a reply
-    // that comes late is thrown away, not taken for the next answer); the
-    // rest, the confirm window, follows the next reply: a late reply that
-    // still got through is followed by the drive's next one within it.
-    std::chrono::microseconds resyncWindow() const { return resyncWindow_; }
+    // after a time-out of a request whose reply has `replyBytes` bytes: the
+    // response time-out plus that reply's wire time. Most of it is drained
+    // before the next request (a reply that comes late is thrown away, not
+    // taken for the next answer); the rest, the confirm window, follows the
+    // next reply: a late reply that still got through is followed by the
+    // drive's next one within it.
+    std::chrono::microseconds resyncWindow(int replyBytes) const;
     std::chrono::microseconds confirmWindow() const { return confirmWindow_; }
 
 private:
@@ -80,13 +81,13 @@ private:
     _modbus* ctx_ = nullptr;
     int createErrno_ = 0;  // why the context could not be made
     bool open_ = false;
-    const std::chrono::microseconds resyncWindow_;
     const std::chrono::microseconds confirmWindow_;
     std::chrono::steady_clock::time_point lastLineActivity_{};
     // A reply may still be on its way (a time-out, or bytes that came while
     // nothing was asked): drain before the next request, and confirm its reply.
     bool outOfStep_ = false;
     bool drainFirst_ = false;   // drain for the resync window before the next request
+    int replyBytes_ = 0;        // length of the reply the request under way asks for
     bool frameError_ = false;   // a complete but broken frame came: a short silence suffices
 };
 

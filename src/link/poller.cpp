@@ -59,6 +59,8 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
         view_.showLamp(Lamp::STOP, true);
         view_.showLamp(Lamp::RUN, false);
         view_.showLamp(Lamp::F_R, false);
+        // Nothing is read yet: the lamps just set are a guess until the first state read.
+        view_.showStale(true);
         // Hand run commands and the frequency to the serial link; the cycle
         // starts whether or not the drive took them.
         link.writeSingleRegister(table_.commandSource, kCommandSourceSerial);
@@ -72,6 +74,10 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
         const ReadResult state = link.readHoldingRegisters(kStateRegister, 1);
         if (!state.ok()) {
             qInfo().noquote() << state.error;
+            if (!stale_) {
+                stale_ = true;
+                view_.showStale(true);
+            }
             view_.showLamp(Lamp::COM, false);
             view_.showLamp(Lamp::Connect, false);
             view_.canvas_Hz(0);
@@ -88,6 +94,13 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
             view_.showLamp(Lamp::STOP, false);
             view_.showLamp(Lamp::RUN, true);
             view_.showLamp(Lamp::F_R, state.values[0] != static_cast<uint16_t>(DriveState::RunningForward));
+        }
+        if (stale_) {
+            // Current again. The read-outs were not written while stale (nor,
+            // for a new poller, by this one): each is rewritten by its next read.
+            stale_ = false;
+            slots_.item.fill(nullptr);
+            view_.showStale(false);
         }
         if (!page_.controlPageVisible())
             return idle;

@@ -20,7 +20,8 @@ namespace vdx {
 
 class RegisterTransport;
 
-// The lamps the poller switches. Shown means lit; a lamp's picture never changes.
+// The lamps the poller switches. Shown means lit; a lamp's picture never
+// changes (a stale lamp is drawn greyed, see PollerView::showStale).
 enum class Lamp { RUN, STOP, F_R, ERR, COM, Connect };
 
 // What the poller drives on the pages. Every call comes from the link thread
@@ -39,6 +40,15 @@ public:
     // Monitor read-out `slot` (0 to 5, screen order): replace the whole text with
     // `text`, size 20, font "黑体", caret after the last character.
     virtual void showMonitorValue(int slot, const QString& text) = 0;
+    // Whether what the pages show of the drive is no longer current. True when
+    // the link is stopped, replaced or ended (DriveLink, before it darkens COM
+    // and zeroes the gauges), when a poller starts (its first lamps are set
+    // before anything is read) and when a state read fails; false at the next
+    // good state read. The poller sends a change only; a failed fault-code,
+    // frequency or monitor read after a good state read changes nothing.
+    // Stale is an additional state: a stale page keeps whatever the other calls
+    // set and draws RUN, STOP, F/R, ERR, both needles and the read-outs greyed.
+    virtual void showStale(bool stale) = 0;
 };
 
 // The widget states the poller needs, published by the GUI thread whenever they
@@ -66,7 +76,9 @@ private:
 
 // The poller's memory of each read-out: the raw value last written (`data`,
 // 0 at program start) and the monitor item it was written for. Kept across
-// pollers; only the running poller touches it.
+// pollers; only the running poller touches it. The items are forgotten when
+// the poller's reads resume after a stale spell (and at a poller's first good
+// state read), so every read-out is rewritten by its first good read then.
 struct MonitorSlotMemory {
     std::array<uint16_t, PageState::kSlots> data{};
     std::array<const VDX_display*, PageState::kSlots> item{};
@@ -116,7 +128,8 @@ private:
     MonitorSlotMemory& slots_;
     const LinkTiming timing_;
     Next next_ = Next::CommandSource;
-    int slot_ = 0;  // the next monitor slot to look at while next_ is Slots
+    int slot_ = 0;       // the next monitor slot to look at while next_ is Slots
+    bool stale_ = true;  // as last sent to the view: nothing has been read yet
 };
 
 }  // namespace vdx

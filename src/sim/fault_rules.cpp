@@ -123,6 +123,7 @@ std::string checkFaultRule(const FaultRule& r) {
             if (r.delay.count() < 0 || r.delay.count() > kMaxDelayMs)
                 return "late takes a delay in ms from 0 to " + std::to_string(kMaxDelayMs);
             break;
+        case LineFault::Exception: break;  // any code, 0 too: a hostile drive sends what it likes
         case LineFault::Garbage:
             if (r.bytes < 1 || r.bytes > kMaxGarbage)
                 return "garbage takes a byte count from 1 to " + std::to_string(kMaxGarbage);
@@ -189,7 +190,7 @@ ParsedFaultRule parseFaultRule(std::string_view text, const FaultDefaults& defau
             break;
         case LineFault::Exception:
             if (i < w.size() && !isClause(w[i])) {
-                const auto v = argument(0, 255);  // 0 is no code at all: a broken reply
+                const auto v = argument(0, 255);  // 0 too: no drive should send it, a hostile one may
                 if (!v)
                     return badArgument("an exception code from 0 to 255");
                 r.exceptionCode = static_cast<uint8_t>(*v);

@@ -29,6 +29,7 @@ bool ImageView::loadPicture(PictureBytes bytes) {
 void ImageView::setPicture(const QImage& picture) {
     picture_ = picture;
     scaled_ = QImage();
+    greyedImage_ = QImage();
     applyAutoSize();
     update();
 }
@@ -41,6 +42,13 @@ void ImageView::setAutoSize(bool on) {
 void ImageView::setProportional(bool on) {
     proportional_ = on;
     scaled_ = QImage();
+    update();
+}
+
+void ImageView::setGreyed(bool on) {
+    if (on == greyed_)
+        return;
+    greyed_ = on;
     update();
 }
 
@@ -83,14 +91,20 @@ void ImageView::paintEvent(QPaintEvent*) {
     }
     const QRect target = pictureRect();
     QPainter painter(this);
-    if (target.size() == picture_.size()) {
-        painter.drawImage(target.topLeft(), picture_);
-        return;
+    const QImage* shown = &picture_;
+    if (target.size() != picture_.size()) {
+        if (scaled_.size() != target.size()) {
+            scaled_ = picture_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        shown = &scaled_;
     }
-    if (scaled_.size() != target.size()) {
-        scaled_ = picture_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (greyed_) {
+        if (greyedImage_.size() != shown->size()) {
+            greyedImage_ = greyedPicture(*shown);
+        }
+        shown = &greyedImage_;
     }
-    painter.drawImage(target.topLeft(), scaled_);
+    painter.drawImage(target.topLeft(), *shown);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
@@ -102,6 +116,7 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 
 void ImageView::resizeEvent(QResizeEvent* event) {
     scaled_ = QImage();
+    greyedImage_ = QImage();
     QWidget::resizeEvent(event);
 }
 

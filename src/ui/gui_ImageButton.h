@@ -35,6 +35,10 @@ public:
     bool proportional() const { return proportional_; }
     void setTransparent(bool on);
     bool transparent() const { return transparent_; }
+    // Draws the picture greyed (see greyedPicture): a lamp whose state is no
+    // longer current. Whether it is shown at all stays with setVisible.
+    void setGreyed(bool on);
+    bool greyed() const { return greyed_; }
 
     // The rectangle the picture is drawn into, in widget pixels.
     QRect pictureRect() const;
@@ -53,8 +57,10 @@ private:
     void applyAutoSize();
 
     QImage picture_;
-    QImage scaled_;  // the picture scaled for the current size, made on demand
+    QImage scaled_;       // the picture scaled for the current size, made on demand
+    QImage greyedImage_;  // the picture as drawn, greyed, made on demand
     bool autoSize_ = false;
+    bool greyed_ = false;
     bool proportional_ = false;
     bool transparent_ = false;
     std::function<void(Qt::MouseButton)> onMouseDown_;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -26,6 +27,8 @@
 #include "ui/gui_ImageButton.h"
 #include "values/speed_setpoint.h"
 #include "values/keycodes.h"
+#include "values/monitor_choice.h"
+#include "ui/widget_globals.h"
 
 vdx::ImageView* img_RUN = nullptr;
 vdx::ImageView* img_F_R = nullptr;
@@ -88,7 +91,16 @@ struct LampPosition {
 };
 constexpr int kLampLeft = 87;
 
-constexpr uint32_t kReadoutColor = 16777215;  // white on the read-outs' dark grey
+constexpr uint32_t kReadoutColor = 16777215;       // white on the read-outs' dark grey
+constexpr uint32_t kStaleReadoutColor = 0xA0A0A0;  // a lighter grey: the value is no longer current
+constexpr uint32_t kStaleSpeedTextColor = 0x909090;
+
+// Whether the page shows the drive as no longer current (Gui_control_showStale).
+bool pageStale = false;
+
+QColor readoutColor() {
+    return vdx::colorFromBgr(pageStale ? kStaleReadoutColor : kReadoutColor);
+}
 
 void publishSelection(int slot) {
     if (publishedState == nullptr || slot < 0 || slot >= static_cast<int>(data_display_s.size()))
@@ -164,9 +176,10 @@ QComboBox* newPickList(QWidget* parent) {
     return box;
 }
 
+// The items of the active table, each with its register address as item data.
 void fillMonitorNames(QComboBox* box) {
     for (const VDX_display& item : VDX_data_main.VDX_display)
-        box->addItem(QString::fromUtf8(item.Name.data(), static_cast<qsizetype>(item.Name.size())));
+        box->addItem(QString::fromUtf8(item.Name.data(), static_cast<qsizetype>(item.Name.size())), item.Addr);
     box->setCurrentIndex(0);  // on an empty list this leaves no selection
 }
 
@@ -206,6 +219,13 @@ NeedleBox::NeedleBox(Style style, QWidget* parent) : QWidget(parent), style_(sty
     setAutoFillBackground(false);
 }
 
+void NeedleBox::setGreyed(bool on) {
+    if (on == greyed_)
+        return;
+    greyed_ = on;
+    update();
+}
+
 void NeedleBox::setNeedleAngle(std::optional<double> degrees) {
     if (degrees == angle_)
         return;  // the poller sends the same angle every cycle while the drive holds its speed
@@ -218,14 +238,16 @@ void NeedleBox::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     if (style_ == Style::Frequency) {
-        QPen pen(colorFromBgr(kFrequencyNeedleColor), kFrequencyPenWidth);
+        const QColor colour = colorFromBgr(greyed_ ? kStaleNeedleColor : kFrequencyNeedleColor);
+        QPen pen(colour, kFrequencyPenWidth);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
-        painter.setBrush(colorFromBgr(kFrequencyNeedleColor));
+        painter.setBrush(colour);
         painter.drawLine(kFrequencyCentre, frequencyNeedleTip(*angle_));
     } else {
-        painter.setPen(QPen(colorFromBgr(kSpeedNeedleColor), 1));
-        painter.setBrush(colorFromBgr(kSpeedNeedleColor));
+        const QColor colour = colorFromBgr(greyed_ ? kStaleNeedleColor : kSpeedNeedleColor);
+        painter.setPen(QPen(colour, 1));
+        painter.setBrush(colour);
         const std::array<QPoint, 3> corners = speedNeedleTriangle(*angle_);
         painter.drawPolygon(corners.data(), static_cast<int>(corners.size()));
     }
@@ -234,6 +256,8 @@ void NeedleBox::paintEvent(QPaintEvent*) {
 }  // namespace vdx
 
 void Gui_control(QWidget* p) {
+    pageStale = false;
+
     // 1. Background with the printed lamp sockets, dial rim and frequency knob.
     newPicture(p, {30, 30, 1232, 576}, vdx::chineseCaptions() ? controlPanel_cnBytes : controlPanelBytes, true);
 
@@ -299,21 +323,45 @@ void Gui_control(QWidget* p) {
             canvas_QC = true;
         });
     }
+
+    // 15. Every global of the page goes back to null with its widget.
+    for (vdx::ImageView** image : {&img_RUN, &img_F_R, &img_ERR, &img_STOP, &img_COM, &mainImg_0750, &mainImg_1000,
+                                   &mainImg_1500, &mainImg_3000})
+        vdx::clearOnDestroy(*image);
+    vdx::clearOnDestroy(paintbox_zz);
+    vdx::clearOnDestroy(canvas2);
+    vdx::clearOnDestroy(editSetpoint);
+    vdx::clearOnDestroy(editSpeed);
+    vdx::clearOnDestroy(RangeSet);
+    for (const vdx::data_display& slot : data_display_s) {
+        vdx::clearOnDestroy(slot.set);
+        vdx::clearOnDestroy(slot.out);
+    }
 }
 
 void Gui_control_update() {
     vdx::printLine(QString::number(data_display_set1 ? data_display_set1->currentText().size() : 0));
-    for (const vdx::data_display& slot : data_display_s) {
-        if (slot.set == nullptr)
+    for (int i = 0; i < static_cast<int>(data_display_s.size()); ++i) {
+        QComboBox* box = data_display_s[static_cast<std::size_t>(i)].set;
+        if (box == nullptr)
             continue;
-        slot.set->clear();
-        fillMonitorNames(slot.set);
+        // The item chosen now stays chosen when the new table has it.
+        const QByteArray name = box->currentText().toUtf8();
+        const vdx::MonitorChoice choice{box->currentIndex(), std::string_view(name.constData(), name.size()),
+                                        static_cast<uint16_t>(box->currentData().toUInt())};
+        {
+            const QSignalBlocker quiet(box);
+            box->clear();
+            fillMonitorNames(box);
+            box->setCurrentIndex(vdx::keptMonitorIndex(VDX_data_main.VDX_display, choice));
+        }
+        publishSelection(i);
     }
 }
 
 void canvas_Hz(double a) {
     const std::optional<double> angle = vdx::frequencyDialStep(a, canvas2 != nullptr, a2_cache);
-    if (angle)
+    if (angle && canvas2)
         canvas2->setNeedleAngle(*angle);
 }
 
@@ -331,7 +379,7 @@ void canvas_Speed(double a) {
         if (editSpeed && editSpeed->text() != step.speedText)  // every poll cycle: repaint only on a change
             editSpeed->setText(step.speedText);
     }
-    if (step.needleAngle)
+    if (step.needleAngle && paintbox_zz)
         paintbox_zz->setNeedleAngle(*step.needleAngle);
 }
 
@@ -355,7 +403,35 @@ void Gui_control_showMonitorValue(int slot, const QString& text) {
     QTextEdit* out = data_display_s[static_cast<std::size_t>(slot)].out;
     if (out == nullptr)
         return;
-    vdx::setWholeText(out, text, 20, vdx::colorFromBgr(kReadoutColor), vdx::Caret::End);
+    vdx::setWholeText(out, text, 20, readoutColor(), vdx::Caret::End);
+}
+
+void Gui_control_showStale(bool stale) {
+    if (stale == pageStale)
+        return;
+    pageStale = stale;
+    for (vdx::ImageView* lamp : {img_RUN, img_F_R, img_ERR, img_STOP}) {
+        if (lamp)
+            lamp->setGreyed(stale);
+    }
+    for (vdx::NeedleBox* needle : {canvas2, paintbox_zz}) {
+        if (needle)
+            needle->setGreyed(stale);
+    }
+    if (editSpeed) {
+        QPalette grey;
+        if (stale)
+            grey.setColor(QPalette::Text, vdx::colorFromBgr(kStaleSpeedTextColor));
+        editSpeed->setPalette(grey);  // without the grey: the page's own palette again
+    }
+    for (const vdx::data_display& slot : data_display_s) {
+        if (slot.out)
+            vdx::setWholeText(slot.out, slot.out->toPlainText(), 20, readoutColor(), vdx::Caret::End);
+    }
+}
+
+bool Gui_control_stale() {
+    return pageStale;
 }
 
 void Gui_control_publishTo(vdx::PageState* state) {

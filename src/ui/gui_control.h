@@ -38,12 +38,17 @@ public:
     void setNeedleAngle(std::optional<double> degrees);
     std::optional<double> needleAngle() const { return angle_; }
 
+    // Draws the needle grey (kStaleNeedleColor): the value is no longer current.
+    void setGreyed(bool on);
+    bool greyed() const { return greyed_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const Style style_;
     std::optional<double> angle_;
+    bool greyed_ = false;
 };
 
 // One monitor slot: its item chooser and its read-out. The raw value last
@@ -55,7 +60,9 @@ struct data_display {
 
 }  // namespace vdx
 
-// ---- Widgets of the page (GUI thread only; created by Gui_control, kept for the process).
+// ---- Widgets of the page (GUI thread only; created by Gui_control). Each goes
+// back to null when its widget is destroyed, and the operations below skip a
+// null widget.
 extern vdx::ImageView* img_RUN;
 extern vdx::ImageView* img_F_R;
 extern vdx::ImageView* img_ERR;
@@ -103,8 +110,10 @@ extern double a2_cache;
 // needles at zero. Called once at start-up, on the GUI thread.
 void Gui_control(QWidget* p);
 
-// Refills the six monitor slots from the active table's monitor items, first
-// item selected. Called after every confirmed port settings, while no poller runs.
+// Refills the six monitor slots from the active table's monitor items. Each
+// slot keeps its item when the new table has one of the same name and register
+// address, otherwise the first item (the empty choice) is selected. Called after
+// every confirmed port settings, while no poller runs.
 void Gui_control_update();
 
 // Frequency needle to `a` Hz (132° + 5.5° per Hz). GUI thread.
@@ -116,9 +125,17 @@ void canvas_Speed(double a);
 // Shows or hides one of the page's lamps (RUN, F/R, ERR, STOP, COM); other
 // lamps are not on this page. GUI thread.
 void Gui_control_showLamp(vdx::Lamp lamp, bool shown);
-// Replaces the whole text of read-out `slot` (0 to 5): size 20, "黑体", white,
-// caret after the last character. GUI thread.
+// Replaces the whole text of read-out `slot` (0 to 5): size 20, "黑体", white
+// (grey while the page is stale), caret after the last character. GUI thread.
 void Gui_control_showMonitorValue(int slot, const QString& text);
+
+// Shows the drive as no longer current (true) or current again (false): the
+// lamps RUN, F/R, ERR and STOP drawn greyed (a lamp's shown or hidden state
+// stays as it is), both needles and the speed figure grey, the six read-outs
+// keep their text in grey. COM is left to showLamp. The page starts current.
+// GUI thread.
+void Gui_control_showStale(bool stale);
+bool Gui_control_stale();
 
 // Where the page publishes each slot's selected index for the poller; the
 // current selections are published at once and on every change after.

@@ -6,10 +6,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "common/captions.h"
 #include "common/language.h"
@@ -22,8 +25,10 @@
 #include "values/param_bus.h"
 #include "values/param_file.h"
 #include "values/param_transfer.h"
+#include "values/transfer_report.h"
 #include "ui/pictures.h"
 #include "ui/transfer_dialog.h"
+#include "ui/widget_globals.h"
 #include "ui/gui_setValue.h"
 #include "values/value_text.h"
 
@@ -49,6 +54,16 @@ int32_t OnListView1tempData_Index = 0;
 namespace {
 
 constexpr uint32_t kPanelColour = 15196127;  // blue 0xE7, green 0xDF, red 0xDF
+// Tints of the value cell, light enough for the list's black text.
+constexpr uint32_t kNotReadTint = 14342136;  // red 0xF8, green 0xD7, blue 0xDA
+constexpr uint32_t kDoubtTint = 11596799;    // red 0xFF, green 0xF3, blue 0xB0
+
+vdx::PageStatusOutput statusOutput;
+
+void tellStatus(const QString& text, bool problem) {
+    if (statusOutput)
+        statusOutput(text, problem);
+}
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -106,8 +121,11 @@ SetValueListRow listRowForDialog(std::size_t i) {
     SetValueListRow listRow;
     listRow.texts = vdx::ListRowTexts{row.Code, row.MinString, row.MaxString, row.Unit};
     listRow.setCurrentString = [i, generation = tempData.generation()](const std::string& text) {
-        if (tempData.generation() == generation)
+        if (tempData.generation() == generation) {
             tempData.setCurrentString(i, text);
+            tempData.setNotRead(i, std::string());  // the value is the user's now
+            vdx::renewValueDoubts(tempData, VDX_data_main.VDX_code);
+        }
         vdx::listRepaint();
     };
     return listRow;
@@ -119,10 +137,7 @@ QWidget* dialogParent() {
 
 // The page's globals go back to null when their widget goes, so that a late
 // repaint request (PrintValue's) finds no list rather than a dangling one.
-template <class T>
-void clearOnDestroy(T*& global) {
-    QObject::connect(global, &QObject::destroyed, [&global] { global = nullptr; });
-}
+using vdx::clearOnDestroy;
 
 }  // namespace
 
@@ -230,7 +245,14 @@ void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& ite
     const TTempItem& row = tempData[static_cast<std::size_t>(found.index)];
     item.StateIndex = row.FirstMenu ? (row.Checked ? 1 : 0) : 2;
     item.Caption = fromUtf8(row.Code);
-    item.SubItems = {fromUtf8(row.CurrentString), fromUtf8(row.MinString), fromUtf8(row.MaxString), fromUtf8(row.Unit)};
+    item.SubItems = {fromUtf8(vdx::valueCellText(row)), fromUtf8(row.MinString), fromUtf8(row.MaxString),
+                     fromUtf8(row.Unit)};
+    item.ValueTip = fromUtf8(vdx::valueCellTip(row));
+    switch (vdx::valueMark(row)) {
+    case vdx::ValueMark::None: break;
+    case vdx::ValueMark::NotRead: item.ValueBackground = vdx::colorFromBgr(kNotReadTint); break;
+    case vdx::ValueMark::Doubt: item.ValueBackground = vdx::colorFromBgr(kDoubtTint); break;
+    }
 }
 
 void OnListView1MouseDown(vdx::ListView1* lv, QObject* /*sender*/, Qt::MouseButton /*button*/,
@@ -294,6 +316,22 @@ void resetParameters() {
     listRepaint();
 }
 
+void setPageStatusOutput(PageStatusOutput output) {
+    statusOutput = std::move(output);
+}
+
+namespace {
+// The outcome of read all or write all: the status line, and the summary when
+// a row failed or the drive stopped answering.
+void tellTransfer(const TransferReport& report) {
+    if (report.rows() == 0)
+        return;
+    tellStatus(report.statusText(), report.needsSummary() || report.end() != TransferEnd::Completed);
+    if (report.needsSummary())
+        showTransferSummary(dialogParent(), report);
+}
+}  // namespace
+
 void writeAllParameters() {
     if (transferRunning())
         return;
@@ -305,30 +343,51 @@ void writeAllParameters() {
     if (plan.empty())
         return;
     LinkBus bus(*driveLink);
+    TransferReport report(TransferKind::Write);
     runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
-                    [&bus, &plan](const TransferControl& control) { runWriteAll(bus, plan, control); });
+                    [&bus, &plan, &report](const TransferControl& control) { runWriteAll(bus, plan, control, report); });
+    tellTransfer(report);
 }
 
 void readAllParameters() {
     if (transferRunning())
         return;
     const std::span<VDX_code> table = VDX_data_main.VDX_code;
+    TransferReport report(TransferKind::Read);
     if (driveLink != nullptr && driveLink->hasClient()) {
         const std::vector<ReadStep> plan = planReadAll(table);
         std::vector<std::optional<uint16_t>> results;
         if (!plan.empty()) {
             LinkBus bus(*driveLink);
-            runWithProgress(
-                dialogParent(), readAllCaptions(), static_cast<int>(plan.size()),
-                [&bus, &plan, &results](const TransferControl& control) { results = runReadAll(bus, plan, control); });
+            runWithProgress(dialogParent(), readAllCaptions(), static_cast<int>(plan.size()),
+                            [&bus, &plan, &results, &report](const TransferControl& control) {
+                                results = runReadAll(bus, plan, control, report);
+                            });
         }
         applyReadResults(table, plan, results);  // what was read before a cancel is kept
+        markReadOutcomes(tempData, report);
     }
     renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
     listRepaint();
+    tellTransfer(report);
+}
+
+bool askSaveOnlyWhatWasRead(std::size_t notRead) {
+    QMessageBox box(QMessageBox::Warning, captionFor("Save", "保存"),
+                    captionFor("%1 rows were not read from the drive.", "%1 行未从变频器读取。").arg(notRead),
+                    QMessageBox::Cancel, dialogParent());
+    box.setObjectName(QStringLiteral("saveNotReadQuery"));
+    box.setInformativeText(captionFor("Their values are left out of the file.", "这些行的值不会保存到文件中。"));
+    QPushButton* save = box.addButton(captionFor("Save only what was read", "只保存已读取的值"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == save;
 }
 
 void saveParameters() {
+    const std::size_t notRead = notReadCount(tempData);
+    if (notRead > 0 && !askSaveOnlyWhatWasRead(notRead))
+        return;
     if (saveDialog()->exec() != QDialog::Accepted)
         return;
     const QString path = SaveDialog1->selectedFiles().value(0);
@@ -337,7 +396,22 @@ void saveParameters() {
 }
 
 void saveParametersToFile(const QString& path) {
-    writeParameterFile(path, parameterFileText(VDX_data_main.VDX_code));
+    const std::span<const VDX_code> table = VDX_data_main.VDX_code;
+    // rows of the list that the last read all did not read; the list belongs to this table when it is as long
+    const bool sameList = tempData.size() == table.size();
+    const std::size_t notRead = sameList ? notReadCount(tempData) : 0;
+    const std::string text = parameterFileText(
+        table, [sameList](std::size_t row) { return sameList && !tempData[row].NotRead.empty(); });
+    const QString error = writeParameterFile(path, text);
+    if (!error.isEmpty()) {
+        tellStatus(captionFor("Cannot save %1: %2", "无法保存 %1：%2").arg(path, error), true);
+        return;
+    }
+    const auto values = static_cast<long long>(std::count(text.begin(), text.end(), '\n')) - 1;
+    QString status = captionFor("%1 values saved to %2", "已将 %1 个值保存到 %2").arg(values).arg(path);
+    if (notRead > 0)
+        status += captionFor("; %1 rows not read left out", "；%1 个未读取的行未保存").arg(notRead);
+    tellStatus(status, false);
 }
 
 void openParameters() {
@@ -351,10 +425,20 @@ void openParameters() {
 void openParametersFromFile(const QString& path) {
     if (edit_FilePath != nullptr)
         edit_FilePath->setPlaceholderText(path);
-    if (loadParameterFile(path, VDX_data_main.VDX_code) < 0)
+    const ParameterFileLoad load = openParameterFile(path, VDX_data_main.VDX_code);
+    const std::string_view active = VDX_data_main.VDX_model_name;
+    if (!load.ok()) {
+        tellStatus(openReportText(path, load, active), true);
         return;
+    }
+    for (const std::size_t row : load.rows) tempData.setNotRead(row, std::string());  // the file's values now
     renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
     listRepaint();
+    std::size_t doubtful = 0;
+    for (const std::size_t row : load.rows)
+        doubtful += row < tempData.size() && !tempData[row].Doubt.empty() ? 1 : 0;
+    const bool otherModel = load.model && !load.model->empty() && !active.empty() && *load.model != active;
+    tellStatus(openReportText(path, load, active, doubtful), load.linesIgnored > 0 || otherModel || doubtful > 0);
 }
 
 QStringList fileDialogFilters(const QString& filter) {

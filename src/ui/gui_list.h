@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/list_view.h"
 
@@ -78,16 +79,31 @@ QFileDialog* openDialog();
 // of tempData's texts or open groups ends with it.
 void listRepaint();
 
-// The five operations of the side panel, as its buttons run them.
+// Where the page tells the outcome of its operations (the main window's
+// status bar); `problem` when something did not go through. Set by the
+// program; none: not told.
+using PageStatusOutput = std::function<void(const QString& text, bool problem)>;
+void setPageStatusOutput(PageStatusOutput output);
+
+// The five operations of the side panel, as its buttons run them. Read all
+// and write all tell their outcome in the status line, mark the rows not read
+// in the list, and show a summary that can be copied when a row failed or the
+// drive stopped answering.
 void resetParameters();
 void writeAllParameters();
 void readAllParameters();
 // Save and open show their dialog first; the ...File forms take the file
-// chosen there.
+// chosen there. When the last read all left rows not read, save asks first
+// whether to save only what was read; saveParametersToFile always leaves
+// those rows out. Both tell their outcome in the status line.
 void saveParameters();
 void saveParametersToFile(const QString& path);
 void openParameters();
 void openParametersFromFile(const QString& path);
+
+// The question save asks when `notRead` rows were not read: true to save
+// only what was read, false to cancel.
+bool askSaveOnlyWhatWasRead(std::size_t notRead);
 
 // Name filters of a file dialog from "description|pattern|description|pattern".
 QStringList fileDialogFilters(const QString& filter);

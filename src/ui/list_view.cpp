@@ -20,11 +20,16 @@ int ListView1Model::columnCount(const QModelIndex& parent) const {
 QVariant ListView1Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count_ || !handler_)
         return {};
-    if (role != Qt::DisplayRole && !(role == Qt::DecorationRole && index.column() == 0))
+    const bool valueRole = index.column() == 1 && (role == Qt::ToolTipRole || role == Qt::BackgroundRole);
+    if (role != Qt::DisplayRole && !(role == Qt::DecorationRole && index.column() == 0) && !valueRole)
         return {};
     ListItem item;
     item.Index = index.row();
     handler_(item);
+    if (role == Qt::ToolTipRole)
+        return item.ValueTip.isEmpty() ? QVariant() : QVariant(item.ValueTip);
+    if (role == Qt::BackgroundRole)
+        return item.ValueBackground ? QVariant(*item.ValueBackground) : QVariant();
     if (role == Qt::DecorationRole) {
         if (item.StateIndex < 0 || item.StateIndex >= static_cast<int>(stateImages_.size()))
             return {};

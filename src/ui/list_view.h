@@ -8,9 +8,12 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <QColor>
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace vdx {
 
@@ -20,12 +23,15 @@ struct ListItem {
     QString Caption;       // column 0
     QStringList SubItems;  // columns 1 to 4
     int StateIndex = -1;   // state image: 0 closed group, 1 open group, 2 parameter
+    QString ValueTip;      // tooltip of column 1; empty for none
+    std::optional<QColor> ValueBackground;  // tint of column 1; none: the list's own
 };
 
 class ListView1;
 
 // The item model of ListView1: an item count, five report columns and the
-// state images; every text comes from the data handler.
+// state images; every text (and the value column's tooltip and tint) comes
+// from the data handler.
 class ListView1Model : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 5;

@@ -51,4 +51,18 @@ QImage decodePicture(PictureBytes bytes) {
     return QImage::fromData(pictureData(bytes));
 }
 
+QImage greyedPicture(const QImage& picture) {
+    if (picture.isNull())
+        return {};
+    QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int level = qGray(line[x]);
+            line[x] = qRgba(level, level, level, qAlpha(line[x]) * 45 / 100);
+        }
+    }
+    return grey;
+}
+
 }  // namespace vdx

@@ -54,6 +54,10 @@ QImage decodePicture(PictureBytes bytes);
 // Every image of an icon file, in file order; empty when it cannot be read.
 QList<QImage> decodeIcon(PictureBytes bytes);
 
+// `picture` greyed, as a lamp whose state is no longer current: each pixel
+// turned to its grey level and made more transparent (alpha times 0.45).
+QImage greyedPicture(const QImage& picture);
+
 }  // namespace vdx
 
 // The embedded pictures (see the table above for the names).

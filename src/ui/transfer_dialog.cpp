@@ -1,8 +1,12 @@
 #include "ui/transfer_dialog.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -62,11 +66,11 @@ TransferDialog::TransferDialog(QWidget* parent, const TransferCaptions& captions
     showProgress(0, total);
 }
 
-void TransferDialog::showProgress(int done, int total) {
+void TransferDialog::showProgress(int done, int total, int failed) {
     bar_->setMaximum(std::max(total, 1));
     bar_->setValue(std::min(done, std::max(total, 1)));
     if (!cancel_.load())
-        label_->setText(captions_.progress.arg(done).arg(total));
+        label_->setText(captions_.progress.arg(done).arg(total) + failedSuffix(failed));
 }
 
 void TransferDialog::requestCancel() {
@@ -94,10 +98,12 @@ bool runWithProgress(QWidget* parent, const TransferCaptions& captions, int tota
     // The worker only talks to the drive; it hands its progress over in two
     // atomics that the dialog reads on a timer, so it never calls into Qt.
     std::atomic<int> done{0};
+    std::atomic<int> failed{0};
     std::atomic<bool> ended{false};
     TransferControl control;
     control.cancel = &dialog.cancelFlag();
     control.progress = [&done](int rows, int) { done.store(rows, std::memory_order_release); };
+    control.failures = [&failed](int rows) { failed.store(rows, std::memory_order_release); };
     std::thread worker([&job, &control, &ended] {
         job(control);
         ended.store(true, std::memory_order_release);
@@ -105,7 +111,7 @@ bool runWithProgress(QWidget* parent, const TransferCaptions& captions, int tota
     QTimer timer;
     timer.setInterval(kProgressInterval);
     QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
-        dialog.showProgress(done.load(std::memory_order_acquire), total);
+        dialog.showProgress(done.load(std::memory_order_acquire), total, failed.load(std::memory_order_acquire));
         if (ended.load(std::memory_order_acquire))
             dialog.done(QDialog::Accepted);
     });
@@ -121,6 +127,41 @@ bool runWithProgress(QWidget* parent, const TransferCaptions& captions, int tota
 
 bool transferRunning() {
     return running;
+}
+
+TransferSummaryDialog::TransferSummaryDialog(QWidget* parent, const QString& title, const QString& text)
+    : QDialog(parent),
+      text_(new QPlainTextEdit(text, this)),
+      copyButton_(new QPushButton(captionFor("Copy", "复制"), this)),
+      closeButton_(new QPushButton(captionFor("Close", "关闭"), this)) {
+    setObjectName(QStringLiteral("transferSummary"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(520, 320);
+    text_->setReadOnly(true);
+    text_->setObjectName(QStringLiteral("transferSummaryText"));
+    copyButton_->setObjectName(QStringLiteral("transferSummaryCopy"));
+    closeButton_->setObjectName(QStringLiteral("transferSummaryClose"));
+    closeButton_->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(copyButton_);
+    buttons->addWidget(closeButton_);
+    layout->addLayout(buttons);
+    QObject::connect(copyButton_, &QPushButton::clicked, this,
+                     [this] { QGuiApplication::clipboard()->setText(text_->toPlainText()); });
+    QObject::connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TransferSummaryDialog* showTransferSummary(QWidget* parent, const TransferReport& report) {
+    static QPointer<TransferSummaryDialog> shown;
+    if (shown != nullptr)
+        shown->close();
+    shown = new TransferSummaryDialog(parent, report.summaryTitle(), report.summaryText());
+    shown->open();
+    return shown;
 }
 
 }  // namespace vdx

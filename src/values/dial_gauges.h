@@ -38,6 +38,9 @@ inline QPoint frequencyNeedleTip(double angle) {
 inline constexpr QPoint kSpeedCentre{125, 125};
 inline constexpr uint32_t kSpeedNeedleColor = 255;  // red
 
+// Either needle while the drive's state is no longer current (stale).
+inline constexpr uint32_t kStaleNeedleColor = 0x909090;  // mid grey
+
 // Raw running-frequency value (0.01 Hz) 0 points at 111°, each unit turns 0.0634°.
 inline double speedNeedleAngle(double raw) {
     return 111 + 0.0634 * raw;

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "common/captions.h"
 #include "models/rules.h"
+#include "values/value_check.h"
 
 vdx::TempDataList tempData;
 
@@ -61,6 +63,18 @@ void TempDataList::rebuild(std::span<const VDX_code> table) {
 void TempDataList::setCurrentString(std::size_t i, std::string text) {
     if (i < rows_.size())
         rows_[i].CurrentString = std::move(text);
+}
+
+void TempDataList::setNotRead(std::size_t i, std::string why) {
+    if (i < rows_.size())
+        rows_[i].NotRead = std::move(why);
+}
+
+void TempDataList::setDoubt(std::size_t i, std::string why, std::string number) {
+    if (i >= rows_.size())
+        return;
+    rows_[i].Doubt = std::move(why);
+    rows_[i].DoubtNumber = rows_[i].Doubt.empty() ? std::string() : std::move(number);
 }
 
 bool TempDataList::toggle(std::size_t i) {
@@ -134,17 +148,77 @@ void renewValueTexts(TempDataList& list, std::span<const VDX_code> table, const 
             continue;
         list.setCurrentString(i, row.CurrentValueValid && valueText ? valueText(row) : std::string());
     }
+    renewValueDoubts(list, table);
+}
+
+void renewValueDoubts(TempDataList& list, std::span<const VDX_code> table) {
+    if (list.size() != table.size())
+        return;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const VDX_code& row = table[i];
+        if (row.FirstMenu)
+            continue;
+        list.setDoubt(i, valueDoubt(row, table), std::to_string(row.CurrentValue));
+    }
 }
 
 void resetValues(TempDataList& list, std::span<VDX_code> table) {
-    for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i].FirstMenu)
             list.setCurrentString(i, std::string());
+        list.setNotRead(i, std::string());
+        list.setDoubt(i, std::string());
+    }
     list.closeAll();
     for (VDX_code& row : table) {
         row.CurrentValue = 0;
         row.CurrentValueValid = false;
     }
+}
+
+void markReadOutcomes(TempDataList& list, const TransferReport& report) {
+    for (std::size_t i = 0; i < list.size(); ++i) list.setNotRead(i, std::string());
+    for (const StepReport& step : report.steps())
+        if (step.outcome != StepOutcome::Done)
+            list.setNotRead(step.row, report.rowWords(step));
+}
+
+std::size_t notReadCount(const TempDataList& list) {
+    std::size_t n = 0;
+    for (const TTempItem& row : list) n += row.NotRead.empty() ? 0 : 1;
+    return n;
+}
+
+std::string valueCellText(const TTempItem& row) {
+    std::string text = row.CurrentString;
+    if (!row.Doubt.empty())
+        text = (text.empty() ? row.DoubtNumber : text) + " (?)";
+    if (!row.NotRead.empty()) {
+        const std::string mark =
+            captionFor("(not read: %1)", "（未读取：%1）").arg(QString::fromStdString(row.NotRead)).toStdString();
+        text = text.empty() ? mark : text + " " + mark;
+    }
+    return text;
+}
+
+std::string valueCellTip(const TTempItem& row) {
+    std::string tip;
+    if (!row.NotRead.empty())
+        tip = captionFor("Not read from the drive: %1", "未从变频器读取：%1")
+                  .arg(QString::fromStdString(row.NotRead))
+                  .toStdString();
+    if (!row.Doubt.empty()) {
+        if (!tip.empty())
+            tip += '\n';
+        tip += captionFor("Doubtful value: %1", "数值可疑：%1").arg(QString::fromStdString(row.Doubt)).toStdString();
+    }
+    return tip;
+}
+
+ValueMark valueMark(const TTempItem& row) {
+    if (!row.NotRead.empty())
+        return ValueMark::NotRead;
+    return row.Doubt.empty() ? ValueMark::None : ValueMark::Doubt;
 }
 
 }  // namespace vdx

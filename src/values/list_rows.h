@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "models/vdx_types.h"
+#include "values/transfer_report.h"
 
 // One row of the parameter list, built from the table row of the same index.
 struct TTempItem {
@@ -22,6 +23,14 @@ struct TTempItem {
     std::string MinString;
     std::string MaxString;
     std::string Unit;
+    // Why the last read all did not read this row ("no reply", "cancelled");
+    // empty when it did, or when no read all has run since the rebuild.
+    std::string NotRead;
+    // Why the value is doubtful (valueDoubt); empty when it is not.
+    std::string Doubt;
+    // The raw value, shown with the doubt mark when CurrentString is empty (an
+    // option value that no option names).
+    std::string DoubtNumber;
 };
 
 namespace vdx {
@@ -67,6 +76,11 @@ public:
 
     // Renews the "Current Value" text of row i; out-of-range rows are ignored.
     void setCurrentString(std::size_t i, std::string text);
+    // Marks row i as not read by the last read all, for `why` (empty: read).
+    void setNotRead(std::size_t i, std::string why);
+    // Marks the value of row i as doubtful, for `why` (empty: not doubtful);
+    // `number` is shown with the mark when the value text is empty.
+    void setDoubt(std::size_t i, std::string why, std::string number = {});
 
     // Opens a closed group or closes an open one; false (and no change) for a
     // parameter row or an index out of range.
@@ -102,12 +116,37 @@ private:
 };
 
 // Renews the value text of every parameter row from its table row: the value
-// text when valid, else empty. Nothing happens unless both have as many rows.
+// text when valid, else empty; and its doubt (renewValueDoubts). Nothing
+// happens unless both have as many rows.
 void renewValueTexts(TempDataList& list, std::span<const VDX_code> table, const ValueTextFn& valueText);
 
-// Reset: every group closed, every parameter row's value text empty, and
-// every table row's value 0 and not valid (header rows included).
+// Renews the doubt of every parameter row from its table row (valueDoubt):
+// a limit may refer to another row, so one changed value may change another
+// row's doubt. Nothing happens unless both have as many rows.
+void renewValueDoubts(TempDataList& list, std::span<const VDX_code> table);
+
+// Reset: every group closed, every parameter row's value text empty and its
+// marks gone, and every table row's value 0 and not valid (header rows included).
 void resetValues(TempDataList& list, std::span<VDX_code> table);
+
+// After a read all: every row the report names as not read (failed, or not
+// tried) is marked with its reason; every other row's mark goes.
+void markReadOutcomes(TempDataList& list, const TransferReport& report);
+
+// Rows marked as not read by the last read all.
+std::size_t notReadCount(const TempDataList& list);
+
+// What the "Current Value" cell shows: the value text, or the raw number when
+// the text is empty and the value is doubtful; " (?)" after a doubtful value;
+// "(not read: no reply)" after it (or alone) for a row not read.
+std::string valueCellText(const TTempItem& row);
+
+// The tooltip of the "Current Value" cell: a line per mark, empty for none.
+std::string valueCellTip(const TTempItem& row);
+
+// Which mark a row's value cell carries; NotRead wins over Doubt.
+enum class ValueMark { None, NotRead, Doubt };
+ValueMark valueMark(const TTempItem& row);
 
 }  // namespace vdx
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "common/captions.h"
 #include "models/rules.h"
 
 namespace vdx {
@@ -27,13 +28,52 @@ std::optional<uint16_t> fileValue(std::string_view text) {
     return static_cast<uint16_t>(value & 0xFFFFu);
 }
 
-void takePair(std::string_view line, ParameterPairs& pairs) {
+// The key and value of a pair line.
+std::optional<std::pair<std::string_view, uint16_t>> pairOf(std::string_view line) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || line.find('=', eq + 1) != std::string_view::npos)
-        return;
+        return std::nullopt;
     const std::optional<uint16_t> value = fileValue(line.substr(eq + 1));
-    if (value)
-        pairs.insert_or_assign(std::string(line.substr(0, eq)), *value);
+    if (!value)
+        return std::nullopt;
+    return std::make_pair(line.substr(0, eq), *value);
+}
+
+void takePair(std::string_view line, ParameterPairs& pairs) {
+    if (const auto pair = pairOf(line))
+        pairs.insert_or_assign(std::string(pair->first), pair->second);
+}
+
+// Calls `take` with each line the reader takes (without its line end), and
+// `cut` with the cut last line of an incomplete text.
+template <class Take, class Cut>
+void forEachLine(std::string_view text, bool complete, Take take, Cut cut) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) {
+            if (complete)
+                take(text.substr(start));
+            else
+                cut(text.substr(start));
+            break;
+        }
+        std::string_view line = text.substr(start, lf - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        take(line);
+        start = lf + 1;
+    }
+}
+
+constexpr std::string_view kModelKey = "model";
+
+// The key of a line up to its first "=", or nothing.
+std::optional<std::string_view> keyOf(std::string_view line) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return line.substr(0, eq);
 }
 
 }  // namespace
@@ -44,13 +84,14 @@ std::string parameterFileKey(const VDX_code& row) {
     return buf;
 }
 
-std::string parameterFileText(std::span<const VDX_code> table) {
+std::string parameterFileText(std::span<const VDX_code> table, const std::function<bool(std::size_t row)>& leaveOut) {
     std::string text;
     text.reserve(16 + table.size() * 16);
     text.append(kParameterFileModelLine).append("\r\n");
     char buf[32];
-    for (const VDX_code& row : table) {
-        if (row.FirstMenu || !row.CurrentValueValid)
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const VDX_code& row = table[i];
+        if (row.FirstMenu || !row.CurrentValueValid || (leaveOut && leaveOut(i)))
             continue;
         std::snprintf(buf, sizeof buf, "0x%04X=%u\r\n", static_cast<unsigned>(functionCodeAddress(row)),
                       static_cast<unsigned>(row.CurrentValue));
@@ -61,21 +102,22 @@ std::string parameterFileText(std::span<const VDX_code> table) {
 
 ParameterPairs parseParameterText(std::string_view text, bool complete) {
     ParameterPairs pairs;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t lf = text.find('\n', start);
-        if (lf == std::string_view::npos) {
-            if (complete)
-                takePair(text.substr(start), pairs);
-            break;
-        }
-        std::string_view line = text.substr(start, lf - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        takePair(line, pairs);
-        start = lf + 1;
-    }
+    forEachLine(
+        text, complete, [&](std::string_view line) { takePair(line, pairs); }, [](std::string_view) {});
     return pairs;
+}
+
+std::optional<std::string> parameterFileModel(std::string_view text, bool complete) {
+    std::optional<std::string> model;
+    forEachLine(
+        text, complete,
+        [&](std::string_view line) {
+            const std::optional<std::string_view> key = keyOf(line);
+            if (!model && key && *key == kModelKey)
+                model = std::string(line.substr(key->size() + 1));
+        },
+        [](std::string_view) {});
+    return model;
 }
 
 std::size_t applyParameterPairs(std::span<VDX_code> table, const ParameterPairs& pairs) {
@@ -134,13 +176,60 @@ QString writeParameterFile(const QString& path, std::string_view text) {
     return error;
 }
 
-long loadParameterFile(const QString& path, std::span<VDX_code> table) {
+ParameterFileLoad openParameterFile(const QString& path, std::span<VDX_code> table) {
+    ParameterFileLoad load;
     const ParameterFileRead read = readParameterFile(path);
     if (!read.ok()) {
         qInfo().noquote() << path << read.error;
-        return -1;
+        load.error = read.error;
+        return load;
     }
-    return static_cast<long>(applyParameterPairs(table, parseParameterText(read.text, read.complete)));
+    const ParameterPairs pairs = parseParameterText(read.text, read.complete);
+    load.model = parameterFileModel(read.text, read.complete);
+
+    // Every line that is not empty is a value loaded, the model line or ignored.
+    std::size_t lines = 0;
+    forEachLine(
+        read.text, read.complete, [&](std::string_view line) { lines += line.empty() ? 0 : 1; },
+        [&](std::string_view line) { lines += line.empty() ? 0 : 1; });
+
+    std::unordered_map<std::string, bool> used;  // keys of the pairs that set a row
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        VDX_code& row = table[i];
+        const std::string key = parameterFileKey(row);
+        const auto it = pairs.find(key);
+        if (it == pairs.end())
+            continue;
+        row.CurrentValue = it->second;
+        row.CurrentValueValid = true;
+        load.rows.push_back(i);
+        used[key] = true;
+    }
+    load.valuesLoaded = used.size();
+    const std::size_t modelLines = load.model ? 1 : 0;
+    load.linesIgnored = lines - std::min(lines, load.valuesLoaded + modelLines);
+    return load;
+}
+
+long loadParameterFile(const QString& path, std::span<VDX_code> table) {
+    const ParameterFileLoad load = openParameterFile(path, table);
+    return load.ok() ? static_cast<long>(load.rows.size()) : -1;
+}
+
+QString openReportText(const QString& path, const ParameterFileLoad& load, std::string_view activeModel,
+                       std::size_t doubtful) {
+    if (!load.ok())
+        return captionFor("Cannot open %1: %2; nothing loaded", "无法打开 %1：%2；未载入任何值").arg(path, load.error);
+    QString text = captionFor("%1 values loaded, %2 lines ignored", "已载入 %1 个值，忽略 %2 行")
+                       .arg(load.valuesLoaded)
+                       .arg(load.linesIgnored);
+    if (load.model && !load.model->empty() && !activeModel.empty() && *load.model != activeModel)
+        text += captionFor(", model in file %1 ≠ active %2", "，文件中的型号 %1 ≠ 当前型号 %2")
+                    .arg(QString::fromStdString(*load.model),
+                         QString::fromUtf8(activeModel.data(), static_cast<qsizetype>(activeModel.size())));
+    if (doubtful > 0)
+        text += captionFor(", %1 values doubtful (marked ?)", "，%1 个值可疑（标有 ?）").arg(doubtful);
+    return text;
 }
 
 }  // namespace vdx

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "models/vdx_types.h"
 
@@ -25,8 +28,15 @@ inline constexpr std::string_view kParameterFileModelLine = "model=LX210";
 std::string parameterFileKey(const VDX_code& row);
 
 // The whole file text of a table: the model line and a line per valid
-// parameter row (header rows never), in table order.
-std::string parameterFileText(std::span<const VDX_code> table);
+// parameter row (header rows never), in table order. With `leaveOut`, the
+// rows it names (by index) are left out too.
+std::string parameterFileText(std::span<const VDX_code> table,
+                              const std::function<bool(std::size_t row)>& leaveOut = {});
+
+// The model a file text names: the part after "model=" of its first line with
+// the key "model" ("LX210"); nothing when no line has that key. Lines are
+// read as parseParameterText reads them.
+std::optional<std::string> parameterFileModel(std::string_view text, bool complete = true);
 
 using ParameterPairs = std::unordered_map<std::string, uint16_t>;
 
@@ -57,9 +67,32 @@ ParameterFileRead readParameterFile(const QString& path, std::size_t limit = kPa
 // error ("<nil>" for none). Returns the error, empty on success.
 QString writeParameterFile(const QString& path, std::string_view text);
 
+// What opening a parameter file did to the table.
+struct ParameterFileLoad {
+    QString error;                     // why the file could not be read; empty when it was
+    std::size_t valuesLoaded = 0;      // lines whose value went into at least one row
+    std::size_t linesIgnored = 0;      // other lines, but for the model line and empty lines
+    std::optional<std::string> model;  // the file's model line, when it has one
+    std::vector<std::size_t> rows;     // the rows given a value, in table order
+    bool ok() const { return error.isEmpty(); }
+};
+
 // Open, after the dialog: reads the file (logging why when it cannot), takes
-// its pairs into the table. Returns the number of rows set, or -1 when the
-// file could not be read (the table is then unchanged).
+// its pairs into the table, and tells what it did. A line is ignored when it
+// is no pair, when its key names no row, when a later line gives the same key
+// again, or when it is the cut last line of a file longer than the read limit.
+// When the file could not be read the table is unchanged.
+ParameterFileLoad openParameterFile(const QString& path, std::span<VDX_code> table);
+
+// The same; returns the number of rows set, or -1 when the file could not be read.
 long loadParameterFile(const QString& path, std::span<VDX_code> table);
+
+// The status line of an open, in the language in use: "526 values loaded, 3
+// lines ignored", then ", model in file LX210 ≠ active NV45" when the file
+// names a model other than `activeModel` (and both are known), then ", 2
+// values doubtful (marked ?)" when `doubtful` is not 0. A file that could not
+// be read: "Cannot open <path>: <error>; nothing loaded".
+QString openReportText(const QString& path, const ParameterFileLoad& load, std::string_view activeModel,
+                       std::size_t doubtful = 0);
 
 }  // namespace vdx

@@ -16,6 +16,7 @@
 
 #include "common/outcome.h"
 #include "models/vdx_types.h"
+#include "values/transfer_report.h"
 
 namespace vdx {
 
@@ -42,6 +43,8 @@ struct WriteStep {
     std::size_t row = 0;
     uint16_t address = 0;
     uint16_t value = 0;
+    uint16_t group = 0;  // of the row, for its code in the report
+    uint16_t serial = 0;
 };
 
 // Every parameter row in table order (header rows are never read).
@@ -58,15 +61,27 @@ std::vector<WriteStep> planWriteAll(std::span<const VDX_code> table, bool eeprom
 struct TransferControl {
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(int done, int total)> progress;  // after each transaction
+    std::function<void(int failed)> failures = {};      // after each failed transaction: the failures so far
+    // The run stops once this many requests in a row got no reply (a
+    // time-out, the port not open or failing); 0 never stops.
+    int stopAfterTimeouts = kStopAfterTimeouts;
 };
 
 // Runs the reads in order and logs each outcome ("%02X.%d:%d", or
 // "%02X.%d:\t" and the error, or "0x8000数据长度等于0"). Returns one entry per
 // read made: the first register, or nothing when the read gave no value.
+// Stops after control.stopAfterTimeouts reads in a row without a reply and
+// logs that it did. `report` gets one entry per step, the reads not made
+// included.
+std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<const ReadStep> steps,
+                                                const TransferControl& control, TransferReport& report);
 std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<const ReadStep> steps,
                                                 const TransferControl& control = {});
 
-// Runs the writes in order; returns how many were made.
+// Runs the writes in order; returns how many were made. A write counts as
+// done only when the drive confirmed it; the stop is that of read all.
+std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
+                        TransferReport& report);
 std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control = {});
 
 // Stores every value read as its row's value and makes it valid; rows without

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <functional>
@@ -44,6 +45,19 @@ bool lit(const QWidget* lamp) {
 
 bool waitFor(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, kWait);
+}
+
+// Whether the page shows the drive greyed (stale) or in full (current): the
+// lamps RUN, F/R, ERR and STOP, both needles and the first read-out.
+bool pageLooksStale(bool stale) {
+    QTextCursor c(data_display_out1->document());
+    c.setPosition(1);
+    const bool greyText = c.charFormat().foreground().color() != QColor(Qt::white);
+    for (const vdx::ImageView* lamp : {img_RUN, img_F_R, img_ERR, img_STOP})
+        if (lamp->greyed() != stale)
+            return false;
+    return Gui_control_stale() == stale && canvas2->greyed() == stale && paintbox_zz->greyed() == stale &&
+           greyText == stale;
 }
 
 class ControlLink : public ::testing::Test {
@@ -193,6 +207,46 @@ TEST_F(ControlLink, PageFollowsARunningDrive) {
     EXPECT_TRUE(waitFor([] { return a_cache == 111.0 && a2_cache == 132.0; })) << a_cache;
     EXPECT_TRUE(rig_->link.waitUntilIdle());
     EXPECT_FALSE(rig_->link.pollerActive());
+}
+
+TEST_F(ControlLink, APageGoesStaleWhenStateReadsFailOrThePollerStopsAndAGoodReadRestoresIt) {
+    vdx::FakeDrive& drive = rig_->drive;
+    data_display_set1->setCurrentIndex(3);  // running frequency, style 0.01
+    drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::RunningForward));
+    drive.set(VDX_data_main.VDX_RUN_HZ, 1250);
+    EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "12.50" && lit(img_RUN); }));
+    EXPECT_TRUE(pageLooksStale(false));
+
+    // State reads fail (refused at once: no time-out to wait for).
+    drive.failAddress(vdx::kStateRegister, FakeFailure{LinkError::BadCrc, 0});
+    EXPECT_TRUE(waitFor([] { return pageLooksStale(true); }));
+    EXPECT_TRUE(waitFor([] { return !lit(img_COM) && a2_cache == 132.0; }));  // COM dark, gauges at 0, as before
+    EXPECT_TRUE(lit(img_RUN) && !lit(img_STOP));                              // the lamps keep their state, greyed
+    EXPECT_EQ(data_display_out1->toPlainText().toStdString(), "12.50");       // and the read-out its last value
+
+    // The next good state read restores the page; the read-out is read again.
+    drive.set(VDX_data_main.VDX_RUN_HZ, 1300);
+    drive.clearAddress(vdx::kStateRegister);
+    EXPECT_TRUE(waitFor([] { return pageLooksStale(false) && lit(img_COM); }));
+    EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "13.00" && pageLooksStale(false); }));
+
+    // A failed frequency read after a good state read leaves the page current.
+    drive.failAddress(VDX_data_main.VDX_RUN_HZ, FakeFailure{LinkError::BadCrc, 0});
+    const std::size_t seen = drive.requestCount();
+    EXPECT_TRUE(waitFor([&] { return drive.requestCount() > seen + 12; }));
+    EXPECT_TRUE(pageLooksStale(false));
+    drive.clearAddress(VDX_data_main.VDX_RUN_HZ);
+
+    // Stopping the poller (as an OK does first) leaves the page stale.
+    rig_->link.stopPoller();
+    EXPECT_TRUE(waitFor([] { return pageLooksStale(true) && !lit(img_COM); }));
+    EXPECT_TRUE(rig_->link.waitUntilIdle());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pageLooksStale(true));
+
+    // A new link: stale until its first good state read.
+    rig_->link.modbusRun(fakelink::settingsFor("/dev/ttyVDX2"), vdx::PollerTable::from(VDX_data_main));
+    EXPECT_TRUE(waitFor([] { return pageLooksStale(false) && lit(img_COM); }));
 }
 
 TEST_F(ControlLink, EachButtonsOutcomeShowsInTheStatusBarAndAFailureIsLogged) {

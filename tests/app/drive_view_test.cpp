@@ -32,15 +32,15 @@ vdx::PageOutputs recorder(Recorded& r) {
         r.offGuiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
         r.calls << call;
     };
-    return {
-        [note](vdx::Lamp lamp, bool shown) { note(QString("lamp %1 %2").arg(int(lamp)).arg(shown)); },
-        [note](double hz) { note(QString("hz %1").arg(hz)); },
-        [note](double raw) { note(QString("speed %1").arg(raw)); },
-        [note](int slot, const QString& text) { note(QString("slot %1 %2").arg(slot).arg(text)); },
-        [note](const vdx::CommandOutcome& o) {
-            note(QString("done %1 %2 %3").arg(o.id).arg(o.value).arg(o.result.error));
-        },
-        [note](const vdx::LinkStatus& s) { note(QString("link %1 %2 %3").arg(int(s.phase)).arg(s.port, s.error)); }};
+    return {[note](vdx::Lamp lamp, bool shown) { note(QString("lamp %1 %2").arg(int(lamp)).arg(shown)); },
+            [note](double hz) { note(QString("hz %1").arg(hz)); },
+            [note](double raw) { note(QString("speed %1").arg(raw)); },
+            [note](int slot, const QString& text) { note(QString("slot %1 %2").arg(slot).arg(text)); },
+            [note](const vdx::CommandOutcome& o) {
+                note(QString("done %1 %2 %3").arg(o.id).arg(o.value).arg(o.result.error));
+            },
+            [note](const vdx::LinkStatus& s) { note(QString("link %1 %2 %3").arg(int(s.phase)).arg(s.port, s.error)); },
+            [note](bool stale) { note(QString("stale %1").arg(stale)); }};
 }
 
 // Counts, on the GUI thread, the timer events and the socket activations
@@ -116,6 +116,7 @@ TEST_F(DriveViewTest, ChangesFromAnotherThreadArriveInOrderOnTheGuiThreadInOnePa
     for (int i = 0; i < 200; ++i) {
         expected << QString("lamp %1 %2").arg(i % 6).arg(i % 2 == 0) << QString("hz %1").arg(i / 4.0)
                  << QString("speed %1").arg(i * 25) << QString("slot %1 %2").arg(i % 6).arg(i)
+                 << QString("stale %1").arg(i % 3 == 1)
                  << QString("done %1 %2 %3").arg(i).arg(i + 1).arg(i % 3 == 0 ? "Connection timed out" : "");
     }
     expected << QString("link %1 /dev/ttyUSB0 ").arg(int(vdx::LinkPhase::Opened));
@@ -126,6 +127,7 @@ TEST_F(DriveViewTest, ChangesFromAnotherThreadArriveInOrderOnTheGuiThreadInOnePa
             view.canvas_Hz(i / 4.0);
             view.canvas_Speed(i * 25);
             view.showMonitorValue(i % 6, QString::number(i));
+            view.showStale(i % 3 == 1);
             vdx::CommandOutcome outcome;
             outcome.id = static_cast<uint64_t>(i);
             outcome.value = static_cast<uint16_t>(i + 1);

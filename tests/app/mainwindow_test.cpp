@@ -375,6 +375,24 @@ private slots:
         QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
     }
 
+    // An OK to the same model leaves every monitor slot on its item.
+    void okKeepsTheMonitorSlotsItems() {
+        const int chosen[] = {3, 0, 4, 1, 9, 2};
+        for (int i = 0; i < 6; ++i) data_display_s[static_cast<std::size_t>(i)].set->setCurrentIndex(chosen[i]);
+        PortSetForm->show();
+        {
+            LogCapture log;
+            StdoutCapture out;
+            PortSetForm->okButton()->click();
+            QVERIFY(link_->waitUntilIdle());
+        }
+        QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(data_display_s[static_cast<std::size_t>(i)].set->currentIndex(), chosen[i]);
+            QCOMPARE(pageState.selectedIndex(i), chosen[i]);
+        }
+    }
+
     void noToTheCloseQueryKeepsTheWindow() {
         QueryAnswer seen;
         answerNextMessageBox(QMessageBox::No, seen);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "link/fake_drive.h"
@@ -148,6 +149,71 @@ TEST_F(LinkThread, StoppingDarkensComAndZeroesTheGaugesAndCutsThePollerOff) {
     const auto after = view.events();
     ASSERT_EQ(after.size(), events.size() + 1);
     EXPECT_EQ(after.back().kind, RecordingView::Event::Command);
+}
+
+namespace {
+
+// Where the last cut-off of a poller begins in `events`: stale, COM and
+// Connect dark, both gauges at 0, in one run.
+std::optional<std::size_t> lastCutOff(const std::vector<RecordingView::Event>& events) {
+    using E = RecordingView::Event;
+    for (std::size_t i = events.size(); i-- > 0;) {
+        if (i + 5 > events.size())
+            continue;
+        const E* e = &events[i];
+        if (e[0].kind == E::Stale && e[0].shown && e[1].kind == E::LampEvent && e[1].lamp == Lamp::COM && !e[1].shown &&
+            e[2].kind == E::LampEvent && e[2].lamp == Lamp::Connect && !e[2].shown && e[3].kind == E::Hz &&
+            e[3].value == 0 && e[4].kind == E::Speed && e[4].value == 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(LinkStale, StopReplaceAndLeaveMarkTheViewStaleRightAwayAndANewPollersGoodReadClearsIt) {
+    enum class Way { Stop, Replace, Leave };
+    const struct Case {
+        Way way;
+        const char* name;
+    } cases[] = {{Way::Stop, "stop"}, {Way::Replace, "new OK"}, {Way::Leave, "link ends"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        RecordingView view;
+        PageState page;
+        std::vector<RecordingView::Event> events;
+        {
+            fakelink::FakeLink rig(view, page, clock);
+            fakelink::setUpDrive(rig.drive, VDX_data_LX350);
+            rig.link.modbusRun(fakelink::settingsFor("/dev/ttyVDX1"), PollerTable::from(VDX_data_LX350));
+            ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM) && !view.stale(); }));
+            if (c.way == Way::Stop) {
+                rig.link.stopPoller();
+                EXPECT_TRUE(view.stale());
+                ASSERT_TRUE(rig.link.waitUntilIdle());
+            } else if (c.way == Way::Replace) {
+                rig.holdOpens(true);
+                rig.link.modbusRun(fakelink::settingsFor("/dev/ttyVDX2"), PollerTable::from(VDX_data_LX350));
+                EXPECT_TRUE(view.stale());
+                ASSERT_TRUE(rig.waitOpenHeld());
+                events = view.events();  // the old link closed, the new one not yet made
+                EXPECT_TRUE(view.stale());
+                rig.holdOpens(false);
+                // The new poller's start is stale too, until its first good state read.
+                EXPECT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM) && !view.stale(); }));
+            }
+        }
+        if (c.way != Way::Replace)
+            events = view.events();
+        const std::optional<std::size_t> cutOff = lastCutOff(events);
+        ASSERT_TRUE(cutOff.has_value());
+        // Nothing after the cut-off says current again.
+        for (std::size_t i = *cutOff; i < events.size(); ++i)
+            EXPECT_FALSE(events[i].kind == RecordingView::Event::Stale && !events[i].shown) << i;
+        if (c.way != Way::Replace)
+            EXPECT_EQ(*cutOff + 5, events.size());
+    }
 }
 
 TEST_F(LinkThread, APortThatCannotBeOpenedIsLoggedWithItsNameAndCommandsFailClosed) {

@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 class RecordingView : public vdx::LinkView {
 public:
     struct Event {
-        enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status } kind;
+        enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status, Stale } kind;
         vdx::Lamp lamp = vdx::Lamp::RUN;
-        bool shown = false;
+        bool shown = false;  // lit, or stale for a Stale event
         double value = 0;
         int slot = -1;
         QString text;
@@ -47,6 +47,9 @@ public:
     }
     void showMonitorValue(int slot, const QString& text) override {
         push(Event{Event::Monitor, {}, false, 0, slot, text}, [&] { texts_[slot] = text; });
+    }
+    void showStale(bool stale) override {
+        push(Event{Event::Stale, {}, stale, 0, -1, {}}, [&] { stale_ = stale; });
     }
     void commandDone(const vdx::CommandOutcome& outcome) override {
         Event e{Event::Command, {}, false, 0, -1, {}};
@@ -86,6 +89,11 @@ public:
         std::lock_guard lock(m_);
         return lamps_.count(l) != 0;
     }
+    // As last reported (false before any report).
+    bool stale() const {
+        std::lock_guard lock(m_);
+        return stale_;
+    }
     QString text(int slot) const {
         std::lock_guard lock(m_);
         auto it = texts_.find(slot);
@@ -122,6 +130,7 @@ private:
     std::vector<Event> events_;
     std::map<vdx::Lamp, bool> lamps_;
     std::map<int, QString> texts_;
+    bool stale_ = false;
 };
 
 // Collects the diagnostic log's messages (without the prefix) while alive.

@@ -73,6 +73,15 @@ int monitorEvents(const std::vector<RecordingView::Event>& events, int slot) {
     return n;
 }
 
+// What the view was told of stale, in order.
+std::vector<bool> staleReports(const std::vector<RecordingView::Event>& events) {
+    std::vector<bool> out;
+    for (const auto& e : events)
+        if (e.kind == RecordingView::Event::Stale)
+            out.push_back(e.shown);
+    return out;
+}
+
 std::vector<uint16_t> readAddresses(const std::vector<FakeDrive::Request>& log) {
     std::vector<uint16_t> out;
     for (const auto& r : log)
@@ -307,4 +316,76 @@ TEST(Poller, AFailedMonitorReadSkipsOnlyItsSlot) {
     EXPECT_EQ(rig.view.text(0), "0");
     EXPECT_EQ(rig.view.text(1), "1.00");
     EXPECT_EQ(readAddresses(rig.drive.requests()).size(), 2 * 6u);
+}
+
+TEST(Poller, StaleFromTheStartUntilAGoodStateReadAndAgainOnceWhileStateReadsFail) {
+    Rig rig;
+    rig.requests(2);  // the start writes
+    // The start's lamps are set before anything is read: stale right after them.
+    auto events = rig.view.events();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[3].kind, RecordingView::Event::Stale);
+    EXPECT_TRUE(events[3].shown);
+    EXPECT_TRUE(rig.view.stale());
+
+    rig.requests(1);  // the first state read: current, after the lamps it set
+    events = rig.view.events();
+    ASSERT_EQ(events.back().kind, RecordingView::Event::Stale);
+    EXPECT_FALSE(events.back().shown);
+    EXPECT_EQ(events[events.size() - 2].lamp, Lamp::F_R);
+
+    rig.drive.failAll(FakeFailure{LinkError::Timeout});
+    rig.requests(3);  // three failed state reads: stale once
+    EXPECT_TRUE(rig.view.stale());
+    EXPECT_FALSE(rig.view.lamp(Lamp::COM));
+    rig.drive.failAll(std::nullopt);
+    rig.requests(1);
+    EXPECT_FALSE(rig.view.stale());
+    EXPECT_TRUE(rig.view.lamp(Lamp::COM));
+    rig.requests(3 * 4);  // good cycles say nothing more
+    EXPECT_EQ(staleReports(rig.view.events()), (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(Poller, AFailedReadAfterAGoodStateReadLeavesThePageCurrent) {
+    const struct Case {
+        uint16_t address;
+        const char* what;
+    } cases[] = {
+        {kFaultCodeRegister, "fault code"}, {kRunningFrequency, "frequency and speed"}, {kSetFrequency, "monitor"}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.page.setSelectedIndex(0, 2);  // 0x1001
+        rig.requests(3);                  // the start writes and a good state read
+        ASSERT_FALSE(rig.view.stale()) << c.what;
+        rig.drive.failAddress(c.address, FakeFailure{LinkError::BadCrc});
+        rig.requests(3 * 6);
+        EXPECT_EQ(staleReports(rig.view.events()), (std::vector<bool>{true, false})) << c.what;
+    }
+}
+
+TEST(Poller, EveryReadOutIsWrittenAgainAtTheFirstGoodReadAfterAStaleSpellOrByANewPoller) {
+    Rig rig;
+    rig.drive.set(kSetFrequency, 1234);
+    rig.page.setSelectedIndex(0, 2);  // 0x1001, 0.01
+    EXPECT_TRUE(rig.until([&] { return rig.view.text(0) == "12.34"; }));
+    rig.requests(3 * 5);
+    EXPECT_EQ(monitorEvents(rig.view.events(), 0), 1);
+
+    // Silent for a while, then the same value again: written once more, then
+    // the unchanged value is not written again.
+    rig.drive.failAll(FakeFailure{LinkError::Timeout});
+    EXPECT_TRUE(rig.until([&] { return rig.view.stale(); }));
+    rig.view.clear();
+    rig.drive.failAll(std::nullopt);
+    EXPECT_TRUE(rig.until([&] { return monitorEvents(rig.view.events(), 0) == 1; }));
+    EXPECT_EQ(rig.view.text(0), "12.34");
+    rig.requests(3 * 5);
+    EXPECT_EQ(monitorEvents(rig.view.events(), 0), 1);
+
+    // A new poller on the same memory (a new link to the same model).
+    rig.poller_.reset();
+    rig.view.clear();
+    EXPECT_TRUE(rig.until([&] { return monitorEvents(rig.view.events(), 0) == 1; }));
+    rig.requests(3 * 5);
+    EXPECT_EQ(monitorEvents(rig.view.events(), 0), 1);
 }

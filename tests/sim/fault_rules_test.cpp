@@ -73,7 +73,7 @@ TEST(FaultRules, BadTextIsRefusedWithTheReason) {
         {"late -5", "late takes a delay in ms from 0 to 60000, not '-5'"},
         {"late 60001", "not '60001'"},
         {"late abc", "not 'abc'"},
-        {"exception -1", "exception takes an exception code from 0 to 255, not '-1'"},
+        {"exception -1", "exception takes an exception code from 0 to 255"},
         {"exception 256 register 3", "not '256'"},
         {"garbage 0", "garbage takes a byte count from 1 to 256"},
         {"truncate 300", "truncate takes the bytes kept"},

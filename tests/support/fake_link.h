@@ -81,6 +81,9 @@ public:
         const QString copy = deepCopy(text);
         change([&] { texts_[slot] = copy; });
     }
+    void showStale(bool stale) override {
+        change([&] { stale_ = stale; });
+    }
     void commandDone(const vdx::CommandOutcome& outcome) override {
         const vdx::CommandOutcome copy = deepCopy(outcome);
         change([&] { outcomes_.push_back(copy); });
@@ -95,6 +98,11 @@ public:
         std::lock_guard lock(mutex_);
         const auto it = lamps_.find(l);
         return it != lamps_.end() && it->second;
+    }
+    // As last reported; nothing before the first report.
+    std::optional<bool> stale() const {
+        std::lock_guard lock(mutex_);
+        return stale_;
     }
     std::optional<double> hz() const {
         std::lock_guard lock(mutex_);
@@ -164,6 +172,7 @@ private:
     std::map<vdx::Lamp, bool> lamps_;
     std::optional<double> hz_;
     std::optional<double> speed_;
+    std::optional<bool> stale_;
     std::map<int, QString> texts_;
     std::vector<vdx::CommandOutcome> outcomes_;
     std::vector<vdx::LinkStatus> statuses_;

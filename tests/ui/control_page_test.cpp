@@ -6,10 +6,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
 
 #include "common/timing.h"
@@ -44,6 +48,25 @@ bool isBlack(QRgb c) {
 
 QPoint centroid(const std::array<QPoint, 3>& t) {
     return {(t[0].x() + t[1].x() + t[2].x()) / 3, (t[0].y() + t[1].y() + t[2].y()) / 3};
+}
+
+// A grey with no tint: what a stale needle or read-out is drawn in.
+bool isGrey(const QColor& c) {
+    return qAbs(c.red() - c.green()) < 8 && qAbs(c.green() - c.blue()) < 8 && c.red() > 100 && c.red() < 200;
+}
+
+// The strongest colour saturation (0 to 255) in `image`.
+int maxSaturation(const QImage& image) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, QColor(image.pixel(x, y)).hsvSaturation());
+    return most;
+}
+
+QColor readoutColour(const QTextEdit* out) {
+    QTextCursor c(out->document());
+    c.setPosition(1);
+    return c.charFormat().foreground().color();
 }
 
 int countRed(const QImage& image) {
@@ -327,6 +350,69 @@ private slots:
         Gui_control_showMonitorValue(-1, "x");
     }
 
+    // ---- stale: what the page shows of the drive is no longer current
+
+    void staleGreysLampsNeedlesAndReadoutsAndCurrentRestoresThem() {
+        QVERIFY(!Gui_control_stale());  // the page starts current
+        selectRange("3000");
+        canvas_Speed(5000);
+        canvas_Hz(50);
+        Gui_control_showLamp(vdx::Lamp::RUN, true);
+        Gui_control_showLamp(vdx::Lamp::STOP, false);
+        Gui_control_showLamp(vdx::Lamp::COM, true);
+        Gui_control_showMonitorValue(1, "42.0");
+        const auto lampArea = [this] { return page_->grab(img_RUN->geometry()).toImage(); };
+        const QImage dial = speedDial();
+        const QImage knob = frequencyKnob();
+        const QImage lamp = lampArea();
+        const QString speedText = editSpeed->text();
+        const QColor speedColour = editSpeed->palette().color(QPalette::Text);
+        QVERIFY(maxSaturation(lamp) > 150);  // a lit lamp is a strongly coloured ball
+
+        Gui_control_showStale(true);
+        QVERIFY(Gui_control_stale());
+        // Lamps keep their shown or hidden state, and are drawn greyed.
+        QVERIFY(!img_RUN->isHidden() && img_STOP->isHidden() && !img_COM->isHidden());
+        for (vdx::ImageView* l : {img_RUN, img_F_R, img_ERR, img_STOP}) QVERIFY(l->greyed());
+        QVERIFY(!img_COM->greyed());  // COM is dark while stale, by showLamp
+        QVERIFY2(maxSaturation(lampArea()) < 60, qPrintable(QString::number(maxSaturation(lampArea()))));
+        // The needles stay where they are, in grey.
+        QVERIFY(canvas2->greyed() && paintbox_zz->greyed());
+        QCOMPARE(paintbox_zz->needleAngle(), std::optional<double>(428.0));
+        QVERIFY(isGrey(speedDial().pixel(centroid(vdx::speedNeedleTriangle(428)))));
+        const QPoint mid50 = (vdx::kFrequencyCentre + vdx::frequencyNeedleTip(407)) / 2;
+        QVERIFY(isGrey(frequencyKnob().pixel(mid50)));
+        QCOMPARE(editSpeed->text(), speedText);
+        QVERIFY(isGrey(editSpeed->palette().color(QPalette::Text)));
+        // The read-outs keep their texts, in grey; a value written while stale is grey too.
+        QCOMPARE(data_display_out2->toPlainText(), QStringLiteral("42.0"));
+        QVERIFY(isGrey(readoutColour(data_display_out2)));
+        Gui_control_showMonitorValue(1, "43.0");
+        QVERIFY(isGrey(readoutColour(data_display_out2)));
+        // Stale again changes nothing; gauge and lamp calls go on as usual.
+        Gui_control_showStale(true);
+        canvas_Hz(0);
+        QCOMPARE(a2_cache, 132.0);
+        canvas_Hz(50);
+
+        Gui_control_showStale(false);
+        QVERIFY(!Gui_control_stale());
+        for (vdx::ImageView* l : {img_RUN, img_F_R, img_ERR, img_STOP}) QVERIFY(!l->greyed());
+        QVERIFY(!canvas2->greyed() && !paintbox_zz->greyed());
+        QCOMPARE(lampArea(), lamp);
+        QCOMPARE(speedDial(), dial);
+        QCOMPARE(frequencyKnob(), knob);
+        QCOMPARE(editSpeed->palette().color(QPalette::Text), speedColour);
+        QCOMPARE(data_display_out2->toPlainText(), QStringLiteral("43.0"));
+        QCOMPARE(readoutColour(data_display_out2), vdx::colorFromBgr(16777215));
+        QCOMPARE(data_display_out2->textCursor().position(), 4);
+
+        Gui_control_showLamp(vdx::Lamp::RUN, false);
+        Gui_control_showLamp(vdx::Lamp::COM, false);
+        canvas_Hz(0);
+        canvas_Speed(0);
+    }
+
     // ---- after a confirmed port settings
 
     void refillListsTheActiveModelsItemsOnce() {
@@ -358,11 +444,56 @@ private slots:
                 QCOMPARE(box->currentIndex(), 0);
                 QCOMPARE(state_.selectedIndex(i), 0);
             }
-            data_display_set4->setCurrentIndex(5);  // a later refill selects the first item again
+            data_display_set4->setCurrentIndex(5);  // the next model lacks this item: the first is selected again
             QCOMPARE(state_.selectedIndex(3), 5);
         }
         // Read-outs keep their last text across a refill.
         QCOMPARE(data_display_out3->toPlainText(), QStringLiteral("12.34"));
+    }
+
+    void refillKeepsEachSlotsItemWhereTheNewModelHasIt() {
+        // An item is kept when the new model has one of the same name and
+        // register address. LX470 has NV45's list (and one item more); LX210
+        // has no Chinese names, and its "Communication set value" alone is at
+        // NV45's address.
+        struct Case {
+            const char* to;
+            std::array<int, 6> expected;  // each slot's index after the refill
+        };
+        const int commonItem = chinese_ ? 0 : 1;
+        const Case cases[] = {
+            {"NV45", {3, 4, 0, 1, 2, 9}},
+            {"LX470", {3, 4, 0, 1, 2, 9}},
+            {"LX210", {0, 0, 0, commonItem, 0, 0}},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(vdx::lookupModel("NV45"));
+            {
+                StdoutCapture quiet;
+                Gui_control_update();
+            }
+            const std::array<int, 6> chosen = {3, 4, 0, 1, 2, 9};
+            QStringList names;
+            for (int i = 0; i < 6; ++i) {
+                data_display_s[static_cast<std::size_t>(i)].set->setCurrentIndex(chosen[static_cast<std::size_t>(i)]);
+                names << data_display_s[static_cast<std::size_t>(i)].set->currentText();
+            }
+            QVERIFY(vdx::lookupModel(c.to));
+            {
+                StdoutCapture quiet;
+                Gui_control_update();
+            }
+            const QStringList newNames = monitorNames();
+            for (int i = 0; i < 6; ++i) {
+                const QComboBox* box = data_display_s[static_cast<std::size_t>(i)].set;
+                const int index = c.expected[static_cast<std::size_t>(i)];
+                QCOMPARE(items(box), newNames);
+                QCOMPARE(box->currentIndex(), index);
+                QCOMPARE(state_.selectedIndex(i), index);
+                if (index != 0)
+                    QCOMPARE(box->currentText(), names[i]);
+            }
+        }
     }
 
     void buttonsAndSetpointReachTheDrive() {
@@ -421,6 +552,34 @@ private slots:
             }
         }
         vdx::driveLink = nullptr;
+    }
+
+    // Last: the page goes.
+    void pageGoneLeavesNoWidgetBehindItsGlobals() {
+        page_.reset();
+        const QObject* globals[] = {img_RUN,           img_F_R,           img_ERR,           img_STOP,
+                                    img_COM,           mainImg_0750,      mainImg_1000,      mainImg_1500,
+                                    mainImg_3000,      paintbox_zz,       canvas2,           editSetpoint,
+                                    editSpeed,         RangeSet,          data_display_set1, data_display_set2,
+                                    data_display_set3, data_display_set4, data_display_set5, data_display_set6,
+                                    data_display_out1, data_display_out2, data_display_out3, data_display_out4,
+                                    data_display_out5, data_display_out6};
+        for (std::size_t i = 0; i < std::size(globals); ++i)
+            QVERIFY2(globals[i] == nullptr, qPrintable(QString::number(i)));
+        // The page's operations find no widget and do nothing.
+        canvas_Hz(25);
+        canvas_Speed(2500);
+        for (vdx::Lamp lamp : {vdx::Lamp::RUN, vdx::Lamp::F_R, vdx::Lamp::ERR, vdx::Lamp::STOP, vdx::Lamp::COM})
+            Gui_control_showLamp(lamp, true);
+        Gui_control_showMonitorValue(0, "1.00");
+        Gui_control_showStale(true);
+        Gui_control_showStale(false);
+        StdoutCapture capture;
+        Gui_control_update();
+        QCOMPARE(capture.lines(), QStringList{"0"});
+        // The poller is told that no slot has a combo box.
+        Gui_control_publishTo(&state_);
+        for (int i = 0; i < 6; ++i) QCOMPARE(state_.selectedIndex(i), vdx::PageState::kNoComboBox);
     }
 };
 

@@ -1,0 +1,110 @@
+#include "values/transfer_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/captions.h"
+#include "models/rules.h"
+
+namespace vdx {
+
+bool isSilence(LinkError kind) {
+    return kind == LinkError::Timeout || kind == LinkError::Closed || kind == LinkError::Io;
+}
+
+std::string stepCode(uint16_t group, uint16_t serial) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ".%02u", static_cast<unsigned>(serial));
+    return groupPrefix(group) + buf;
+}
+
+void TransferReport::add(StepReport step) {
+    steps_.push_back(std::move(step));
+}
+
+void TransferReport::finish(TransferEnd how, int silentLimit) {
+    end_ = how;
+    silentLimit_ = how == TransferEnd::DriveSilent ? silentLimit : 0;
+}
+
+std::size_t TransferReport::count(StepOutcome outcome) const {
+    return static_cast<std::size_t>(
+        std::count_if(steps_.begin(), steps_.end(), [outcome](const StepReport& s) { return s.outcome == outcome; }));
+}
+
+std::string TransferReport::rowWords(const StepReport& step) const {
+    switch (step.outcome) {
+    case StepOutcome::Done: return {};
+    case StepOutcome::Failed: return step.words;
+    case StepOutcome::NotTried:
+        return (end_ == TransferEnd::DriveSilent ? captionFor("drive not answering", "变频器无应答")
+                                                 : captionFor("cancelled", "已取消"))
+            .toStdString();
+    }
+    return {};
+}
+
+QString TransferReport::summaryTitle() const {
+    return kind_ == TransferKind::Read ? captionFor("Read all: summary", "读取全部：结果")
+                                       : captionFor("Write all: summary", "写入全部：结果");
+}
+
+QString TransferReport::summaryText() const {
+    const bool read = kind_ == TransferKind::Read;
+    QString text;
+    if (end_ == TransferEnd::DriveSilent) {
+        text += (read ? captionFor("The drive does not answer: read all stopped after %1 requests in a row without a "
+                                   "reply.",
+                                   "变频器无应答：连续 %1 次请求无回复，读取全部已停止。")
+                      : captionFor("The drive does not answer: write all stopped after %1 requests in a row without a "
+                                   "reply.",
+                                   "变频器无应答：连续 %1 次请求无回复，写入全部已停止。"))
+                    .arg(silentLimit_);
+        text += QLatin1Char('\n');
+    } else if (end_ == TransferEnd::Cancelled) {
+        text += (read ? captionFor("Read all was cancelled.", "读取全部已取消。")
+                      : captionFor("Write all was cancelled.", "写入全部已取消。"));
+        text += QLatin1Char('\n');
+    }
+    text += captionFor("%1 rows: ", "%1 行：").arg(rows());
+    text += (read ? captionFor("%1 read, %2 failed", "%1 已读取，%2 失败")
+                  : captionFor("%1 written, %2 failed", "%1 已写入，%2 失败"))
+                .arg(done())
+                .arg(failed());
+    if (notTried() > 0)
+        text += (read ? captionFor(", %1 not read", "，%1 未读取") : captionFor(", %1 not written", "，%1 未写入"))
+                    .arg(notTried());
+    if (failed() == 0)
+        return text + QLatin1Char('.');
+    text += QLatin1Char(':');
+    for (const StepReport& step : steps_) {
+        if (step.outcome != StepOutcome::Failed)
+            continue;
+        text += QLatin1Char('\n');
+        text += QString::fromStdString(step.code) + QLatin1Char(' ') + QString::fromStdString(step.words);
+    }
+    return text;
+}
+
+QString TransferReport::statusText() const {
+    const bool read = kind_ == TransferKind::Read;
+    QString text = (read ? captionFor("Read all: %1 of %2 rows read", "读取全部：%2 行中 %1 行已读取")
+                         : captionFor("Write all: %1 of %2 rows written", "写入全部：%2 行中 %1 行已写入"))
+                       .arg(done())
+                       .arg(rows());
+    if (failed() > 0)
+        text += captionFor(", %1 failed", "，%1 失败").arg(failed());
+    if (end_ == TransferEnd::DriveSilent)
+        text += captionFor("; stopped: the drive does not answer", "；已停止：变频器无应答");
+    else if (end_ == TransferEnd::Cancelled)
+        text += captionFor("; cancelled", "；已取消");
+    return text;
+}
+
+QString failedSuffix(int failed) {
+    if (failed <= 0)
+        return {};
+    return captionFor(" — %1 failed", "，%1 个失败").arg(failed);
+}
+
+}  // namespace vdx

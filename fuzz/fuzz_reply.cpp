@@ -10,6 +10,7 @@
 //             time-outs between them, cut after as many bytes as byte 5 says
 // bytes 1-2 the register address, bytes 3-4 the value written; the rest is
 // the reply.
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -175,6 +176,20 @@ private:
 ModbusClient* client = nullptr;
 Responder* responder = nullptr;
 
+// libmodbus is not instrumented, so the fuzzer cannot see which of its checks
+// a reply reached. Each distinct outcome (transaction, kind, exception code,
+// error text) counts here as a feature of its own, so that an input giving a
+// new one is kept.
+__attribute__((used, section("__libfuzzer_extra_counters"))) uint8_t outcomeCounters[4096];
+
+void countOutcome(bool write, LinkError kind, int exceptionCode, const QString& error) {
+    const std::size_t h = qHash(error, static_cast<std::size_t>(write) * 31 + static_cast<std::size_t>(kind) * 7 +
+                                           static_cast<std::size_t>(exceptionCode) * 131);
+    uint8_t& c = outcomeCounters[h % sizeof outcomeCounters];
+    if (c < 255)
+        ++c;
+}
+
 struct Input {
     bool write = false;
     uint16_t quantity = 0;
@@ -266,6 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (in.write) {
         const WriteResult w = client->writeSingleRegister(in.address, in.value);
         error = w.error;
+        countOutcome(true, w.kind, w.exceptionCode, w.error);
         const auto request = responder->wait().request;
         CHECK(startsWithFrame(
             request, {kStation, 6, static_cast<uint8_t>(in.address >> 8), static_cast<uint8_t>(in.address & 0xFF),
@@ -280,6 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } else {
         const ReadResult r = client->readHoldingRegisters(in.address, in.quantity);
         error = r.error;
+        countOutcome(false, r.kind, r.exceptionCode, r.error);
         const auto request = responder->wait().request;
         CHECK(
             startsWithFrame(request, {kStation, 3, static_cast<uint8_t>(in.address >> 8),

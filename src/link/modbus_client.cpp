@@ -183,7 +183,9 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
     const int rc = modbus_read_registers(ctx_, address, quantity, r.values.data());
     const int err = errno;
     if (rc != quantity) {
-        const int e = rc < 0 ? err : EMBBADDATA;
+        int e = rc < 0 ? err : EMBBADDATA;
+        if (e == MODBUS_ENOBASE)
+            e = EMBBADEXC;  // libmodbus gives an exception reply with code 0 as the bare base
         r.values.clear();
         r.kind = classify(e);
         r.error = errorTextLocked(e);
@@ -220,7 +222,7 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
         else if (rc == 0 || reply[0] != request[0])
             err = EMBBADSLAVE;  // libmodbus filters another station's frame to an empty one
         else if (rc == 5 && reply[1] == (kWriteSingleRegister | 0x80))
-            err = reply[2] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + reply[2] : EMBBADEXC;
+            err = reply[2] != 0 && reply[2] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + reply[2] : EMBBADEXC;
         else if (rc != 8 || reply[1] != kWriteSingleRegister)
             err = EMBBADDATA;
         else

@@ -6,7 +6,7 @@
 //   bits 0-2  0-3: read of 1 to 4 registers, 4-7: write of one register
 //   bit 3     the harness appends the reply's CRC (so mutations of a frame's
 //             contents are not all stopped by the checksum)
-//   bit 4     the reply goes out in two parts with a pause of two byte
+//   bit 4     the reply goes out in two pieces with a pause of two byte
 //             time-outs between them, cut after as many bytes as byte 5 says
 // bytes 1-2 the register address, bytes 3-4 the value written; the rest is
 // the reply.
@@ -89,7 +89,7 @@ class Responder {
 public:
     explicit Responder(int master) : master_(master), thread_([this] { run(); }) {}
 
-    // Answers the next request with `reply` (in two parts when `cut` is below
+    // Answers the next request with `reply` (in two pieces when `cut` is below
     // its size) and returns the request once the reply has gone out.
     struct Done {
         std::vector<uint8_t> request;

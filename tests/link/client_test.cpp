@@ -84,6 +84,39 @@ TEST(ClientOverPty, ExceptionRepliesAreErrorsWithTheirText) {
     EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
 }
 
+TEST(ClientOverPty, OnlyTheStandardExceptionCodesAreExceptions) {
+    // An exception reply whose code is 0 or past the last standard one is a
+    // wrong reply, never a port error.
+    struct Case {
+        uint8_t code;
+        LinkError kind;
+        int exceptionCode;
+        const char* error;
+    } cases[] = {
+        {1, LinkError::Exception, 1, "Illegal function"},
+        {11, LinkError::Exception, 11, "Target device failed to respond"},
+        {0, LinkError::BadReply, 0, "Exception reply with the invalid code 0"},
+        {12, LinkError::BadReply, 0, "Invalid exception code"},
+        {255, LinkError::BadReply, 0, "Invalid exception code"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        SimOptions o;
+        o.fault = LineFault::Exception;
+        o.exceptionCode = c.code;
+        Link link(o, 115200);
+        const ReadResult r = link.client.readHoldingRegisters(kMaxFrequencyCode, 1);
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.exceptionCode, c.exceptionCode);
+        EXPECT_EQ(r.error.toStdString(), c.error);
+        EXPECT_TRUE(r.values.empty());
+        const WriteResult w = link.client.writeSingleRegister(kCommandSourceRam, 1);
+        EXPECT_EQ(w.kind, c.kind);
+        EXPECT_EQ(w.exceptionCode, c.exceptionCode);
+        EXPECT_EQ(w.error.toStdString(), c.error);
+    }
+}
+
 TEST(ClientOverPty, EveryBrokenReplyIsAnErrorAndTheNextExchangeIsClean) {
     struct Case {
         LineFault fault;
@@ -134,7 +167,6 @@ TEST(ClientOverPty, FailuresCarryTheProgramsOwnWords) {
         LinkError kind;
         const char* text;
     } cases[] = {
-        {LineFault::Exception, 0, LinkError::BadReply, "Exception reply with the invalid code 0"},
         {LineFault::Exception, 3, LinkError::Exception, "Illegal data value"},
         {LineFault::ForeignStation, 0, LinkError::ForeignStation, "Reply from another station, or noise on the line"},
     };

@@ -1,0 +1,165 @@
+// Parameter-file text, as Open reads it, into a copy of one compiled table
+// (chosen by the length of the input): the pairs the text gives, the rows they
+// set, and what saving the result writes. No file is touched; the input is the
+// file's bytes.
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "models/catalogue.h"
+#include "models/rules.h"
+#include "values/param_file.h"
+
+using namespace vdx;
+
+namespace {
+
+struct Table {
+    std::string_view name;
+    std::vector<VDX_code> rows;  // the values every input starts from
+    std::vector<std::string> keys;
+};
+
+std::vector<Table> tables;
+std::vector<VDX_code> work;
+
+[[noreturn]] void fail(std::string_view table, std::size_t row, const char* what) {
+    std::fprintf(stderr, "fuzz_param_file: %s (table %.*s, row %zu)\n", what, static_cast<int>(table.size()),
+                 table.data(), row);
+    std::abort();
+}
+
+#define CHECK(cond, table, row)                           \
+    do {                                                  \
+        if (!(cond))                                      \
+            fail((table), (row), "check failed: " #cond); \
+    } while (0)
+
+// The pairs a text gives, worked out another way: split at every LF, one CR
+// dropped before it (a CR without an LF after it ends no line); a pair has
+// one "=" and digits below 2^32 after it.
+ParameterPairs referencePairs(std::string_view text, bool complete) {
+    ParameterPairs pairs;
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') {
+            const bool cr = i > start && text[i - 1] == '\r';
+            lines.push_back(text.substr(start, i - start - (cr ? 1 : 0)));
+            start = i + 1;
+        }
+    if (complete && start < text.size())
+        lines.push_back(text.substr(start));
+    for (std::string_view line : lines) {
+        std::size_t equals = 0;
+        for (char c : line) equals += c == '=';
+        if (equals != 1)
+            continue;
+        const std::size_t eq = line.find('=');
+        const std::string_view digits = line.substr(eq + 1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+        const std::string_view significant = digits.substr(first);
+        if (significant.size() > 10)
+            continue;
+        const unsigned long long value = significant.empty() ? 0 : std::stoull(std::string(significant));
+        if (value > 0xFFFFFFFFull)
+            continue;
+        pairs[std::string(line.substr(0, eq))] = static_cast<uint16_t>(value % 65536);
+    }
+    return pairs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    nameModelTables();
+    uint32_t seed = 12345;
+    for (const CatalogueEntry& entry : catalogue()) {
+        Table t{entry.tableName, {entry.table->VDX_code.begin(), entry.table->VDX_code.end()}, {}};
+        // A table as after a read: most rows valid with varied values, some
+        // never read; header rows carry a value too, which save must ignore.
+        for (VDX_code& r : t.rows) {
+            seed = seed * 1103515245u + 12345u;
+            r.CurrentValueValid = (seed >> 16) % 4 != 0;
+            r.CurrentValue = static_cast<uint16_t>(seed >> 8);
+            t.keys.push_back(parameterFileKey(r));
+        }
+        tables.push_back(std::move(t));
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    // What Open reads of the file: at most the read limit; a longer file is cut.
+    const bool complete = size <= kParameterFileReadLimit;
+    const std::string_view text(reinterpret_cast<const char*>(data), complete ? size : kParameterFileReadLimit);
+    const ParameterPairs pairs = parseParameterText(text, complete);
+
+    const ParameterPairs expected = referencePairs(text, complete);
+    CHECK(pairs == expected, "-", 0);
+    for (const auto& [key, value] : pairs) CHECK(key.find('\n') == std::string::npos, "-", 0);
+    // A cut text is read as its lines up to the last line end.
+    const std::size_t lastLf = text.rfind('\n');
+    const std::string_view whole = lastLf == std::string_view::npos ? text.substr(0, 0) : text.substr(0, lastLf + 1);
+    CHECK(parseParameterText(text, false) == parseParameterText(whole, true), "-", 0);
+
+    // One table per input, chosen by its length, keeps an input cheap.
+    {
+        const Table& table = tables[size % tables.size()];
+        work.assign(table.rows.begin(), table.rows.end());
+        const std::size_t set = applyParameterPairs(work, pairs);
+        std::size_t counted = 0;
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            const VDX_code& before = table.rows[i];
+            const VDX_code& after = work[i];
+            // Nothing but the value and its validity ever changes.
+            CHECK(after.FirstMenu == before.FirstMenu && after.GroupAddr == before.GroupAddr &&
+                      after.SerialAddr == before.SerialAddr && after.Name.data() == before.Name.data() &&
+                      after.MinValue == before.MinValue && after.MaxValue == before.MaxValue &&
+                      after.Types.data() == before.Types.data() && after.Signed == before.Signed &&
+                      after.Opt.data() == before.Opt.data(),
+                  table.name, i);
+            const auto it = pairs.find(table.keys[i]);
+            if (it == pairs.end()) {
+                // A row without a pair in the file keeps what it had.
+                CHECK(after.CurrentValue == before.CurrentValue && after.CurrentValueValid == before.CurrentValueValid,
+                      table.name, i);
+            } else {
+                CHECK(after.CurrentValue == it->second && after.CurrentValueValid, table.name, i);
+                ++counted;
+            }
+        }
+        CHECK(set == counted, table.name, 0);
+        if (pairs.empty())
+            return 0;
+
+        // Saving the result writes the model line and the valid parameter
+        // rows, never a header row, and reads back as exactly those pairs.
+        const std::string saved = parameterFileText(work);
+        CHECK(saved.starts_with(std::string(kParameterFileModelLine) + "\r\n"), table.name, 0);
+        ParameterPairs written;
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            if (work[i].FirstMenu || !work[i].CurrentValueValid)
+                continue;
+            written[table.keys[i]] = work[i].CurrentValue;
+            ++lines;
+        }
+        std::size_t savedLines = 0;
+        for (char c : saved) savedLines += c == '\n';
+        CHECK(savedLines == lines + 1, table.name, 0);
+        CHECK(parseParameterText(saved) == written, table.name, 0);
+    }
+    return 0;
+}

@@ -23,6 +23,7 @@
 #include "values/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
+#include "support/drive_settings.h"
 #include "support/stdout_capture.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(ControlLink, PageFollowsARunningDrive) {
     vdx::sim::SimulatedDrive drive;
     ASSERT_TRUE(drive.error().empty()) << drive.error();
     ASSERT_TRUE(drive.setRegister(vdx::sim::DriveModel::kMaxFrequencyParameter, 5000));  // P0-14: 50.00 Hz
-    Modbusini = controltest::settingsFor(drive);
+    Modbusini = settingsFor(drive, 115200);
     ASSERT_TRUE(vdx::lookupModel("NV45"));
     {
         StdoutCapture quiet;  // the refill's line

@@ -15,6 +15,7 @@
 #include "ui/control_fixtures.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
+#include "support/drive_settings.h"
 #include "support/stdout_capture.h"
 
 namespace {
@@ -50,7 +51,7 @@ protected:
 TEST_F(ListLink, ConnectLampFollowsTheLink) {
     vdx::sim::SimulatedDrive drive;
     ASSERT_TRUE(drive.error().empty()) << drive.error();
-    Modbusini = controltest::settingsFor(drive);
+    Modbusini = settingsFor(drive, 115200);
     ASSERT_TRUE(vdx::lookupModel("NV45"));
     EXPECT_TRUE(img_Connect->isHidden());
 

@@ -27,6 +27,7 @@
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "ui/gui_setform.h"
+#include "support/log_capture.h"
 #include "support/stdout_capture.h"
 
 namespace {
@@ -38,24 +39,6 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls << url; }
-};
-
-// Log lines written while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; });
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    static QStringList& lines() {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    QtMessageHandler previous_;
 };
 
 // What the close query showed, and the button the test pressed.

@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the control page tests: settings that reach a simulated
-// drive, the writes it saw, combo box items and the active monitor names.
+// Shared pieces of the control page tests: the writes a simulated drive saw,
+// combo box items and the active monitor names. The tests reach the drive at
+// 115200 baud (settingsFor of tests/support).
 #include <QComboBox>
 #include <QStringList>
 
@@ -14,18 +15,6 @@
 namespace controltest {
 
 inline constexpr int kWait = 20000;  // ms; generous, machines are shared
-
-// Settings that reach `drive` at 115200 8N1, station 1.
-inline Modbusinis settingsFor(const vdx::sim::SimulatedDrive& drive) {
-    Modbusinis s;
-    s.Address = QString::fromStdString(drive.devicePath());
-    s.BaudRate = 115200;
-    s.DataBits = 8;
-    s.Parity = QStringLiteral("N");
-    s.StopBits = 1;
-    s.InverterAddress = 1;
-    return s;
-}
 
 // The write-single-register requests of a request log.
 inline std::vector<vdx::sim::SimRequest> writes(const std::vector<vdx::sim::SimRequest>& log) {

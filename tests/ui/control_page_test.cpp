@@ -21,13 +21,13 @@
 #include "values/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
+#include "support/drive_settings.h"
 #include "support/stdout_capture.h"
 #include "ui/control_fixtures.h"
 
 using controltest::items;
 using controltest::kWait;
 using controltest::monitorNames;
-using controltest::settingsFor;
 using controltest::writes;
 
 namespace {
@@ -338,7 +338,7 @@ private slots:
     void buttonsAndSetpointReachTheDrive() {
         vdx::sim::SimulatedDrive drive;
         QVERIFY2(drive.error().empty(), drive.error().c_str());
-        Modbusini = settingsFor(drive);
+        Modbusini = settingsFor(drive, 115200);
         const vdx::InitResult init = vdx::modbusinit();
         QVERIFY2(init.error.isEmpty(), qPrintable(init.error));
 

@@ -19,6 +19,7 @@
 #include "models/rules.h"
 #include "ui/gui_list.h"
 #include "values/list_rows.h"
+#include "support/drive_settings.h"
 #include "support/log_capture.h"
 #include "ui/transfer_dialog.h"
 #include "values/value_text.h"
@@ -30,17 +31,6 @@ using vdx::sim::SimulatedDrive;
 namespace {
 
 constexpr int kBaud = 115200;
-
-Modbusinis settingsFor(const SimulatedDrive& drive) {
-    Modbusinis s;
-    s.Address = QString::fromStdString(drive.devicePath());
-    s.BaudRate = kBaud;
-    s.DataBits = 8;
-    s.Parity = QStringLiteral("N");
-    s.StopBits = 1;
-    s.InverterAddress = 1;
-    return s;
-}
 
 std::vector<std::pair<uint16_t, uint16_t>> writesOf(const std::vector<SimRequest>& log) {
     std::vector<std::pair<uint16_t, uint16_t>> out;
@@ -191,7 +181,7 @@ protected:
         options.lineTiming = false;
         drive_ = std::make_unique<SimulatedDrive>(options);
         ASSERT_EQ(drive_->error(), "");
-        auto c = std::make_shared<vdx::ModbusClient>(settingsFor(*drive_));
+        auto c = std::make_shared<vdx::ModbusClient>(settingsFor(*drive_, kBaud));
         ASSERT_EQ(c->open().toStdString(), "");
         vdx::client.set(c);
     }

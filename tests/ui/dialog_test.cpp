@@ -7,12 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "ui/colors.h"
+#include "support/stdout_capture.h"
 #include "ui/gui_setValue.h"
 #include "values/value_fixtures.h"
 #include "values/value_text.h"
@@ -20,39 +18,6 @@
 using namespace fixtures;
 
 namespace {
-// Collects what is written to standard output while alive.
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        file_ = std::tmpfile();
-        saved_ = dup(fileno(stdout));
-        dup2(fileno(file_), fileno(stdout));
-    }
-    ~StdoutCapture() { restore(); }
-    QStringList lines() {
-        restore();
-        std::rewind(file_);
-        QByteArray bytes;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) bytes.append(buf, static_cast<qsizetype>(n));
-        return QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0)
-            return;
-        std::fflush(stdout);
-        dup2(saved_, fileno(stdout));
-        close(saved_);
-        saved_ = -1;
-    }
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
 // A list row that records what the dialog writes into it.
 struct ListRow {
     std::string current = "untouched";

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "values/value_edit.h"
+#include "support/log_capture.h"
 #include "values/value_fixtures.h"
 
 using namespace fixtures;
@@ -254,7 +255,7 @@ TEST(ComposeSelection, GroupsPastTheSlotsAreLoggedAndLeftOut) {
     LogCapture log;
     std::vector<int> selections(17, 1);
     EXPECT_EQ(vdx::composeSelection(option("Bit", kSeventeenBits), selections), 0xFFFF);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"超出定时组件个数 16"});
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("超出定时组件个数 16")});
 }
 
 namespace {
@@ -350,7 +351,7 @@ TEST(Layout, GroupsPastTheSlotsAreLoggedAndLeftOut) {
     const auto layout = vdx::layoutValueDialog(option("Bit", kSeventeenBits, 0), kListRow);
     EXPECT_EQ(layout.lists.size(), 16u);
     EXPECT_EQ(layout.height, 1040);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"超出定时组件个数 16"});
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("超出定时组件个数 16")});
 }
 
 TEST(Layout, GroupWithoutTitleOrOptions) {

@@ -2,13 +2,8 @@
 // Small parameter rows with the option shapes of the model tables, so the
 // value tests do not depend on how far the tables are written.
 
-#include <QString>
-#include <QtGlobal>
-
 #include <array>
-#include <mutex>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "models/vdx_types.h"
 
@@ -86,37 +81,5 @@ inline VDX_code option(std::string_view types, OptGroupList groups, uint16_t val
     row.CurrentValueValid = valid;
     return row;
 }
-
-// Collects the messages of the log channel while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        current() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(previous_);
-        current() = nullptr;
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-
-private:
-    static LogCapture*& current() {
-        static LogCapture* capture = nullptr;
-        return capture;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (LogCapture* c = current()) {
-            std::lock_guard<std::mutex> lock(c->mutex_);
-            c->lines_.push_back(message.toStdString());
-        }
-    }
-    QtMessageHandler previous_ = nullptr;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 }  // namespace fixtures

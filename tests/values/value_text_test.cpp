@@ -3,6 +3,7 @@
 #include "models/rules.h"
 #include "values/value_edit.h"
 #include "values/value_text.h"
+#include "support/log_capture.h"
 #include "values/value_fixtures.h"
 
 using namespace fixtures;
@@ -115,7 +116,7 @@ TEST(PrintValue, GroupsPastTheSlotsAreLoggedAndLeftOut) {
     const std::string text = PrintValue(option("Bit", kSeventeenBits, 0xFFFF));
     EXPECT_EQ(text.find("Bit16"), std::string::npos);
     EXPECT_NE(text.find("Bit15,1:Valid|"), std::string::npos);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"超出定时组件个数 16"});
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("超出定时组件个数 16")});
 }
 
 TEST(PrintValue, EveryWordGivesATextThatReadsBackToTheSameWord) {

@@ -17,6 +17,8 @@
 #include "link/poller.h"
 #include "link/settings.h"
 #include "sim/simulated_drive.h"
+#include "support/drive_settings.h"
+#include "support/log_capture.h"
 
 namespace linktest {
 
@@ -132,58 +134,6 @@ private:
     std::map<int, QString> texts_;
     bool stale_ = false;
 };
-
-// Collects the diagnostic log's messages (without the prefix) while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        std::lock_guard lock(mutex());
-        lines().clear();
-        previous_ = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    // A deep copy: sharing the list with the handler's thread would hide the
-    // hand-over inside Qt's (uninstrumented) reference counting from TSan.
-    static QStringList all() {
-        std::lock_guard lock(mutex());
-        QStringList copy;
-        for (const QString& s : lines())
-            copy.append(QString(s.constData(), s.size()));
-        return copy;
-    }
-    static int count(const QString& line) {
-        std::lock_guard lock(mutex());
-        return static_cast<int>(lines().count(line));
-    }
-    static bool contains(const QString& line) { return count(line) > 0; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) {
-        std::lock_guard lock(mutex());
-        lines().push_back(msg);
-    }
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
-
-// Settings that reach `drive` at 9600 8N1.
-inline Modbusinis settingsFor(const vdx::sim::SimulatedDrive& drive, int baud = 9600, uint8_t station = 1) {
-    Modbusinis s;
-    s.Address = QString::fromStdString(drive.devicePath());
-    s.BaudRate = baud;
-    s.DataBits = 8;
-    s.Parity = QStringLiteral("N");
-    s.StopBits = 1;
-    s.InverterAddress = station;
-    return s;
-}
 
 // Requests of function 3 only, as addresses.
 inline std::vector<uint16_t> readAddresses(const std::vector<vdx::sim::SimRequest>& log) {

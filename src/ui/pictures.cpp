@@ -55,11 +55,14 @@ QImage greyedPicture(const QImage& picture) {
     if (picture.isNull())
         return {};
     QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
+    const auto toward = [](int colour, int level) { return (colour * 35 + level * 65) / 100; };
     for (int y = 0; y < grey.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
         for (int x = 0; x < grey.width(); ++x) {
-            const int level = qGray(line[x]);
-            line[x] = qRgba(level, level, level, qAlpha(line[x]) * 45 / 100);
+            const QRgb c = line[x];
+            const int level = qGray(c);
+            line[x] = qRgba(toward(qRed(c), level), toward(qGreen(c), level), toward(qBlue(c), level),
+                            qAlpha(c) * 70 / 100);
         }
     }
     return grey;

@@ -55,7 +55,8 @@ QImage decodePicture(PictureBytes bytes);
 QList<QImage> decodeIcon(PictureBytes bytes);
 
 // `picture` greyed, as a lamp whose state is no longer current: each pixel
-// turned to its grey level and made more transparent (alpha times 0.45).
+// moved 65 % of the way to its grey level and made more transparent (alpha
+// times 0.7), so that a lit lamp still shows its colour, faintly, over a dark one.
 QImage greyedPicture(const QImage& picture);
 
 }  // namespace vdx

@@ -375,7 +375,12 @@ private slots:
         QVERIFY(!img_RUN->isHidden() && img_STOP->isHidden() && !img_COM->isHidden());
         for (vdx::ImageView* l : {img_RUN, img_F_R, img_ERR, img_STOP}) QVERIFY(l->greyed());
         QVERIFY(!img_COM->greyed());  // COM is dark while stale, by showLamp
-        QVERIFY2(maxSaturation(lampArea()) < 60, qPrintable(QString::number(maxSaturation(lampArea()))));
+        // Faded toward grey, yet still told apart from a dark lamp (F/R's socket).
+        const int lit = maxSaturation(lamp);
+        const int faded = maxSaturation(lampArea());
+        const int dark = maxSaturation(page_->grab(img_F_R->geometry()).toImage());
+        QVERIFY2(faded < lit / 2 && faded > dark + 20,
+                 qPrintable(QStringLiteral("lit %1, stale %2, dark %3").arg(lit).arg(faded).arg(dark)));
         // The needles stay where they are, in grey.
         QVERIFY(canvas2->greyed() && paintbox_zz->greyed());
         QCOMPARE(paintbox_zz->needleAngle(), std::optional<double>(428.0));

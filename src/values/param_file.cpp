@@ -67,6 +67,7 @@ void forEachLine(std::string_view text, bool complete, Take take, Cut cut) {
 }
 
 constexpr std::string_view kModelKey = "model";
+constexpr std::size_t kModelNameLimit = 32;
 
 // The key of a line up to its first "=", or nothing.
 std::optional<std::string_view> keyOf(std::string_view line) {
@@ -113,8 +114,13 @@ std::optional<std::string> parameterFileModel(std::string_view text, bool comple
         text, complete,
         [&](std::string_view line) {
             const std::optional<std::string_view> key = keyOf(line);
-            if (!model && key && *key == kModelKey)
-                model = std::string(line.substr(key->size() + 1));
+            if (model || !key || *key != kModelKey)
+                return;
+            // the name ends at a blank or a control character, and is kept short
+            std::string_view name = line.substr(key->size() + 1);
+            std::size_t end = 0;
+            while (end < name.size() && end < kModelNameLimit && static_cast<unsigned char>(name[end]) > ' ') ++end;
+            model = std::string(name.substr(0, end));
         },
         [](std::string_view) {});
     return model;

@@ -75,8 +75,8 @@ QString TransferReport::summaryText() const {
         text += (read ? captionFor(", %1 not read", "，%1 未读取") : captionFor(", %1 not written", "，%1 未写入"))
                     .arg(notTried());
     if (failed() == 0)
-        return text + QLatin1Char('.');
-    text += QLatin1Char(':');
+        return text + captionFor(".", "。");
+    text += captionFor(":", "：");
     for (const StepReport& step : steps_) {
         if (step.outcome != StepOutcome::Failed)
             continue;

@@ -119,7 +119,7 @@ std::optional<std::string> parameterFileModel(std::string_view text, bool comple
             // the name ends at a blank or a control character, and is kept short
             std::string_view name = line.substr(key->size() + 1);
             std::size_t end = 0;
-            while (end < name.size() && end < kModelNameLimit && static_cast<unsigned char>(name[end]) > ' ') ++end;
+            while (end < name.size() && end<kModelNameLimit&& static_cast<unsigned char>(name[end])> ' ') ++end;
             model = std::string(name.substr(0, end));
         },
         [](std::string_view) {});

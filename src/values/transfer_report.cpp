@@ -34,12 +34,12 @@ std::size_t TransferReport::count(StepOutcome outcome) const {
 
 std::string TransferReport::rowWords(const StepReport& step) const {
     switch (step.outcome) {
-    case StepOutcome::Done: return {};
-    case StepOutcome::Failed: return step.words;
-    case StepOutcome::NotTried:
-        return (end_ == TransferEnd::DriveSilent ? captionFor("drive not answering", "变频器无应答")
-                                                 : captionFor("cancelled", "已取消"))
-            .toStdString();
+        case StepOutcome::Done: return {};
+        case StepOutcome::Failed: return step.words;
+        case StepOutcome::NotTried:
+            return (end_ == TransferEnd::DriveSilent ? captionFor("drive not answering", "变频器无应答")
+                                                     : captionFor("cancelled", "已取消"))
+                .toStdString();
     }
     return {};
 }

@@ -109,9 +109,9 @@ std::string valueDoubt(const VDX_code& row, std::span<const VDX_code> table) {
         return {};
     const TypeKind kind = typeKind(row.Types);
     switch (kind) {
-    case TypeKind::Unknown: return {};
-    case TypeKind::Numeric: return numberDoubt(row, table);
-    default: return optionDoubt(row, kind);
+        case TypeKind::Unknown: return {};
+        case TypeKind::Numeric: return numberDoubt(row, table);
+        default: return optionDoubt(row, kind);
     }
 }
 

@@ -390,10 +390,11 @@ private slots:
         file.close();
         mainForm->statusBar()->clearMessage();
         vdx::openParametersFromFile(path);
-        QVERIFY2(mainForm->statusBar()->currentMessage().startsWith(
-                     chinese_ ? QString::fromUtf8("已载入 1 个值，忽略 1 行，文件中的型号 LX210 ≠ 当前型号 NV45")
-                              : QString::fromUtf8("1 values loaded, 1 lines ignored, model in file LX210 ≠ active NV45")),
-                 qPrintable(mainForm->statusBar()->currentMessage()));
+        QVERIFY2(
+            mainForm->statusBar()->currentMessage().startsWith(
+                chinese_ ? QString::fromUtf8("已载入 1 个值，忽略 1 行，文件中的型号 LX210 ≠ 当前型号 NV45")
+                         : QString::fromUtf8("1 values loaded, 1 lines ignored, model in file LX210 ≠ active NV45")),
+            qPrintable(mainForm->statusBar()->currentMessage()));
         mainForm->statusBar()->clearMessage();
     }
 

@@ -772,8 +772,8 @@ private slots:
             vdx::openParametersFromFile(missing);
         }
         QCOMPARE(status.size(), std::size_t(3));
-        QVERIFY2(status[2].first.startsWith((chinese_ ? QString::fromUtf8("无法打开 ") : QStringLiteral("Cannot open ")) +
-                                            missing),
+        QVERIFY2(status[2].first.startsWith(
+                     (chinese_ ? QString::fromUtf8("无法打开 ") : QStringLiteral("Cannot open ")) + missing),
                  qPrintable(status[2].first));
         QVERIFY(status[2].second);
         QCOMPARE(table()[fine].CurrentValue, before);

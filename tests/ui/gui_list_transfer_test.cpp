@@ -542,9 +542,9 @@ TEST_F(Transfer, WriteAllCountsAndListsWhatTheDriveRefused) {
     ASSERT_EQ(shown.size(), 1);
     const std::string code1 = vdx::parameterCode(table()[rows[1]]);
     const std::string code3 = vdx::parameterCode(table()[rows[3]]);
-    EXPECT_EQ(shown.first()->text()->toPlainText().toStdString(),
-              "6 rows: 4 written, 2 failed:\n" + code1 + " exception 3 (illegal data value)\n" + code3 +
-                  " wrong reply");
+    EXPECT_EQ(
+        shown.first()->text()->toPlainText().toStdString(),
+        "6 rows: 4 written, 2 failed:\n" + code1 + " exception 3 (illegal data value)\n" + code3 + " wrong reply");
     EXPECT_EQ(shown.first()->windowTitle(), QStringLiteral("Write all: summary"));
     ASSERT_EQ(status_.size(), std::size_t(1));
     EXPECT_EQ(status_[0], std::make_pair(QStringLiteral("Write all: 4 of 6 rows written, 2 failed"), true));
@@ -571,7 +571,8 @@ TEST_F(Transfer, WriteAllToASilentDriveStopsAfterFiveRequests) {
                        "%1 rows: 0 written, 5 failed, %2 not written:\n")
             .arg(parameterCount())
             .arg(parameterCount() - 5)));
-    EXPECT_EQ(ownLines(log), QStringList{QStringLiteral("write all stopped after 5 requests in a row without a reply")});
+    EXPECT_EQ(ownLines(log),
+              QStringList{QStringLiteral("write all stopped after 5 requests in a row without a reply")});
     for (const VDX_code& r : table()) EXPECT_EQ(r.CurrentValueValid, !r.FirstMenu);  // write all changes no value
 }
 

@@ -280,7 +280,8 @@ TEST_F(ParameterFileOnDisk, MalformedFilesLeaveTheTableUnchanged) {
 TEST(ParameterFile, SaveLeavesOutTheRowsAskedFor) {
     VDX_code table[] = {row(0xF0, 0, true), row(0xF0, 1), row(0xF0, 2), row(0xF0, 3)};
     for (VDX_code& r : table) set(r, 9);
-    EXPECT_EQ(parameterFileText(table, [](std::size_t i) { return i == 2; }), "model=LX210\r\n0xF001=9\r\n0xF003=9\r\n");
+    EXPECT_EQ(parameterFileText(table, [](std::size_t i) { return i == 2; }),
+              "model=LX210\r\n0xF001=9\r\n0xF003=9\r\n");
     EXPECT_EQ(parameterFileText(table, [](std::size_t) { return false; }), parameterFileText(table));
 }
 
@@ -311,7 +312,11 @@ TEST_F(ParameterFileOnDisk, OpenTellsValuesLoadedLinesIgnoredAndTheModel) {
         {"no model line", "0xF101=5\n", 1, 0, std::nullopt, {2}},
         {"one key for the header and P1.00", "model=NV45\r\n0xF100=4\r\n", 1, 0, "NV45", {0, 1}},
         {"a line given again, a key of no row, nonsense, a bad value, an empty line",
-         "model=LX210\r\n0xF101=5\r\n0xF101=7\r\n\r\n0xFFFF=1\r\nnonsense\r\n0xF102=x\r\n", 1, 4, "LX210", {2}},
+         "model=LX210\r\n0xF101=5\r\n0xF101=7\r\n\r\n0xFFFF=1\r\nnonsense\r\n0xF102=x\r\n",
+         1,
+         4,
+         "LX210",
+         {2}},
         {"nothing but nonsense", "a\r\nb\r\nc", 0, 3, std::nullopt, {}},
     };
     LogCapture log;
@@ -363,7 +368,8 @@ TEST(ParameterFile, OpenReportText) {
         {"LX210", 0, "512 values loaded, 3 lines ignored"},
         {"NV45", 0, "512 values loaded, 3 lines ignored, model in file LX210 ≠ active NV45"},
         {"", 0, "512 values loaded, 3 lines ignored"},  // no active model: nothing to compare
-        {"NV45", 2, "512 values loaded, 3 lines ignored, model in file LX210 ≠ active NV45, 2 values doubtful (marked ?)"},
+        {"NV45", 2,
+         "512 values loaded, 3 lines ignored, model in file LX210 ≠ active NV45, 2 values doubtful (marked ?)"},
     };
     for (const Case& c : cases) EXPECT_EQ(openReportText(path, load, c.active, c.doubtful).toStdString(), c.text);
     load.model.reset();

@@ -113,8 +113,9 @@ TEST(TransferReport, SummaryAndStatusLine) {
 
 TEST(TransferReport, InChinese) {
     const vdxtest::LanguageScope chinese("cn");
-    const TransferReport report = makeReport(
-        Read, {{"P0.01", Done}, {"P0.02", Failed, LinkError::Timeout}, {"P0.03", NotTried}}, TransferEnd::DriveSilent, 5);
+    const TransferReport report =
+        makeReport(Read, {{"P0.01", Done}, {"P0.02", Failed, LinkError::Timeout}, {"P0.03", NotTried}},
+                   TransferEnd::DriveSilent, 5);
     EXPECT_EQ(report.summaryText().toStdString(),
               "变频器无应答：连续 5 次请求无回复，读取全部已停止。\n"
               "3 行：1 已读取，1 失败，1 未读取：\n"

@@ -249,9 +249,9 @@ void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& ite
                      fromUtf8(row.Unit)};
     item.ValueTip = fromUtf8(vdx::valueCellTip(row));
     switch (vdx::valueMark(row)) {
-    case vdx::ValueMark::None: break;
-    case vdx::ValueMark::NotRead: item.ValueBackground = vdx::colorFromBgr(kNotReadTint); break;
-    case vdx::ValueMark::Doubt: item.ValueBackground = vdx::colorFromBgr(kDoubtTint); break;
+        case vdx::ValueMark::None: break;
+        case vdx::ValueMark::NotRead: item.ValueBackground = vdx::colorFromBgr(kNotReadTint); break;
+        case vdx::ValueMark::Doubt: item.ValueBackground = vdx::colorFromBgr(kDoubtTint); break;
     }
 }
 
@@ -344,8 +344,9 @@ void writeAllParameters() {
         return;
     LinkBus bus(*driveLink);
     TransferReport report(TransferKind::Write);
-    runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
-                    [&bus, &plan, &report](const TransferControl& control) { runWriteAll(bus, plan, control, report); });
+    runWithProgress(
+        dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
+        [&bus, &plan, &report](const TransferControl& control) { runWriteAll(bus, plan, control, report); });
     tellTransfer(report);
 }
 
@@ -378,7 +379,8 @@ bool askSaveOnlyWhatWasRead(std::size_t notRead) {
                     QMessageBox::Cancel, dialogParent());
     box.setObjectName(QStringLiteral("saveNotReadQuery"));
     box.setInformativeText(captionFor("Their values are left out of the file.", "这些行的值不会保存到文件中。"));
-    QPushButton* save = box.addButton(captionFor("Save only what was read", "只保存已读取的值"), QMessageBox::AcceptRole);
+    QPushButton* save =
+        box.addButton(captionFor("Save only what was read", "只保存已读取的值"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == save;
@@ -400,8 +402,8 @@ void saveParametersToFile(const QString& path) {
     // rows of the list that the last read all did not read; the list belongs to this table when it is as long
     const bool sameList = tempData.size() == table.size();
     const std::size_t notRead = sameList ? notReadCount(tempData) : 0;
-    const std::string text = parameterFileText(
-        table, [sameList](std::size_t row) { return sameList && !tempData[row].NotRead.empty(); });
+    const std::string text =
+        parameterFileText(table, [sameList](std::size_t row) { return sameList && !tempData[row].NotRead.empty(); });
     const QString error = writeParameterFile(path, text);
     if (!error.isEmpty()) {
         tellStatus(captionFor("Cannot save %1: %2", "无法保存 %1：%2").arg(path, error), true);
@@ -435,8 +437,7 @@ void openParametersFromFile(const QString& path) {
     renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
     listRepaint();
     std::size_t doubtful = 0;
-    for (const std::size_t row : load.rows)
-        doubtful += row < tempData.size() && !tempData[row].Doubt.empty() ? 1 : 0;
+    for (const std::size_t row : load.rows) doubtful += row < tempData.size() && !tempData[row].Doubt.empty() ? 1 : 0;
     const bool otherModel = load.model && !load.model->empty() && !active.empty() && *load.model != active;
     tellStatus(openReportText(path, load, active, doubtful), load.linesIgnored > 0 || otherModel || doubtful > 0);
 }

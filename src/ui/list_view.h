@@ -19,11 +19,11 @@ namespace vdx {
 
 // One item as a data request fills it.
 struct ListItem {
-    int32_t Index = 0;     // item number asked for
-    QString Caption;       // column 0
-    QStringList SubItems;  // columns 1 to 4
-    int StateIndex = -1;   // state image: 0 closed group, 1 open group, 2 parameter
-    QString ValueTip;      // tooltip of column 1; empty for none
+    int32_t Index = 0;                      // item number asked for
+    QString Caption;                        // column 0
+    QStringList SubItems;                   // columns 1 to 4
+    int StateIndex = -1;                    // state image: 0 closed group, 1 open group, 2 parameter
+    QString ValueTip;                       // tooltip of column 1; empty for none
     std::optional<QColor> ValueBackground;  // tint of column 1; none: the list's own
 };
 

@@ -67,6 +67,7 @@ void forEachLine(std::string_view text, bool complete, Take take, Cut cut) {
 }
 
 constexpr std::string_view kModelKey = "model";
+constexpr std::size_t kModelNameLimit = 32;
 
 // The key of a line up to its first "=", or nothing.
 std::optional<std::string_view> keyOf(std::string_view line) {
@@ -113,8 +114,13 @@ std::optional<std::string> parameterFileModel(std::string_view text, bool comple
         text, complete,
         [&](std::string_view line) {
             const std::optional<std::string_view> key = keyOf(line);
-            if (!model && key && *key == kModelKey)
-                model = std::string(line.substr(key->size() + 1));
+            if (model || !key || *key != kModelKey)
+                return;
+            // the name ends at a blank or a control character, and is kept short
+            std::string_view name = line.substr(key->size() + 1);
+            std::size_t end = 0;
+            while (end < name.size() && end<kModelNameLimit&& static_cast<unsigned char>(name[end])> ' ') ++end;
+            model = std::string(name.substr(0, end));
         },
         [](std::string_view) {});
     return model;
@@ -223,7 +229,11 @@ QString openReportText(const QString& path, const ParameterFileLoad& load, std::
     QString text = captionFor("%1 values loaded, %2 lines ignored", "已载入 %1 个值，忽略 %2 行")
                        .arg(load.valuesLoaded)
                        .arg(load.linesIgnored);
-    if (load.model && !load.model->empty() && !activeModel.empty() && *load.model != activeModel)
+    // Save writes the same model line for every model, so that line names no
+    // model: only another line (a file from elsewhere) is compared.
+    const std::string_view savedModel = kParameterFileModelLine.substr(kParameterFileModelLine.find('=') + 1);
+    if (load.model && !load.model->empty() && *load.model != savedModel && !activeModel.empty() &&
+        *load.model != activeModel)
         text += captionFor(", model in file %1 ≠ active %2", "，文件中的型号 %1 ≠ 当前型号 %2")
                     .arg(QString::fromStdString(*load.model),
                          QString::fromUtf8(activeModel.data(), static_cast<qsizetype>(activeModel.size())));

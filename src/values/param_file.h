@@ -34,8 +34,9 @@ std::string parameterFileText(std::span<const VDX_code> table,
                               const std::function<bool(std::size_t row)>& leaveOut = {});
 
 // The model a file text names: the part after "model=" of its first line with
-// the key "model" ("LX210"); nothing when no line has that key. Lines are
-// read as parseParameterText reads them.
+// the key "model" ("LX210"), up to a blank or a control character and at most
+// 32 bytes; nothing when no line has that key. Lines are read as
+// parseParameterText reads them.
 std::optional<std::string> parameterFileModel(std::string_view text, bool complete = true);
 
 using ParameterPairs = std::unordered_map<std::string, uint16_t>;

@@ -34,12 +34,12 @@ std::size_t TransferReport::count(StepOutcome outcome) const {
 
 std::string TransferReport::rowWords(const StepReport& step) const {
     switch (step.outcome) {
-    case StepOutcome::Done: return {};
-    case StepOutcome::Failed: return step.words;
-    case StepOutcome::NotTried:
-        return (end_ == TransferEnd::DriveSilent ? captionFor("drive not answering", "变频器无应答")
-                                                 : captionFor("cancelled", "已取消"))
-            .toStdString();
+        case StepOutcome::Done: return {};
+        case StepOutcome::Failed: return step.words;
+        case StepOutcome::NotTried:
+            return (end_ == TransferEnd::DriveSilent ? captionFor("drive not answering", "变频器无应答")
+                                                     : captionFor("cancelled", "已取消"))
+                .toStdString();
     }
     return {};
 }
@@ -75,8 +75,8 @@ QString TransferReport::summaryText() const {
         text += (read ? captionFor(", %1 not read", "，%1 未读取") : captionFor(", %1 not written", "，%1 未写入"))
                     .arg(notTried());
     if (failed() == 0)
-        return text + QLatin1Char('.');
-    text += QLatin1Char(':');
+        return text + captionFor(".", "。");
+    text += captionFor(":", "：");
     for (const StepReport& step : steps_) {
         if (step.outcome != StepOutcome::Failed)
             continue;

@@ -1,6 +1,7 @@
 #include "values/value_check.h"
 
 #include <optional>
+#include <set>
 
 #include "common/captions.h"
 #include "models/rules.h"
@@ -63,14 +64,26 @@ std::string optionDoubt(const VDX_code& row, TypeKind kind) {
     const std::size_t groups = std::min(row.Opt.size(), kOptionSlots);
     const QString raw = QString::number(row.CurrentValue);
     if (kind == TypeKind::Hex) {
-        // every group is compared with the whole value; one that names it is enough
+        // The value dialog adds one option of each group (a single group: the
+        // option itself); the list shows a group's option that equals the whole value.
+        std::set<uint16_t> sums{0};
         bool any = false;
         for (std::size_t i = 0; i < groups; ++i) {
+            if (!hasOptions(row.Opt[i]))
+                continue;
+            any = true;
             if (names(row.Opt[i], row.CurrentValue))
                 return {};
-            any = any || hasOptions(row.Opt[i]);
+            std::set<uint16_t> next;
+            for (const uint16_t sum : sums)
+                for (const OptS& o : row.Opt[i])
+                    if (o.Value != -1)
+                        next.insert(static_cast<uint16_t>(sum + static_cast<uint32_t>(o.Value)));
+            sums = std::move(next);
         }
-        return any ? captionFor("%1 matches no option", "%1 不对应任何选项").arg(raw).toStdString() : std::string();
+        if (!any || sums.count(row.CurrentValue) != 0)
+            return {};
+        return captionFor("%1 matches no option", "%1 不对应任何选项").arg(raw).toStdString();
     }
     // Dec: one decimal digit per group; Bit: one bit per group.
     uint32_t past = row.CurrentValue;
@@ -96,9 +109,9 @@ std::string valueDoubt(const VDX_code& row, std::span<const VDX_code> table) {
         return {};
     const TypeKind kind = typeKind(row.Types);
     switch (kind) {
-    case TypeKind::Unknown: return {};
-    case TypeKind::Numeric: return numberDoubt(row, table);
-    default: return optionDoubt(row, kind);
+        case TypeKind::Unknown: return {};
+        case TypeKind::Numeric: return numberDoubt(row, table);
+        default: return optionDoubt(row, kind);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Whether a stored value is one its row allows: a number within its minimum
 // and maximum (a limit that refers to another parameter is that parameter's
-// value, when it has one), an option value that the row's options name. A
+// value, when it has one), an option value that the row's options name (for
+// "Hex", an option of each group added up, as the value dialog makes it). A
 // value the value dialog commits or a file brings may be neither; it is kept
 // as it is and marked in the list.
 

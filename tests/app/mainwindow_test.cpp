@@ -2,18 +2,20 @@
 // menu and page switching, the logo's web address, the close query, the
 // status bar's words for the link and for command outcomes, and the apply
 // sequence of the port settings window as far as the pages, the title and a
-// port that cannot be opened.
+// port that cannot be opened, and the parameter page's word on an opened file.
 // The program runs once per language (VDX_TEST_LANGUAGE): the windows are built once.
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -30,6 +32,7 @@
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
+#include "ui/gui_list.h"
 #include "ui/gui_setform.h"
 #include "support/languages.h"
 #include "support/log_capture.h"
@@ -391,6 +394,26 @@ private slots:
             QCOMPARE(data_display_s[static_cast<std::size_t>(i)].set->currentIndex(), chosen[i]);
             QCOMPARE(pageState.selectedIndex(i), chosen[i]);
         }
+    }
+
+    // The parameter page tells the status bar what opening a file did.
+    void statusBarTellsWhatAFileBrought() {
+        QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("lx210.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("model=LX470\r\n0xF001=1\r\nno pair here\r\n");
+        file.close();
+        mainForm->statusBar()->clearMessage();
+        vdx::openParametersFromFile(path);
+        QVERIFY2(
+            mainForm->statusBar()->currentMessage().startsWith(
+                chinese_ ? QString::fromUtf8("已载入 1 个值，忽略 1 行，文件中的型号 LX470 ≠ 当前型号 NV45")
+                         : QString::fromUtf8("1 values loaded, 1 lines ignored, model in file LX470 ≠ active NV45")),
+            qPrintable(mainForm->statusBar()->currentMessage()));
+        mainForm->statusBar()->clearMessage();
     }
 
     void noToTheCloseQueryKeepsTheWindow() {

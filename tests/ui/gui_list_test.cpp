@@ -1,6 +1,8 @@
 // The parameter page as the user sees it: widgets, columns and glyphs, data
-// requests, double clicks on headers and the value column, reset, and the
-// file operations through the page (dialogs included). The program runs once
+// requests, double clicks on headers and the value column, reset, the marks
+// of rows not read and of doubtful values, and the file operations through
+// the page (dialogs, the question before a partial save and the status line
+// included). The program runs once
 // per language (VDX_TEST_LANGUAGE): the page is built once.
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,8 @@
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
 #include "values/list_rows.h"
+#include "values/param_file.h"
+#include "values/transfer_report.h"
 #include "support/languages.h"
 #include "support/log_capture.h"
 #include "ui/pictures.h"
@@ -129,6 +133,27 @@ private:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
+    }
+    // Parameter rows of group P0 (the first group) that match `pick`, in order.
+    std::vector<std::size_t> p0Rows(const std::function<bool(const VDX_code&)>& pick) const {
+        std::vector<std::size_t> rows;
+        for (std::size_t i = headerRow(0) + 1; i < table().size() && !table()[i].FirstMenu; ++i)
+            if (pick(table()[i]))
+                rows.push_back(i);
+        return rows;
+    }
+    // A numeric row with plain limits and a maximum below the top of its word.
+    static bool plainNumber(const VDX_code& r) {
+        return vdx::typeKind(r.Types) == vdx::TypeKind::Numeric && !r.Signed && !vdx::minReference(r.MinValue) &&
+               !vdx::maxReference(r.MaxValue) && r.MinValue >= 0 && r.MaxValue < 65535;
+    }
+    // A read all's report in which `rows` failed for "no reply".
+    static vdx::TransferReport notReadReport(const std::vector<std::size_t>& rows) {
+        vdx::TransferReport report(vdx::TransferKind::Read);
+        for (const std::size_t i : rows)
+            report.add({i, "P0.00", vdx::StepOutcome::Failed, vdx::LinkError::Timeout, 0, "no reply"});
+        report.finish(vdx::TransferEnd::Completed);
+        return report;
     }
 
 private slots:
@@ -586,6 +611,173 @@ private slots:
         whenModal([](QWidget* w) { return w == OpenDialog1; }, [](QWidget*) { OpenDialog1->reject(); });
         btn_OpenFile->click();
         QCOMPARE(edit_FilePath->placeholderText(), a);
+    }
+
+    void valueCellShowsMarksWithTooltipAndTint() {
+        const std::vector<std::size_t> numbers = p0Rows(plainNumber);
+        const std::vector<std::size_t> hex =
+            p0Rows([](const VDX_code& r) { return vdx::typeKind(r.Types) == vdx::TypeKind::Hex; });
+        QVERIFY(numbers.size() >= 3);
+        QVERIFY(!hex.empty());
+        const std::size_t notRead = numbers[0], tooBig = numbers[1], fine = numbers[2], noOption = hex[0];
+        table()[tooBig].CurrentValue = static_cast<uint16_t>(table()[tooBig].MaxValue + 1);
+        table()[tooBig].CurrentValueValid = true;
+        table()[noOption].CurrentValue = 4000;
+        table()[noOption].CurrentValueValid = true;
+        table()[fine].CurrentValue = static_cast<uint16_t>(table()[fine].MinValue);
+        table()[fine].CurrentValueValid = true;
+        vdx::markReadOutcomes(tempData, notReadReport({notRead}));
+        vdx::renewValueTexts(tempData, table(), &PrintValue);
+        doubleClick(itemPoint(0, 100));  // open P0: item k is row k
+
+        const auto tip = [this](std::size_t row) {
+            return model()->index(int(row), 1).data(Qt::ToolTipRole).toString();
+        };
+        const auto tint = [this](std::size_t row) {
+            return model()->index(int(row), 1).data(Qt::BackgroundRole).value<QColor>();
+        };
+        QCOMPARE(cell(int(notRead), 1), chinese_ ? QString::fromUtf8("（未读取：no reply）") : "(not read: no reply)");
+        QCOMPARE(tip(notRead),
+                 chinese_ ? QString::fromUtf8("未从变频器读取：no reply") : "Not read from the drive: no reply");
+        const QString max = text(tempData[tooBig].MaxString);
+        QCOMPARE(cell(int(tooBig), 1), text(PrintValue(table()[tooBig])) + " (?)");
+        QCOMPARE(tip(tooBig), chinese_ ? QString::fromUtf8("数值可疑：高于最大值 ") + max
+                                       : "Doubtful value: above its maximum " + max);
+        QCOMPARE(cell(int(noOption), 1), QStringLiteral("4000 (?)"));
+        QCOMPARE(tip(noOption), chinese_ ? QString::fromUtf8("数值可疑：4000 不对应任何选项")
+                                         : "Doubtful value: 4000 matches no option");
+        QCOMPARE(cell(int(fine), 1), text(PrintValue(table()[fine])));
+        QCOMPARE(tip(fine), QString());
+        QVERIFY(!model()->index(int(fine), 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!model()->index(int(fine), 0).data(Qt::ToolTipRole).isValid());
+        // two light tints under the list's own text colour
+        QVERIFY(tint(notRead).isValid() && tint(tooBig).isValid());
+        QVERIFY(tint(notRead) != tint(tooBig));
+        QCOMPARE(tint(tooBig), tint(noOption));
+        QVERIFY(!model()->index(int(notRead), 1).data(Qt::ForegroundRole).isValid());
+        for (const QColor& c : {tint(notRead), tint(tooBig)}) QVERIFY2(c.lightness() > 200, qPrintable(c.name()));
+    }
+
+    void dialogCommitTakesOverARowNotRead() {
+        const std::size_t row = p0Rows(plainNumber).at(0);
+        vdx::markReadOutcomes(tempData, notReadReport({row}));
+        doubleClick(itemPoint(0, 100));
+        doubleClick(itemPoint(int(row), 500));
+        QVERIFY(ValueSetForm->isVisible());
+        // a value above the maximum is kept as typed, and marked
+        const int decimals = vdx::decimalsOf(table()[row].Types);
+        edit_text->setText(text(vdx::decimalText(table()[row].MaxValue + 1, decimals)));
+        btn_OK->click();
+        QVERIFY(table()[row].CurrentValueValid);
+        QCOMPARE(int(table()[row].CurrentValue), table()[row].MaxValue + 1);
+        QCOMPARE(tempData[row].NotRead, std::string());
+        QCOMPARE(vdx::notReadCount(tempData), std::size_t(0));
+        QCOMPARE(cell(int(row), 1), text(PrintValue(table()[row])) + " (?)");
+    }
+
+    void saveAfterAPartialReadAllAsksFirst() {
+        std::vector<std::pair<QString, bool>> status;
+        vdx::setPageStatusOutput([&](const QString& t, bool problem) { status.emplace_back(t, problem); });
+        for (std::size_t i = 1; i <= 4; ++i) {
+            table()[i].CurrentValue = 1;
+            table()[i].CurrentValueValid = !table()[i].FirstMenu;
+        }
+        QVERIFY(!table()[2].FirstMenu && !table()[3].FirstMenu);
+        vdx::markReadOutcomes(tempData, notReadReport({2, 3}));
+        const QString path = dir_.filePath(QStringLiteral("partial.txt"));
+
+        // the file dialog must not come up after Cancel
+        bool fileDialogShown = false;
+        QTimer guard;
+        guard.setInterval(20);
+        connect(&guard, &QTimer::timeout, this, [&] {
+            if (SaveDialog1 != nullptr && QApplication::activeModalWidget() == SaveDialog1) {
+                fileDialogShown = true;
+                SaveDialog1->reject();
+            }
+        });
+        guard.start();
+        const auto isQuery = [](QWidget* w) { return w->objectName() == QStringLiteral("saveNotReadQuery"); };
+        QString question;
+        whenModal(isQuery, [&](QWidget* box) {
+            question = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Cancel)->click();
+        });
+        btn_Save->click();
+        guard.stop();
+        QCOMPARE(question, chinese_ ? QString::fromUtf8("2 行未从变频器读取。")
+                                    : QStringLiteral("2 rows were not read from the drive."));
+        QVERIFY(!fileDialogShown);
+        QVERIFY(!QFile::exists(path));
+
+        // "Save only what was read": the file dialog, then a file without the rows not read
+        whenModal(isQuery, [&](QWidget* box) {
+            auto* query = static_cast<QMessageBox*>(box);
+            for (QAbstractButton* b : query->buttons())
+                if (query->buttonRole(b) == QMessageBox::AcceptRole)
+                    b->click();
+        });
+        whenModal([](QWidget* w) { return w == SaveDialog1; },
+                  [&](QWidget*) {
+                      typeFileName(SaveDialog1, dir_.path(), QStringLiteral("partial.txt"));
+                      static_cast<QDialog*>(SaveDialog1)->accept();
+                  });
+        btn_Save->click();
+        const std::string key1 = vdx::parameterFileKey(table()[1]);
+        const std::string key4 = vdx::parameterFileKey(table()[4]);
+        QCOMPARE(readFile(path).toStdString(), "model=LX210\r\n" + key1 + "=1\r\n" + key4 + "=1\r\n");
+        QCOMPARE(status.size(), std::size_t(1));
+        QCOMPARE(status[0].first, (chinese_ ? QString::fromUtf8("已将 2 个值保存到 %1；2 个未读取的行未保存")
+                                            : QStringLiteral("2 values saved to %1; 2 rows not read left out"))
+                                      .arg(path));
+        vdx::setPageStatusOutput({});
+    }
+
+    void openTellsTheStatusLine() {
+        std::vector<std::pair<QString, bool>> status;
+        vdx::setPageStatusOutput([&](const QString& t, bool problem) { status.emplace_back(t, problem); });
+        const std::vector<std::size_t> numbers = p0Rows(plainNumber);
+        const std::size_t fine = numbers.at(0), tooBig = numbers.at(1);
+        vdx::markReadOutcomes(tempData, notReadReport({fine}));
+        const QString path = dir_.filePath(QStringLiteral("other_model.txt"));
+        writeFile(path, QByteArray("model=NV45\r\n") + vdx::parameterFileKey(table()[fine]).c_str() + "=" +
+                            QByteArray::number(table()[fine].MinValue) + "\r\nnonsense\r\n" +
+                            vdx::parameterFileKey(table()[tooBig]).c_str() + "=" +
+                            QByteArray::number(table()[tooBig].MaxValue + 1) + "\r\n");
+        vdx::openParametersFromFile(path);
+        QCOMPARE(status.size(), std::size_t(1));
+        QCOMPARE(status[0].first, chinese_ ? QString::fromUtf8("已载入 2 个值，忽略 1 行，文件中的型号 NV45 ≠ 当前型号 "
+                                                               "LX210，1 个值可疑（标有 ?）")
+                                           : QString::fromUtf8("2 values loaded, 1 lines ignored, model in file NV45 "
+                                                               "≠ active LX210, 1 values doubtful (marked ?)"));
+        QVERIFY(status[0].second);
+        QCOMPARE(tempData[fine].NotRead, std::string());  // the file's value now
+        QVERIFY(!tempData[tooBig].Doubt.empty());
+
+        // a file of the active model, all of it taken: a plain report
+        const QString same = dir_.filePath(QStringLiteral("same_model.txt"));
+        writeFile(same, QByteArray("model=LX210\r\n") + vdx::parameterFileKey(table()[fine]).c_str() + "=" +
+                            QByteArray::number(table()[fine].MinValue) + "\r\n");
+        vdx::openParametersFromFile(same);
+        QCOMPARE(status.size(), std::size_t(2));
+        QCOMPARE(status[1], std::make_pair(chinese_ ? QString::fromUtf8("已载入 1 个值，忽略 0 行")
+                                                    : QStringLiteral("1 values loaded, 0 lines ignored"),
+                                           false));
+
+        // a file that cannot be read: why, and nothing changed
+        const QString missing = dir_.filePath(QStringLiteral("no_such_file.txt"));
+        const uint16_t before = table()[fine].CurrentValue;
+        {
+            LogCapture log;
+            vdx::openParametersFromFile(missing);
+        }
+        QCOMPARE(status.size(), std::size_t(3));
+        QVERIFY2(status[2].first.startsWith(
+                     (chinese_ ? QString::fromUtf8("无法打开 ") : QStringLiteral("Cannot open ")) + missing),
+                 qPrintable(status[2].first));
+        QVERIFY(status[2].second);
+        QCOMPARE(table()[fine].CurrentValue, before);
+        vdx::setPageStatusOutput({});
     }
 };
 

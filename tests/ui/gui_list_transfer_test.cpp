@@ -1,15 +1,21 @@
 // Read all and write all as the page's buttons run them, through a drive link
 // on a fake drive (test time: a silent drive's time-outs pass at once):
 // addresses with and without "EEPROM", a drive that answers only some
-// registers, a silent drive stopped with Cancel, and a link not yet opened.
+// registers, a silent drive stopped with Cancel or by its silence, failures
+// counted while the run goes on and summed up at its end, rows not read left
+// out of a save, and a link not yet opened.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -72,6 +78,9 @@ public:
     bool buttonDisabledAfterCancel = false;
     QString firstLabel;
     QString title;
+    QStringList labels;  // every text the label showed, in order
+    // Runs at every look while the dialog is shown.
+    std::function<void(vdx::TransferDialog*)> onLook;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -92,6 +101,10 @@ private:
             firstLabel = d->label()->text();
             title = d->windowTitle();
         }
+        if (labels.isEmpty() || labels.last() != d->label()->text())
+            labels << d->label()->text();
+        if (onLook)
+            onLook(d);
         if (!cancelled && cancelWhen_ && cancelWhen_(d->bar()->value())) {
             cancelled = true;
             d->cancelButton()->click();
@@ -112,7 +125,8 @@ private:
 class UnpaintedTransferDialogs : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish && watched->objectName() == QStringLiteral("transferDialog")) {
+        if (event->type() == QEvent::Polish && (watched->objectName() == QStringLiteral("transferDialog") ||
+                                                watched->objectName() == QStringLiteral("transferSummary"))) {
             auto* dialog = static_cast<QWidget*>(watched);
             dialog->setAttribute(Qt::WA_DontShowOnScreen);
             dialog->setUpdatesEnabled(false);
@@ -120,6 +134,20 @@ protected:
         return false;
     }
 };
+
+// The summary windows shown now (at most one).
+QList<vdx::TransferSummaryDialog*> summaries() {
+    QList<vdx::TransferSummaryDialog*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("transferSummary") && w->isVisible())
+            out << static_cast<vdx::TransferSummaryDialog*>(w);
+    return out;
+}
+
+void closeSummaries() {
+    for (vdx::TransferSummaryDialog* d : summaries()) d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The program's own log lines: without the offscreen platform's warnings.
 QStringList ownLines(LogCapture& log) {
@@ -150,7 +178,12 @@ protected:
         delete app_;
         app_ = nullptr;
     }
+    void SetUp() override {
+        vdx::setPageStatusOutput([this](const QString& text, bool problem) { status_.emplace_back(text, problem); });
+    }
     void TearDown() override {
+        closeSummaries();
+        vdx::setPageStatusOutput({});
         vdx::driveLink = nullptr;
         rig_.reset();
         clearValues();
@@ -216,6 +249,7 @@ protected:
     vdx::PageState page_;
     fakelink::RecordingLinkView view_;
     std::unique_ptr<fakelink::FakeLink> rig_;
+    std::vector<std::pair<QString, bool>> status_;  // what the page told the status line
 };
 
 // The same, in each language (the dialog's captions): GetParam() is "en" or "cn".
@@ -416,4 +450,187 @@ TEST_F(Transfer, ALinkNotYetOpenedTransfersNothing) {
     EXPECT_EQ(tempData[1].CurrentString, PrintValue(table()[1]));  // read all still renews the texts
     EXPECT_TRUE(rig_->link.waitUntilIdle());
     EXPECT_EQ(rig_->drive.requestCount(), std::size_t(0));
+}
+
+TEST_P(TransferInLanguage, ReadAllOfASilentDriveStopsAfterFiveRequests) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    rig_->drive.failAll(vdx::FakeFailure{vdx::LinkError::Timeout, 0});
+    LogCapture log;
+    DialogWatch watch;
+    vdx::readAllParameters();
+    EXPECT_EQ(readsOf(rig_->drive.requests()).size(), std::size_t(vdx::kStopAfterTimeouts));
+    EXPECT_FALSE(vdx::transferRunning());
+
+    // every parameter row is marked: the five asked with "no reply", the others as not asked
+    std::vector<std::size_t> asked;
+    std::size_t notAsked = 0;
+    for (std::size_t i = 0; i < table().size(); ++i) {
+        if (table()[i].FirstMenu) {
+            EXPECT_EQ(tempData[i].NotRead, "") << i;
+            continue;
+        }
+        EXPECT_FALSE(table()[i].CurrentValueValid) << i;
+        if (tempData[i].NotRead == "no reply")
+            asked.push_back(i);
+        else if (tempData[i].NotRead == (chinese_ ? "变频器无应答" : "drive not answering"))
+            ++notAsked;
+    }
+    ASSERT_EQ(asked.size(), std::size_t(5));
+    EXPECT_EQ(notAsked, parameterCount() - 5);
+    EXPECT_EQ(vdx::valueCellText(tempData[asked[0]]), chinese_ ? "（未读取：no reply）" : "(not read: no reply)");
+
+    // the end says why: a summary that can be copied, and the status line
+    const QList<vdx::TransferSummaryDialog*> shown = summaries();
+    ASSERT_EQ(shown.size(), 1);
+    const QString text = shown.first()->text()->toPlainText();
+    EXPECT_TRUE(text.startsWith(chinese_ ? QString::fromUtf8("变频器无应答：连续 5 次请求无回复，读取全部已停止。\n")
+                                         : QStringLiteral("The drive does not answer: read all stopped after 5 "
+                                                          "requests in a row without a reply.\n")))
+        << text.toStdString();
+    const std::string firstCode = vdx::parameterCode(table()[asked[0]]);
+    EXPECT_TRUE(text.contains(QString::fromStdString("\n" + firstCode + " no reply"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral(" no reply")), 5);
+    EXPECT_TRUE(shown.first()->text()->isReadOnly());
+    shown.first()->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    ASSERT_EQ(status_.size(), std::size_t(1));
+    EXPECT_TRUE(status_[0].second);
+    EXPECT_EQ(status_[0].first.toStdString(),
+              (chinese_ ? QString::fromUtf8("读取全部：%1 行中 0 行已读取，5 失败；已停止：变频器无应答")
+                        : QStringLiteral("Read all: 0 of %1 rows read, 5 failed; stopped: the drive does not answer"))
+                  .arg(parameterCount())
+                  .toStdString());
+
+    // the lines of the five reads stay as they were, and the stop has its own
+    const QStringList lines = ownLines(log);
+    EXPECT_EQ(lines.filter(QStringLiteral(":\t Connection timed out")).size(), 5);
+    EXPECT_TRUE(lines.contains(QStringLiteral("read all stopped after 5 requests in a row without a reply")));
+    EXPECT_EQ(lines.size(), 6);
+}
+
+TEST_F(Transfer, WriteAllCountsAndListsWhatTheDriveRefused) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    // six parameters of P0 to write; the drive refuses the second and answers the fourth with a wrong echo
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 1; rows.size() < 6; ++i) {
+        ASSERT_FALSE(table()[i].FirstMenu);
+        table()[i].CurrentValue = 1;
+        table()[i].CurrentValueValid = true;
+        rows.push_back(i);
+    }
+    const auto fc = [this](std::size_t i) { return vdx::functionCodeAddress(table()[i]); };
+    rig_->drive.failAddress(fc(rows[1]), vdx::FakeFailure{vdx::LinkError::Exception, 3});
+    rig_->drive.failAddress(fc(rows[3]), vdx::FakeFailure{vdx::LinkError::BadReply, 0});
+    // the fifth write waits under way until the dialog has shown both failures
+    rig_->gate.holdWhen([n = 0](const Request&) mutable { return ++n == 5; });
+    const QString failing = QStringLiteral("Writing parameters to the drive: 4 / 6") + vdx::failedSuffix(2);
+    bool released = false;
+    DialogWatch watch;
+    watch.onLook = [&](vdx::TransferDialog* d) {
+        if (!released && d->label()->text() == failing && rig_->gate.holding())
+            released = rig_->gate.release();
+    };
+    chk_EEPROM->setChecked(true);
+    LogCapture log;
+    vdx::writeAllParameters();
+    EXPECT_TRUE(released) << watch.labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(writesOf(rig_->drive.requests()).size(), std::size_t(6));
+
+    const QList<vdx::TransferSummaryDialog*> shown = summaries();
+    ASSERT_EQ(shown.size(), 1);
+    const std::string code1 = vdx::parameterCode(table()[rows[1]]);
+    const std::string code3 = vdx::parameterCode(table()[rows[3]]);
+    EXPECT_EQ(
+        shown.first()->text()->toPlainText().toStdString(),
+        "6 rows: 4 written, 2 failed:\n" + code1 + " exception 3 (illegal data value)\n" + code3 + " wrong reply");
+    EXPECT_EQ(shown.first()->windowTitle(), QStringLiteral("Write all: summary"));
+    ASSERT_EQ(status_.size(), std::size_t(1));
+    EXPECT_EQ(status_[0], std::make_pair(QStringLiteral("Write all: 4 of 6 rows written, 2 failed"), true));
+    EXPECT_TRUE(ownLines(log).isEmpty()) << "write all still logs nothing";
+    for (const std::size_t i : rows) EXPECT_EQ(tempData[i].NotRead, "") << "write all marks no row as not read";
+}
+
+TEST_F(Transfer, WriteAllToASilentDriveStopsAfterFiveRequests) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    for (VDX_code& r : table()) {
+        r.CurrentValue = 0;
+        r.CurrentValueValid = !r.FirstMenu;
+    }
+    rig_->drive.failAll(vdx::FakeFailure{vdx::LinkError::Timeout, 0});
+    chk_EEPROM->setChecked(true);  // every parameter, the PP group's too
+    LogCapture log;
+    vdx::writeAllParameters();
+    EXPECT_EQ(writesOf(rig_->drive.requests()).size(), std::size_t(vdx::kStopAfterTimeouts));
+    const QList<vdx::TransferSummaryDialog*> shown = summaries();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first()->text()->toPlainText().startsWith(
+        QStringLiteral("The drive does not answer: write all stopped after 5 requests in a row without a reply.\n"
+                       "%1 rows: 0 written, 5 failed, %2 not written:\n")
+            .arg(parameterCount())
+            .arg(parameterCount() - 5)));
+    EXPECT_EQ(ownLines(log),
+              QStringList{QStringLiteral("write all stopped after 5 requests in a row without a reply")});
+    for (const VDX_code& r : table()) EXPECT_EQ(r.CurrentValueValid, !r.FirstMenu);  // write all changes no value
+}
+
+TEST_F(Transfer, SaveAfterAPartialReadAllLeavesOutTheRowsNotRead) {
+    // the LX220 table holds groups the LX210 drive lacks: those reads are refused
+    activate("LX220");
+    connect(VDX_data_LX210);
+    for (VDX_code& r : table()) {
+        r.CurrentValue = 4321;
+        r.CurrentValueValid = !r.FirstMenu;
+    }
+    LogCapture log;
+    vdx::readAllParameters();
+    std::string want = "model=LX210\r\n";
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < table().size(); ++i) {
+        const VDX_code& r = table()[i];
+        if (r.FirstMenu)
+            continue;
+        if (rig_->drive.get(vdx::functionCodeAddress(r))) {
+            want += QStringLiteral("0x%1=%2\r\n")
+                        .arg(vdx::functionCodeAddress(r), 4, 16, QLatin1Char('0'))
+                        .arg(r.CurrentValue)
+                        .toUpper()
+                        .replace(QStringLiteral("0X"), QStringLiteral("0x"))
+                        .toStdString();
+            EXPECT_EQ(tempData[i].NotRead, "") << i;
+        } else {
+            ++refused;
+            EXPECT_EQ(tempData[i].NotRead, "exception 2 (illegal data address)") << i;
+            // the earlier value stays, marked (and 4321 is outside the range of many rows)
+            const std::string cell = vdx::valueCellText(tempData[i]);
+            EXPECT_TRUE(cell.starts_with(PrintValue(r))) << cell;
+            EXPECT_TRUE(cell.ends_with(" (not read: exception 2 (illegal data address))")) << cell;
+        }
+    }
+    ASSERT_GT(refused, std::size_t(0));
+    EXPECT_EQ(vdx::notReadCount(tempData), refused);
+    ASSERT_EQ(summaries().size(), 1);
+    const QString summary = summaries().first()->text()->toPlainText();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("%1 rows: %2 read, %3 failed:\n")
+                                       .arg(parameterCount())
+                                       .arg(parameterCount() - refused)
+                                       .arg(refused)));
+    EXPECT_TRUE(summary.contains(QStringLiteral("\nB2.01 exception 2 (illegal data address)")));
+    EXPECT_EQ(summary.count(QLatin1Char('\n')), qsizetype(refused));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("partial.txt"));
+    status_.clear();
+    vdx::saveParametersToFile(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), want);
+    ASSERT_EQ(status_.size(), std::size_t(1));
+    EXPECT_EQ(status_[0].first, QStringLiteral("%1 values saved to %2; %3 rows not read left out")
+                                    .arg(parameterCount() - refused)
+                                    .arg(path)
+                                    .arg(refused));
 }

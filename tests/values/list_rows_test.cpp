@@ -266,3 +266,93 @@ TEST(ListRows, ValueTextsAndReset) {
     }
     EXPECT_EQ(list[1].Code, "├─◆ P0.00 Name") << "the other texts stay";
 }
+
+TEST(ListRows, ValueCellShowsItsMarks) {
+    const vdxtest::LanguageScope english("en");
+    struct Case {
+        const char* current;
+        const char* notRead;
+        const char* doubt;
+        const char* number;
+        const char* cell;
+        const char* tip;
+        ValueMark mark;
+    };
+    const Case cases[] = {
+        {"50.00", "", "", "", "50.00", "", ValueMark::None},
+        {"", "", "", "", "", "", ValueMark::None},
+        {"", "no reply", "", "", "(not read: no reply)", "Not read from the drive: no reply", ValueMark::NotRead},
+        {"43.21", "exception 2 (illegal data address)", "", "", "43.21 (not read: exception 2 (illegal data address))",
+         "Not read from the drive: exception 2 (illegal data address)", ValueMark::NotRead},
+        {"60.01", "", "above its maximum 60.00", "6001", "60.01 (?)", "Doubtful value: above its maximum 60.00",
+         ValueMark::Doubt},
+        {"", "", "4000 matches no option", "4000", "4000 (?)", "Doubtful value: 4000 matches no option",
+         ValueMark::Doubt},
+        {"", "cancelled", "4000 matches no option", "4000", "4000 (?) (not read: cancelled)",
+         "Not read from the drive: cancelled\nDoubtful value: 4000 matches no option", ValueMark::NotRead},
+    };
+    for (const Case& c : cases) {
+        TempDataList list;
+        VDX_code table[] = {param(0xF0, 1)};
+        list.rebuild(table);
+        list.setCurrentString(0, c.current);
+        list.setNotRead(0, c.notRead);
+        list.setDoubt(0, c.doubt, c.number);
+        EXPECT_EQ(valueCellText(list[0]), c.cell) << c.cell;
+        EXPECT_EQ(valueCellTip(list[0]), c.tip) << c.cell;
+        EXPECT_EQ(valueMark(list[0]), c.mark) << c.cell;
+    }
+    TempDataList list;
+    VDX_code table[] = {param(0xF0, 1)};
+    list.rebuild(table);
+    list.setNotRead(0, "no reply");
+    const vdxtest::LanguageScope chinese("cn");
+    EXPECT_EQ(valueCellText(list[0]), "（未读取：no reply）");
+    EXPECT_EQ(valueCellTip(list[0]), "未从变频器读取：no reply");
+}
+
+TEST(ListRows, ReadOutcomesAndDoubtsMarkRowsUntilReset) {
+    const vdxtest::LanguageScope english("en");
+    VDX_code table[] = {header(0xF0), param(0xF0, 0, "", 0, 100), param(0xF0, 1, "", 0, 100), header(0xF1),
+                        param(0xF1, 0, "", 0, 100)};
+    table[1].CurrentValue = 101;  // outside its range: valid, read or not
+    table[1].CurrentValueValid = true;
+    table[2].CurrentValue = 7;
+    table[2].CurrentValueValid = true;
+    TempDataList list;
+    list.rebuild(table);
+    const ValueTextFn text = [](const VDX_code& r) { return std::to_string(r.CurrentValue); };
+    renewValueTexts(list, table, text);
+    EXPECT_EQ(list[1].Doubt, "above its maximum 100");
+    EXPECT_EQ(valueCellText(list[1]), "101 (?)");
+    EXPECT_EQ(list[2].Doubt, "");
+
+    // a read all: P0.00 read, P0.01 refused, P1.00 never tried after a cancel
+    TransferReport report(TransferKind::Read);
+    report.add({1, "P0.00", StepOutcome::Done});
+    report.add({2, "P0.01", StepOutcome::Failed, LinkError::Exception, 2, "exception 2 (illegal data address)"});
+    report.add({4, "P1.00", StepOutcome::NotTried});
+    report.finish(TransferEnd::Cancelled);
+    markReadOutcomes(list, report);
+    EXPECT_EQ(notReadCount(list), 2u);
+    EXPECT_EQ(list[1].NotRead, "");
+    EXPECT_EQ(valueCellText(list[2]), "7 (not read: exception 2 (illegal data address))") << "the earlier value stays";
+    EXPECT_EQ(valueCellText(list[4]), "(not read: cancelled)");
+
+    // the next read all replaces the marks
+    TransferReport again(TransferKind::Read);
+    again.add({2, "P0.01", StepOutcome::Done});
+    markReadOutcomes(list, again);
+    EXPECT_EQ(notReadCount(list), 0u);
+
+    markReadOutcomes(list, report);
+    table[1].CurrentValue = 100;  // the value dialog put it right
+    renewValueDoubts(list, table);
+    EXPECT_EQ(list[1].Doubt, "");
+    resetValues(list, table);
+    EXPECT_EQ(notReadCount(list), 0u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(valueCellText(list[i]), "") << i;
+        EXPECT_EQ(valueMark(list[i]), ValueMark::None) << i;
+    }
+}

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "models/catalogue.h"
+#include "support/languages.h"
 #include "support/log_capture.h"
 #include "values/param_file.h"
 
@@ -274,4 +275,115 @@ TEST_F(ParameterFileOnDisk, MalformedFilesLeaveTheTableUnchanged) {
         r.CurrentValue = 0;
         r.CurrentValueValid = false;
     }
+}
+
+TEST(ParameterFile, SaveLeavesOutTheRowsAskedFor) {
+    VDX_code table[] = {row(0xF0, 0, true), row(0xF0, 1), row(0xF0, 2), row(0xF0, 3)};
+    for (VDX_code& r : table) set(r, 9);
+    EXPECT_EQ(parameterFileText(table, [](std::size_t i) { return i == 2; }),
+              "model=LX210\r\n0xF001=9\r\n0xF003=9\r\n");
+    EXPECT_EQ(parameterFileText(table, [](std::size_t) { return false; }), parameterFileText(table));
+}
+
+TEST(ParameterFile, ModelLine) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"model=LX210\r\n0xF001=2\r\n", "LX210"},
+        {"0xF001=2\nmodel=NV45\nmodel=LX470\n", "NV45"},  // the first model line
+        {"0xF001=2\r\n", std::nullopt},
+        {"model=\r\n", ""},
+        {"model=LX210 0xF001=2 0xF008=5000", "LX210"},  // no line ends: the name ends at the blank
+        {"model=LX210\r0xF001=2\r", "LX210"},
+        {"models=LX210\r\n", std::nullopt},
+        {"model=" + std::string(100, 'A'), std::string(32, 'A')},
+    };
+    for (const auto& [text, model] : cases) EXPECT_EQ(parameterFileModel(text), model) << text;
+}
+
+TEST_F(ParameterFileOnDisk, OpenTellsValuesLoadedLinesIgnoredAndTheModel) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::size_t loaded, ignored;
+        std::optional<std::string> model;
+        std::vector<std::size_t> rows;
+    };
+    const Case cases[] = {
+        {"a saved file", "model=LX210\r\n0xF101=5\r\n0xF102=6\r\n", 2, 0, "LX210", {2, 3}},
+        {"no model line", "0xF101=5\n", 1, 0, std::nullopt, {2}},
+        {"one key for the header and P1.00", "model=NV45\r\n0xF100=4\r\n", 1, 0, "NV45", {0, 1}},
+        {"a line given again, a key of no row, nonsense, a bad value, an empty line",
+         "model=LX210\r\n0xF101=5\r\n0xF101=7\r\n\r\n0xFFFF=1\r\nnonsense\r\n0xF102=x\r\n",
+         1,
+         4,
+         "LX210",
+         {2}},
+        {"nothing but nonsense", "a\r\nb\r\nc", 0, 3, std::nullopt, {}},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VDX_code table[] = {row(0xF1, 0, true), row(0xF1, 0), row(0xF1, 1), row(0xF1, 2)};
+        ASSERT_TRUE(writeBytes(path("open.txt"), c.bytes));
+        const ParameterFileLoad load = openParameterFile(path("open.txt"), table);
+        ASSERT_TRUE(load.ok());
+        EXPECT_EQ(load.valuesLoaded, c.loaded);
+        EXPECT_EQ(load.linesIgnored, c.ignored);
+        EXPECT_EQ(load.model, c.model);
+        EXPECT_EQ(load.rows, c.rows);
+        for (const std::size_t i : c.rows) EXPECT_TRUE(table[i].CurrentValueValid) << i;
+    }
+    EXPECT_TRUE(log.take().isEmpty());
+
+    // the line the read limit cuts is ignored, as is the filler before it
+    VDX_code table[] = {row(0xF0, 1), row(0xF0, 3)};
+    QByteArray cut = "0xF001=1\r\n";
+    cut += QByteArray(static_cast<qsizetype>(kParameterFileReadLimit) - cut.size() - 9, 'x') + "\r\n";
+    cut += "0xF003=1234\r\n";
+    ASSERT_TRUE(writeBytes(path("cut.txt"), cut));
+    const ParameterFileLoad load = openParameterFile(path("cut.txt"), table);
+    EXPECT_EQ(load.valuesLoaded, 1u);
+    EXPECT_EQ(load.linesIgnored, 2u);
+    EXPECT_FALSE(table[1].CurrentValueValid);
+
+    // a file that cannot be read: the reason, and the table as it was
+    const ParameterFileLoad missing = openParameterFile(path("missing.txt"), table);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.rows.empty());
+    EXPECT_EQ(log.take().size(), 1);
+}
+
+TEST(ParameterFile, OpenReportText) {
+    const vdxtest::LanguageScope english("en");
+    ParameterFileLoad load;
+    load.valuesLoaded = 512;
+    load.linesIgnored = 3;
+    load.model = "LX470";
+    const QString path = QStringLiteral("/tmp/p.txt");
+    struct Case {
+        std::string_view active;
+        std::size_t doubtful;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"LX470", 0, "512 values loaded, 3 lines ignored"},
+        {"NV45", 0, "512 values loaded, 3 lines ignored, model in file LX470 ≠ active NV45"},
+        {"", 0, "512 values loaded, 3 lines ignored"},  // no active model: nothing to compare
+        {"NV45", 2,
+         "512 values loaded, 3 lines ignored, model in file LX470 ≠ active NV45, 2 values doubtful (marked ?)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(openReportText(path, load, c.active, c.doubtful).toStdString(), c.text);
+    load.model.reset();
+    EXPECT_EQ(openReportText(path, load, "NV45").toStdString(), "512 values loaded, 3 lines ignored");
+    load.model = "";
+    EXPECT_EQ(openReportText(path, load, "NV45").toStdString(), "512 values loaded, 3 lines ignored");
+    load.model = "LX210";  // the line save writes for every model: it names none
+    EXPECT_EQ(openReportText(path, load, "NV45").toStdString(), "512 values loaded, 3 lines ignored");
+    load.error = QStringLiteral("EOF");
+    EXPECT_EQ(openReportText(path, load, "NV45").toStdString(), "Cannot open /tmp/p.txt: EOF; nothing loaded");
+
+    const vdxtest::LanguageScope chinese("cn");
+    load.error.clear();
+    load.model = "LX470";
+    EXPECT_EQ(openReportText(path, load, "NV45").toStdString(),
+              "已载入 512 个值，忽略 3 行，文件中的型号 LX470 ≠ 当前型号 NV45");
 }

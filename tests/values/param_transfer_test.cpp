@@ -2,6 +2,7 @@
 // log lines, partial answers, cancel and progress.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <set>
 
@@ -27,14 +28,28 @@ void set(VDX_code& r, uint16_t value) {
     r.CurrentValueValid = true;
 }
 
+// A failure of `kind` as the link gives it (exception 3 for an exception).
+template <class Result>
+Result failure(LinkError kind) {
+    Result r;
+    r.kind = kind;
+    r.exceptionCode = kind == LinkError::Exception ? 3 : 0;
+    r.error = QStringLiteral("failed");
+    return r;
+}
+
 // A register bank; addresses missing from it fail with "timeout", addresses
-// in `empty` answer without registers.
+// in `empty` answer without registers. While `script` holds outcomes, each
+// transaction takes the first: a failure of that kind, or for None the bank's
+// answer (a write succeeds). Addresses in `refuse` refuse writes with that kind.
 class FakeBus : public ParameterBus {
 public:
     ReadResult readRegister(uint16_t address) override {
         reads.push_back(address);
         if (onTransaction)
             onTransaction();
+        if (const LinkError kind = next(); kind != LinkError::None)
+            return failure<ReadResult>(kind);
         ReadResult reply;
         if (empty.count(address))
             return reply;
@@ -51,9 +66,23 @@ public:
         writes.emplace_back(address, value);
         if (onTransaction)
             onTransaction();
+        if (const LinkError kind = next(); kind != LinkError::None)
+            return failure<WriteResult>(kind);
+        if (const auto it = refuse.find(address); it != refuse.end())
+            return failure<WriteResult>(it->second);
         return {};
     }
 
+    LinkError next() {
+        if (script.empty())
+            return LinkError::None;
+        const LinkError kind = script.front();
+        script.pop_front();
+        return kind;
+    }
+
+    std::deque<LinkError> script;
+    std::map<uint16_t, LinkError> refuse;
     std::map<uint16_t, uint16_t> bank;
     std::set<uint16_t> empty;
     std::vector<uint16_t> reads;
@@ -181,4 +210,169 @@ TEST(Transfer, ReadAllOfAWholeTableFillsEveryParameter) {
         r.CurrentValue = 0;
         r.CurrentValueValid = false;
     }
+}
+
+namespace {
+
+// Twelve parameters of group P0, all answered by the bus's bank.
+struct TwelveRows {
+    TwelveRows() {
+        table.push_back(row(0xF0, 0, true));
+        for (uint16_t s = 1; s <= 12; ++s) {
+            table.push_back(row(0xF0, s));
+            set(table.back(), s);
+            bus.bank[static_cast<uint16_t>(0xF000 + s)] = s;
+        }
+    }
+    std::vector<VDX_code> table;
+    FakeBus bus;
+};
+
+std::deque<LinkError> repeat(LinkError kind, int n) {
+    return std::deque<LinkError>(static_cast<std::size_t>(n), kind);
+}
+
+std::deque<LinkError> operator+(std::deque<LinkError> a, const std::deque<LinkError>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+// A run stops once the drive has not answered so many requests in a row;
+// any reply, a refusal too, starts the count again. Read all and write all
+// stop alike.
+TEST(Transfer, StopsAfterRequestsInARowWithoutAReply) {
+    using L = LinkError;
+    struct Case {
+        const char* what;
+        std::deque<LinkError> script;  // then every request answers
+        int limit;
+        std::size_t requests;
+        TransferEnd end;
+        std::size_t failed;
+    };
+    const Case cases[] = {
+        {"a silent drive", repeat(L::Timeout, 12), kStopAfterTimeouts, 5, TransferEnd::DriveSilent, 5},
+        {"four, an answer, five", repeat(L::Timeout, 4) + repeat(L::None, 1) + repeat(L::Timeout, 7),
+         kStopAfterTimeouts, 10, TransferEnd::DriveSilent, 9},
+        {"a refusal is a reply", repeat(L::Timeout, 4) + repeat(L::Exception, 1) + repeat(L::Timeout, 4), 5, 12,
+         TransferEnd::Completed, 9},
+        {"wrong replies are replies", repeat(L::BadReply, 12), 5, 12, TransferEnd::Completed, 12},
+        {"bad checksums are replies", repeat(L::BadCrc, 6), 5, 12, TransferEnd::Completed, 6},
+        {"the port not open", repeat(L::Closed, 12), 5, 5, TransferEnd::DriveSilent, 5},
+        {"the port failing", repeat(L::Io, 2) + repeat(L::Timeout, 3), 5, 5, TransferEnd::DriveSilent, 5},
+        {"no stop at 0", repeat(L::Timeout, 12), 0, 12, TransferEnd::Completed, 12},
+        {"a stop at 1", repeat(L::Timeout, 12), 1, 1, TransferEnd::DriveSilent, 1},
+        {"silent to the last row", repeat(L::Timeout, 12), 12, 12, TransferEnd::DriveSilent, 12},
+        {"one short of the limit", repeat(L::Timeout, 4), 5, 12, TransferEnd::Completed, 4},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool reading : {true, false}) {
+            SCOPED_TRACE(reading ? "read all" : "write all");
+            TwelveRows rig;
+            rig.bus.script = c.script;
+            int lastFailed = 0;
+            int lastDone = 0;
+            TransferControl control;
+            control.progress = [&](int done, int) { lastDone = done; };
+            control.failures = [&](int failed) { lastFailed = failed; };
+            control.stopAfterTimeouts = c.limit;
+            TransferReport report;
+            if (reading)
+                runReadAll(rig.bus, planReadAll(rig.table), control, report);
+            else
+                runWriteAll(rig.bus, planWriteAll(rig.table, true), control, report);
+            EXPECT_EQ(rig.bus.reads.size() + rig.bus.writes.size(), c.requests);
+            EXPECT_EQ(report.end(), c.end);
+            EXPECT_EQ(report.rows(), 12u);
+            EXPECT_EQ(report.failed(), c.failed);
+            EXPECT_EQ(report.done(), c.requests - c.failed);
+            EXPECT_EQ(report.notTried(), 12 - c.requests);
+            EXPECT_EQ(lastFailed, int(c.failed));
+            EXPECT_EQ(lastDone, int(c.requests));
+            EXPECT_EQ(report.silentLimit(), c.end == TransferEnd::DriveSilent ? c.limit : 0);
+        }
+    }
+    // each stop leaves one line beside the lines of the reads
+    const QStringList lines = log.take();
+    EXPECT_EQ(lines.filter(QStringLiteral("read all stopped after 5 requests in a row without a reply")).size(), 4);
+    EXPECT_EQ(lines.filter(QStringLiteral("write all stopped after 5 requests in a row without a reply")).size(), 4);
+}
+
+TEST(Transfer, ReportNamesEachRowAndWhyItFailed) {
+    VDX_code table[] = {row(0xF0, 0, true), row(0xF0, 1), row(0xF2, 3), row(0x1F, 4), row(0xA5, 3), row(0xF1, 0)};
+    for (VDX_code& r : table) set(r, 1);
+    FakeBus bus;
+    bus.bank = {{0xF001, 5}, {0x1F04, 4}};
+    bus.empty = {0xA503};
+    bus.script = {LinkError::None, LinkError::Exception};  // P2.03 refused; F1.00 no reply (not in the bank)
+    LogCapture log;
+    TransferReport report;
+    const std::vector<ReadStep> plan = planReadAll(table);
+    runReadAll(bus, plan, {}, report);
+    struct Want {
+        std::size_t row;
+        const char* code;
+        StepOutcome outcome;
+        LinkError kind;
+        const char* words;
+    };
+    const Want want[] = {
+        {1, "P0.01", StepOutcome::Done, LinkError::None, ""},
+        {2, "P2.03", StepOutcome::Failed, LinkError::Exception, "exception 3 (illegal data value)"},
+        {3, "PP.04", StepOutcome::Done, LinkError::None, ""},
+        {4, "A5.03", StepOutcome::Failed, LinkError::BadReply, "wrong reply"},  // an answer without registers
+        {5, "P1.00", StepOutcome::Failed, LinkError::Timeout, "no reply"},
+    };
+    ASSERT_EQ(report.steps().size(), std::size(want));
+    for (std::size_t k = 0; k < std::size(want); ++k) {
+        const StepReport& s = report.steps()[k];
+        EXPECT_EQ(s.row, want[k].row) << k;
+        EXPECT_EQ(s.code, want[k].code) << k;
+        EXPECT_EQ(s.outcome, want[k].outcome) << k;
+        EXPECT_EQ(s.kind, want[k].kind) << k;
+        EXPECT_EQ(s.words, want[k].words) << k;
+    }
+    EXPECT_EQ(report.kind(), TransferKind::Read);
+    EXPECT_EQ(report.end(), TransferEnd::Completed);
+
+    // write all: nothing refused counts as written, and the writes made are still all counted
+    bus.script.clear();
+    bus.refuse = {{0xF203, LinkError::Exception}, {0xA503, LinkError::BadReply}, {0xF100, LinkError::Timeout}};
+    const std::size_t made = runWriteAll(bus, planWriteAll(table, true), {}, report);
+    EXPECT_EQ(made, 6u) << "the header given a value is written too";
+    EXPECT_EQ(report.kind(), TransferKind::Write);
+    EXPECT_EQ(report.done(), 3u);
+    EXPECT_EQ(report.failed(), 3u);
+    std::vector<std::string> failed;
+    for (const StepReport& s : report.steps())
+        if (s.outcome == StepOutcome::Failed)
+            failed.push_back(s.code + " " + s.words);
+    EXPECT_EQ(failed, (std::vector<std::string>{"P2.03 exception 3 (illegal data value)", "A5.03 wrong reply",
+                                                "P1.00 no reply"}));
+}
+
+TEST(Transfer, RowsNotTriedAfterACancelAreInTheReport) {
+    TwelveRows rig;
+    std::atomic<bool> cancel{false};
+    rig.bus.onTransaction = [&] {
+        if (rig.bus.reads.size() == 3)
+            cancel = true;
+    };
+    TransferControl control;
+    control.cancel = &cancel;
+    LogCapture log;
+    TransferReport report;
+    runReadAll(rig.bus, planReadAll(rig.table), control, report);
+    EXPECT_EQ(report.end(), TransferEnd::Cancelled);
+    EXPECT_EQ(report.done(), 3u);
+    EXPECT_EQ(report.notTried(), 9u);
+    EXPECT_EQ(report.steps()[3].code, "P0.04");
+    EXPECT_EQ(report.steps()[3].outcome, StepOutcome::NotTried);
+    EXPECT_EQ(report.rowWords(report.steps()[3]), "cancelled");
+    EXPECT_EQ(report.rowWords(report.steps()[0]), "");
+    EXPECT_FALSE(report.needsSummary()) << "nothing failed: a cancel is not a failure";
 }

@@ -75,8 +75,13 @@ void BM_BadCrcLine(benchmark::State& state) {
     state.counters["vs_clean"] = noisy / clean;
 }
 
-BENCHMARK(BM_BadCrcLine)->ArgNames({"baud"})->Arg(9600)->Arg(115200)->Iterations(1)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_BadCrcLine)
+    ->ArgNames({"baud"})
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FailedExchange(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
@@ -111,8 +116,13 @@ void BM_FailedExchange(benchmark::State& state) {
     state.counters["ratio"] = total / n / double(bound.count());
 }
 
-BENCHMARK(BM_FailedExchange)->ArgNames({"baud"})->Arg(9600)->Arg(115200)->Iterations(3)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_FailedExchange)
+    ->ArgNames({"baud"})
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BulkRead(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));

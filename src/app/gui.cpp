@@ -89,11 +89,11 @@ void showCommandOutcome(const CommandOutcome& outcome) {
 void showLinkStatus(const LinkStatus& status) {
     QString text;
     switch (status.phase) {
-    case LinkPhase::Waiting: text = QStringLiteral("Closing the old link; opening %1 in a moment…").arg(status.port); break;
-    case LinkPhase::Opened: text = QStringLiteral("Link open on %1").arg(status.port); break;
-    case LinkPhase::OpenFailed:
-        text = QStringLiteral("Cannot open %1: %2").arg(status.port, status.error);
-        break;
+        case LinkPhase::Waiting:
+            text = QStringLiteral("Closing the old link; opening %1 in a moment…").arg(status.port);
+            break;
+        case LinkPhase::Opened: text = QStringLiteral("Link open on %1").arg(status.port); break;
+        case LinkPhase::OpenFailed: text = QStringLiteral("Cannot open %1: %2").arg(status.port, status.error); break;
     }
     if (mainForm != nullptr)
         mainForm->statusBar()->showMessage(text, status.phase == LinkPhase::Waiting ? 0 : kDoneMessageMs);

@@ -44,7 +44,9 @@ QString logLinePrefix(const QDateTime& local, const char* file, int line) {
            QLatin1Char(':') + QString::number(line) + QStringLiteral(": ");
 }
 
-void installLogHandler() { qInstallMessageHandler(handler); }
+void installLogHandler() {
+    qInstallMessageHandler(handler);
+}
 
 void printLine(const QString& line) {
     const QByteArray bytes = line.toUtf8();

@@ -44,14 +44,14 @@ private:
 namespace {
 QString errorText(const FakeFailure& f) {
     switch (f.kind) {
-    case LinkError::Timeout: return QStringLiteral("Connection timed out");
-    case LinkError::BadCrc: return QStringLiteral("Invalid CRC");
-    case LinkError::ForeignStation: return QStringLiteral("Reply from another station, or noise on the line");
-    case LinkError::BadReply: return QStringLiteral("Invalid data");
-    case LinkError::Exception: return QStringLiteral("Exception %1").arg(f.exceptionCode);
-    case LinkError::Io: return QStringLiteral("Input/output error");
-    case LinkError::Closed: return QStringLiteral("Serial port not open");
-    case LinkError::None: return {};
+        case LinkError::Timeout: return QStringLiteral("Connection timed out");
+        case LinkError::BadCrc: return QStringLiteral("Invalid CRC");
+        case LinkError::ForeignStation: return QStringLiteral("Reply from another station, or noise on the line");
+        case LinkError::BadReply: return QStringLiteral("Invalid data");
+        case LinkError::Exception: return QStringLiteral("Exception %1").arg(f.exceptionCode);
+        case LinkError::Io: return QStringLiteral("Input/output error");
+        case LinkError::Closed: return QStringLiteral("Serial port not open");
+        case LinkError::None: return {};
     }
     return {};
 }

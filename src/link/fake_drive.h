@@ -85,7 +85,7 @@ private:
     QString open();
     void close();
     std::optional<FakeFailure> failureFor(uint16_t address);  // with mutex_ held
-    void record(Request r);                                    // with mutex_ held
+    void record(Request r);                                   // with mutex_ held
 
     Clock& clock_;
     const LinkTiming timing_;

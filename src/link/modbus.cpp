@@ -258,29 +258,27 @@ void DriveLink::runTransfer(TransferRequest& t) {
 
 void DriveLink::handle(const GuiRequest& request) {
     switch (request.type) {
-    case GuiRequest::Type::Write: {
-        CommandOutcome outcome;
-        outcome.id = request.id;
-        outcome.kind = request.kind;
-        outcome.address = request.address;
-        outcome.value = request.value;
-        if (transport_) {
-            outcome.result = transport_->writeSingleRegister(request.address, request.value);
-        } else {
-            outcome.result.kind = LinkError::Closed;
-            outcome.result.error = QStringLiteral("Serial port not open");
+        case GuiRequest::Type::Write: {
+            CommandOutcome outcome;
+            outcome.id = request.id;
+            outcome.kind = request.kind;
+            outcome.address = request.address;
+            outcome.value = request.value;
+            if (transport_) {
+                outcome.result = transport_->writeSingleRegister(request.address, request.value);
+            } else {
+                outcome.result.kind = LinkError::Closed;
+                outcome.result.error = QStringLiteral("Serial port not open");
+            }
+            std::lock_guard lock(viewMutex_);
+            view_.commandDone(outcome);
+            return;
         }
-        std::lock_guard lock(viewMutex_);
-        view_.commandDone(outcome);
-        return;
-    }
-    case GuiRequest::Type::StopPoller:
-        poller_.reset();
-        pollerView_.reset();
-        return;
-    case GuiRequest::Type::Run:
-        runRequest(request);
-        return;
+        case GuiRequest::Type::StopPoller:
+            poller_.reset();
+            pollerView_.reset();
+            return;
+        case GuiRequest::Type::Run: runRequest(request); return;
     }
 }
 

@@ -86,9 +86,9 @@ private:
     // A reply may still be on its way (a time-out, or bytes that came while
     // nothing was asked): drain before the next request, and confirm its reply.
     bool outOfStep_ = false;
-    bool drainFirst_ = false;   // drain for the resync window before the next request
-    int replyBytes_ = 0;        // length of the reply the request under way asks for
-    bool frameError_ = false;   // a complete but broken frame came: a short silence suffices
+    bool drainFirst_ = false;  // drain for the resync window before the next request
+    int replyBytes_ = 0;       // length of the reply the request under way asks for
+    bool frameError_ = false;  // a complete but broken frame came: a short silence suffices
 };
 
 }  // namespace vdx

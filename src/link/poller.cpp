@@ -55,102 +55,101 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
     const Clock::duration nextCycle = timing_.cyclePause;
     const Clock::duration idle = timing_.idlePause + timing_.cyclePause;
     switch (next_) {
-    case Next::CommandSource:
-        view_.showLamp(Lamp::STOP, true);
-        view_.showLamp(Lamp::RUN, false);
-        view_.showLamp(Lamp::F_R, false);
-        // Nothing is read yet: the lamps just set are a guess until the first state read.
-        view_.showStale(true);
-        // Hand run commands and the frequency to the serial link; the cycle
-        // starts whether or not the drive took them.
-        link.writeSingleRegister(table_.commandSource, kCommandSourceSerial);
-        next_ = Next::FrequencySource;
-        return atOnce;
-    case Next::FrequencySource:
-        link.writeSingleRegister(table_.frequencySource, table_.frequencySourceValue);
-        next_ = Next::State;
-        return nextCycle;
-    case Next::State: {
-        const ReadResult state = link.readHoldingRegisters(kStateRegister, 1);
-        if (!state.ok()) {
-            qInfo().noquote() << state.error;
-            if (!stale_) {
-                stale_ = true;
-                view_.showStale(true);
-            }
-            view_.showLamp(Lamp::COM, false);
-            view_.showLamp(Lamp::Connect, false);
-            view_.canvas_Hz(0);
-            view_.canvas_Speed(0);
-            return idle;
-        }
-        view_.showLamp(Lamp::COM, true);
-        view_.showLamp(Lamp::Connect, true);
-        if (state.values[0] == static_cast<uint16_t>(DriveState::Stopped)) {
+        case Next::CommandSource:
             view_.showLamp(Lamp::STOP, true);
             view_.showLamp(Lamp::RUN, false);
             view_.showLamp(Lamp::F_R, false);
-        } else {
-            view_.showLamp(Lamp::STOP, false);
-            view_.showLamp(Lamp::RUN, true);
-            view_.showLamp(Lamp::F_R, state.values[0] != static_cast<uint16_t>(DriveState::RunningForward));
-        }
-        if (stale_) {
-            // Current again. The read-outs were not written while stale (nor,
-            // for a new poller, by this one): each is rewritten by its next read.
-            stale_ = false;
-            slots_.item.fill(nullptr);
-            view_.showStale(false);
-        }
-        if (!page_.controlPageVisible())
-            return idle;
-        next_ = Next::Fault;
-        return atOnce;
-    }
-    case Next::Fault: {
-        next_ = Next::State;
-        const ReadResult fault = link.readHoldingRegisters(kFaultCodeRegister, 1);
-        if (!fault.ok()) {
-            qInfo().noquote() << fault.error;
+            // Nothing is read yet: the lamps just set are a guess until the first state read.
+            view_.showStale(true);
+            // Hand run commands and the frequency to the serial link; the cycle
+            // starts whether or not the drive took them.
+            link.writeSingleRegister(table_.commandSource, kCommandSourceSerial);
+            next_ = Next::FrequencySource;
+            return atOnce;
+        case Next::FrequencySource:
+            link.writeSingleRegister(table_.frequencySource, table_.frequencySourceValue);
+            next_ = Next::State;
             return nextCycle;
+        case Next::State: {
+            const ReadResult state = link.readHoldingRegisters(kStateRegister, 1);
+            if (!state.ok()) {
+                qInfo().noquote() << state.error;
+                if (!stale_) {
+                    stale_ = true;
+                    view_.showStale(true);
+                }
+                view_.showLamp(Lamp::COM, false);
+                view_.showLamp(Lamp::Connect, false);
+                view_.canvas_Hz(0);
+                view_.canvas_Speed(0);
+                return idle;
+            }
+            view_.showLamp(Lamp::COM, true);
+            view_.showLamp(Lamp::Connect, true);
+            if (state.values[0] == static_cast<uint16_t>(DriveState::Stopped)) {
+                view_.showLamp(Lamp::STOP, true);
+                view_.showLamp(Lamp::RUN, false);
+                view_.showLamp(Lamp::F_R, false);
+            } else {
+                view_.showLamp(Lamp::STOP, false);
+                view_.showLamp(Lamp::RUN, true);
+                view_.showLamp(Lamp::F_R, state.values[0] != static_cast<uint16_t>(DriveState::RunningForward));
+            }
+            if (stale_) {
+                // Current again. The read-outs were not written while stale (nor,
+                // for a new poller, by this one): each is rewritten by its next read.
+                stale_ = false;
+                slots_.item.fill(nullptr);
+                view_.showStale(false);
+            }
+            if (!page_.controlPageVisible())
+                return idle;
+            next_ = Next::Fault;
+            return atOnce;
         }
-        if (fault.values[0] != 0) {
-            view_.showLamp(Lamp::ERR, true);
-            qInfo().noquote() << "0x8000错误代码为：" << fault.values[0];
-        } else {
-            view_.showLamp(Lamp::ERR, false);
+        case Next::Fault: {
+            next_ = Next::State;
+            const ReadResult fault = link.readHoldingRegisters(kFaultCodeRegister, 1);
+            if (!fault.ok()) {
+                qInfo().noquote() << fault.error;
+                return nextCycle;
+            }
+            if (fault.values[0] != 0) {
+                view_.showLamp(Lamp::ERR, true);
+                qInfo().noquote() << "0x8000错误代码为：" << fault.values[0];
+            } else {
+                view_.showLamp(Lamp::ERR, false);
+            }
+            next_ = Next::Frequency;
+            return atOnce;
         }
-        next_ = Next::Frequency;
-        return atOnce;
-    }
-    case Next::Frequency: {
-        next_ = Next::State;
-        const ReadResult hz = link.readHoldingRegisters(table_.runningFrequency, 1);
-        if (!hz.ok()) {
-            qInfo().noquote() << hz.error;
-            return nextCycle;
+        case Next::Frequency: {
+            next_ = Next::State;
+            const ReadResult hz = link.readHoldingRegisters(table_.runningFrequency, 1);
+            if (!hz.ok()) {
+                qInfo().noquote() << hz.error;
+                return nextCycle;
+            }
+            view_.canvas_Hz(hz.values[0] / 100.0);
+            next_ = Next::Speed;
+            return atOnce;
         }
-        view_.canvas_Hz(hz.values[0] / 100.0);
-        next_ = Next::Speed;
-        return atOnce;
-    }
-    case Next::Speed: {
-        next_ = Next::State;
-        const ReadResult speed = link.readHoldingRegisters(table_.runningFrequency, 1);
-        if (!speed.ok()) {
-            qInfo().noquote() << speed.error;
-            return nextCycle;
+        case Next::Speed: {
+            next_ = Next::State;
+            const ReadResult speed = link.readHoldingRegisters(table_.runningFrequency, 1);
+            if (!speed.ok()) {
+                qInfo().noquote() << speed.error;
+                return nextCycle;
+            }
+            QStringList words;
+            for (uint16_t v : speed.values) words << QString::number(v);
+            qInfo().noquote() << QStringLiteral("[%1]").arg(words.join(QStringLiteral(", ")));
+            view_.canvas_Speed(speed.values[0]);
+            next_ = Next::Slots;
+            slot_ = 0;
+            return stepSlots(link);
         }
-        QStringList words;
-        for (uint16_t v : speed.values) words << QString::number(v);
-        qInfo().noquote() << QStringLiteral("[%1]").arg(words.join(QStringLiteral(", ")));
-        view_.canvas_Speed(speed.values[0]);
-        next_ = Next::Slots;
-        slot_ = 0;
-        return stepSlots(link);
-    }
-    case Next::Slots:
-        return stepSlots(link);
+        case Next::Slots: return stepSlots(link);
     }
     return nextCycle;
 }

@@ -19,7 +19,9 @@ const std::array<CatalogueEntry, 7> kCatalogue{{
 }};
 }  // namespace
 
-std::span<const CatalogueEntry> catalogue() { return kCatalogue; }
+std::span<const CatalogueEntry> catalogue() {
+    return kCatalogue;
+}
 
 const CatalogueEntry* findTable(std::string_view tableName) {
     for (const auto& e : kCatalogue)

@@ -13,16 +13,18 @@ std::optional<uint16_t> ramWriteAddress(uint16_t groupAddr, uint16_t serialAddr)
     const unsigned low = groupAddr & 0xFu;
     unsigned base = 0;
     switch (high) {
-    case 0xF: base = 0x0000; break;
-    case 0xA: base = 0x4000; break;
-    case 0xB: base = 0x5000; break;
-    case 0xC: base = 0x6000; break;
-    default: return std::nullopt;
+        case 0xF: base = 0x0000; break;
+        case 0xA: base = 0x4000; break;
+        case 0xB: base = 0x5000; break;
+        case 0xC: base = 0x6000; break;
+        default: return std::nullopt;
     }
     return static_cast<uint16_t>(base + low * 256u + serialAddr);
 }
 
-std::optional<uint16_t> ramWriteAddress(const VDX_code& row) { return ramWriteAddress(row.GroupAddr, row.SerialAddr); }
+std::optional<uint16_t> ramWriteAddress(const VDX_code& row) {
+    return ramWriteAddress(row.GroupAddr, row.SerialAddr);
+}
 
 std::optional<uint16_t> minReference(int32_t minValue) {
     if (minValue >= 0x10000 - kLimitReferenceOffset)
@@ -114,14 +116,13 @@ int decimalsOf(std::string_view types) {
 
 int32_t optionGroupValue(TypeKind kind, uint16_t raw, std::size_t group) {
     switch (kind) {
-    case TypeKind::Dec: {
-        uint32_t v = raw;
-        for (std::size_t i = 0; i < group && v != 0; ++i)
-            v /= 10;
-        return static_cast<int32_t>(v % 10);
-    }
-    case TypeKind::Bit: return group < 16 ? static_cast<int32_t>((raw >> group) & 1u) : 0;
-    default: return raw;
+        case TypeKind::Dec: {
+            uint32_t v = raw;
+            for (std::size_t i = 0; i < group && v != 0; ++i) v /= 10;
+            return static_cast<int32_t>(v % 10);
+        }
+        case TypeKind::Bit: return group < 16 ? static_cast<int32_t>((raw >> group) & 1u) : 0;
+        default: return raw;
     }
 }
 
@@ -130,9 +131,15 @@ int64_t composeOptionValue(TypeKind kind, std::span<const int32_t> chosen) {
     int64_t weight = 1;
     for (int32_t v : chosen) {
         switch (kind) {
-        case TypeKind::Dec: sum += static_cast<int64_t>(v) * weight; weight *= 10; break;
-        case TypeKind::Bit: sum += static_cast<int64_t>(v) * weight; weight *= 2; break;
-        default: sum += v; break;
+            case TypeKind::Dec:
+                sum += static_cast<int64_t>(v) * weight;
+                weight *= 10;
+                break;
+            case TypeKind::Bit:
+                sum += static_cast<int64_t>(v) * weight;
+                weight *= 2;
+                break;
+            default: sum += v; break;
         }
     }
     return sum;

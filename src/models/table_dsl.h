@@ -29,7 +29,9 @@ struct BiOpt {
 };
 
 // Title element of an option group.
-constexpr BiOpt T(std::string_view en = {}, std::string_view cn = {}) { return {-1, en, cn}; }
+constexpr BiOpt T(std::string_view en = {}, std::string_view cn = {}) {
+    return {-1, en, cn};
+}
 
 // The option groups of one parameter, in both languages.
 struct OptionSet {
@@ -44,15 +46,13 @@ struct ProjectedOptions {
 
     static constexpr std::array<OptS, count> items = [] {
         std::array<OptS, count> out{};
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = OptS{L == Lang::En ? Flat[i].en : Flat[i].cn, Flat[i].value};
+        for (std::size_t i = 0; i < count; ++i) out[i] = OptS{L == Lang::En ? Flat[i].en : Flat[i].cn, Flat[i].value};
         return out;
     }();
 
     static constexpr std::size_t groupCount = [] {
         std::size_t n = 0;
-        for (const auto& o : Flat)
-            n += o.value == -1 ? 1 : 0;
+        for (const auto& o : Flat) n += o.value == -1 ? 1 : 0;
         return n;
     }();
 
@@ -94,9 +94,13 @@ struct RowSpec {
 };
 
 // Limit references: a lower limit taken from parameter (group, number) ...
-constexpr int32_t refMin(uint16_t group, uint16_t number) { return group * 256 + number - kLimitReferenceOffset; }
+constexpr int32_t refMin(uint16_t group, uint16_t number) {
+    return group * 256 + number - kLimitReferenceOffset;
+}
 // ... and an upper limit taken from it.
-constexpr int32_t refMax(uint16_t group, uint16_t number) { return group * 256 + number + kLimitReferenceOffset; }
+constexpr int32_t refMax(uint16_t group, uint16_t number) {
+    return group * 256 + number + kLimitReferenceOffset;
+}
 
 // Group header row.
 constexpr RowSpec H(uint16_t group, std::string_view cn, std::string_view en) {
@@ -158,8 +162,7 @@ constexpr std::array<VDX_code, N> makeRows(const std::array<RowSpec, N>& rowList
 template <std::size_t N>
 constexpr std::array<LanguageRow, N> makeLanguage(const std::array<RowSpec, N>& rowList) {
     std::array<LanguageRow, N> out{};
-    for (std::size_t i = 0; i < N; ++i)
-        out[i] = LanguageRow{rowList[i].cn, rowList[i].en, {}, {}};
+    for (std::size_t i = 0; i < N; ++i) out[i] = LanguageRow{rowList[i].cn, rowList[i].en, {}, {}};
     return out;
 }
 

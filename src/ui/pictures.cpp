@@ -61,8 +61,8 @@ QImage greyedPicture(const QImage& picture) {
         for (int x = 0; x < grey.width(); ++x) {
             const QRgb c = line[x];
             const int level = qGray(c);
-            line[x] = qRgba(toward(qRed(c), level), toward(qGreen(c), level), toward(qBlue(c), level),
-                            qAlpha(c) * 70 / 100);
+            line[x] =
+                qRgba(toward(qRed(c), level), toward(qGreen(c), level), toward(qBlue(c), level), qAlpha(c) * 70 / 100);
         }
     }
     return grey;

@@ -56,18 +56,18 @@ namespace vdx {
 QString commandOutcomeText(const CommandOutcome& outcome) {
     QString what;
     switch (outcome.kind) {
-    case CommandKind::Control:
-        what = QStringLiteral("Command %1").arg(outcome.value);
-        for (const ControlButton& b : kControlButtons)
-            if (static_cast<uint16_t>(b.command) == outcome.value)
-                what = QString::fromLatin1(b.name);
-        break;
-    case CommandKind::Setpoint:
-        what = QStringLiteral("Setpoint %1").arg(static_cast<int16_t>(outcome.value));
-        break;
-    case CommandKind::Value:
-        what = QStringLiteral("0x%1 = %2").arg(outcome.address, 4, 16, QLatin1Char('0')).arg(outcome.value);
-        break;
+        case CommandKind::Control:
+            what = QStringLiteral("Command %1").arg(outcome.value);
+            for (const ControlButton& b : kControlButtons)
+                if (static_cast<uint16_t>(b.command) == outcome.value)
+                    what = QString::fromLatin1(b.name);
+            break;
+        case CommandKind::Setpoint:
+            what = QStringLiteral("Setpoint %1").arg(static_cast<int16_t>(outcome.value));
+            break;
+        case CommandKind::Value:
+            what = QStringLiteral("0x%1 = %2").arg(outcome.address, 4, 16, QLatin1Char('0')).arg(outcome.value);
+            break;
     }
     const QString failure = failureWords(outcome.result);
     return what + QStringLiteral(": ") + (failure.isEmpty() ? QStringLiteral("done") : failure);

@@ -220,8 +220,9 @@ TEST(ClientOverPty, EveryNthReplyLateNeverGivesAReadAnotherRegistersValue) {
             ReadResult r;
             for (int attempt = 0; attempt < 6 && !r.ok(); ++attempt) {
                 r = link.client.readHoldingRegisters(reg, 1);
-                if (r.ok())
+                if (r.ok()) {
                     EXPECT_EQ(r.values, std::vector<uint16_t>{value[reg]}) << late.count() << " ms";
+                }
             }
             EXPECT_TRUE(r.ok()) << late.count() << " ms";
         }

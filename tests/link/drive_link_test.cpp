@@ -211,8 +211,9 @@ TEST(LinkStale, StopReplaceAndLeaveMarkTheViewStaleRightAwayAndANewPollersGoodRe
         // Nothing after the cut-off says current again.
         for (std::size_t i = *cutOff; i < events.size(); ++i)
             EXPECT_FALSE(events[i].kind == RecordingView::Event::Stale && !events[i].shown) << i;
-        if (c.way != Way::Replace)
+        if (c.way != Way::Replace) {
             EXPECT_EQ(*cutOff + 5, events.size());
+        }
     }
 }
 
@@ -275,7 +276,8 @@ TEST_F(LinkThread, AUserCommandGoesOnTheWireRightAfterTheTransactionUnderWay) {
     const auto log = drive.requests();
     EXPECT_EQ(log[before].function, 3);  // the poll read that was under way
     EXPECT_EQ(log[before + 1], (FakeDrive::Request{6, kControlWordRegister, 6, log[before + 1].at, LinkError::None}));
-    EXPECT_EQ(log[before + 2], (FakeDrive::Request{6, kSpeedSetpointRegister, 5000, log[before + 2].at, LinkError::None}));
+    EXPECT_EQ(log[before + 2],
+              (FakeDrive::Request{6, kSpeedSetpointRegister, 5000, log[before + 2].at, LinkError::None}));
     ASSERT_TRUE(view.waitUntil([&] { return view.only(RecordingView::Event::Command).size() == 2; }));
     const auto outcomes = view.only(RecordingView::Event::Command);
     EXPECT_EQ(outcomes[0].command.id, stop);
@@ -377,7 +379,8 @@ TEST(LinkThreadRealTime, TheReplaceWaitEndsWhenTheLinkIsDestroyed) {
     RecordingView view;
     PageState page;
     {
-        DriveLink link(view, page, timing, steadyClock(), [&](const Modbusinis&, const LinkTiming&) { return drive.connect(); });
+        DriveLink link(view, page, timing, steadyClock(),
+                       [&](const Modbusinis&, const LinkTiming&) { return drive.connect(); });
         link.modbusRun(portSettings(), PollerTable::from(VDX_data_LX350));
         link.modbusRun(portSettings(), PollerTable::from(VDX_data_LX350));
         ASSERT_TRUE(view.waitUntil([&] {

@@ -34,7 +34,8 @@ struct Rig {
     // Runs steps, letting each step's wait pass, until the drive has seen `n` more requests.
     void requests(std::size_t n) {
         const std::size_t target = drive.requestCount() + n;
-        for (int guard = 0; drive.requestCount() < target && guard < 100000; ++guard) clock.advance(poller().step(*transport));
+        for (int guard = 0; drive.requestCount() < target && guard < 100000; ++guard)
+            clock.advance(poller().step(*transport));
     }
     // Runs steps until `done` holds (at most a generous number of steps).
     bool until(const std::function<bool()>& done) {
@@ -171,8 +172,9 @@ TEST(Poller, WithTheParameterPageShownOnlyTheStateIsRead) {
     const auto log = rig.drive.requests();
     for (std::size_t i = from; i < log.size(); ++i) {
         EXPECT_EQ(log[i].address, kStateRegister);
-        if (i > from)  // the read, then one second and the cycle pause
+        if (i > from) {  // the read, then one second and the cycle pause
             EXPECT_EQ(log[i].at - log[i - 1].at, 5ms + rig.timing.idlePause + rig.timing.cyclePause);
+        }
     }
     for (const auto& e : rig.view.events()) EXPECT_EQ(e.kind, RecordingView::Event::LampEvent);
 }
@@ -267,9 +269,10 @@ TEST(Poller, ASilentDriveDarkensComAndZeroesTheGauges) {
     for (std::size_t i = from; i < log.size(); ++i) {
         EXPECT_EQ(log[i].address, kStateRegister);
         EXPECT_EQ(log[i].outcome, LinkError::Timeout);
-        if (i > from)  // the time-out, one second, the cycle pause
+        if (i > from) {  // the time-out, one second, the cycle pause
             EXPECT_EQ(log[i].at - log[i - 1].at,
                       rig.timing.responseTimeout + rig.timing.idlePause + rig.timing.cyclePause);
+        }
     }
     const auto events = rig.view.events();
     EXPECT_TRUE(hasEvent(events, RecordingView::Event::Hz, 0));
@@ -297,8 +300,9 @@ TEST(Poller, AFailedReadAfterAGoodStateStartsTheNextCycleAndKeepsTheLamps) {
         // Every cycle ends at the failed read and the next begins with the state.
         const auto reads = readAddresses(rig.drive.requests());
         for (std::size_t i = 0; i + 1 < reads.size(); ++i)
-            if (reads[i] == c.address && reads[i + 1] != kRunningFrequency)
+            if (reads[i] == c.address && reads[i + 1] != kRunningFrequency) {
                 EXPECT_EQ(reads[i + 1], kStateRegister) << c.text;
+            }
         EXPECT_FALSE(hasEvent(rig.view.events(), RecordingView::Event::Speed, 2500)) << c.text;
         rig.drive.clearAddress(c.address);
         EXPECT_TRUE(rig.until([&] { return hasEvent(rig.view.events(), RecordingView::Event::Speed, 2500); }));

@@ -48,8 +48,8 @@ TEST_P(CatalogueInLanguage, LookupPicksTheTableOfTheLanguage) {
         VDX_data* cn;
     };
     const Case cases[] = {
-        {"LX210", &VDX_data_LX210, &VDX_data_LX210},   {"LX220", &VDX_data_LX220, &VDX_data_LX220},
-        {"NV45", &VDX_data_LX350, &VDX_data_LX350_cn}, {"LX350S", &VDX_data_LX350S, &VDX_data_LX350S},
+        {"LX210", &VDX_data_LX210, &VDX_data_LX210},    {"LX220", &VDX_data_LX220, &VDX_data_LX220},
+        {"NV45", &VDX_data_LX350, &VDX_data_LX350_cn},  {"LX350S", &VDX_data_LX350S, &VDX_data_LX350S},
         {"LX470", &VDX_data_LX470, &VDX_data_LX470_cn},
     };
     for (const auto& c : cases) {

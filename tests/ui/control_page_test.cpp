@@ -107,7 +107,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(vdx::setLanguage(vdxtest::programLanguage()));  // as --lang does, before the page is built
-        VDX_data_main = VDX_data{};  // start-up: no active table yet
+        VDX_data_main = VDX_data{};                             // start-up: no active table yet
         page_ = std::make_unique<QWidget>();
         page_->resize(1280, 700);
         Gui_control(page_.get());

@@ -75,8 +75,12 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("firstLabel");
-        QTest::newRow("en") << "en" << "Set" << "COM";
-        QTest::newRow("cn") << "cn" << "设置" << "通讯端口";
+        QTest::newRow("en") << "en"
+                            << "Set"
+                            << "COM";
+        QTest::newRow("cn") << "cn"
+                            << "设置"
+                            << "通讯端口";
     }
     void windowShowsTheLanguageInUse() {
         QFETCH(QString, language);

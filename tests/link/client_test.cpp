@@ -229,6 +229,48 @@ TEST(ClientOverPty, EveryNthReplyLateNeverGivesAReadAnotherRegistersValue) {
     }
 }
 
+// Not yet: a drive that queues requests while it answers late can send two
+// late replies in a row, further apart than the confirm window, and the first
+// is then taken for a later request's answer. The client has to count the
+// replies still owed after time-outs instead; until it does, this stays off.
+TEST(ClientOverPty, DISABLED_RandomlyLateRepliesNeverGiveAReadAnotherRegistersValue) {
+    // Replies late at random: about a third of them, by 0.7, 1.3 or 2.1 s,
+    // each drawn from its own seeded sequence so that the run is the same every time.
+    std::vector<uint16_t> registers;
+    for (const VDX_code& row : VDX_data_LX350.VDX_code) {
+        if (!row.FirstMenu && registers.size() < 6)
+            registers.push_back(functionCodeAddress(row));
+    }
+    Link link({}, 115200);
+    std::map<uint16_t, uint16_t> value;
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        value[registers[i]] = static_cast<uint16_t>(201 + i);
+        ASSERT_TRUE(link.drive.setRegister(registers[i], value[registers[i]]));
+    }
+    std::vector<vdx::sim::FaultRule> rules;
+    uint32_t seed = 11;
+    for (auto late : {700ms, 1300ms, 2100ms}) {
+        vdx::sim::FaultRule rule;
+        rule.kind = LineFault::SlowReply;
+        rule.delay = late;
+        rule.pace = vdx::sim::FaultRule::Pace::Fraction;
+        rule.fraction = 0.12;
+        rule.seed = seed++;
+        rules.push_back(rule);
+    }
+    ASSERT_EQ(link.drive.setFaults(rules), "");
+    int answered = 0;
+    for (int n = 0; n < 14; ++n) {
+        const uint16_t reg = registers[static_cast<std::size_t>(n) % registers.size()];
+        const ReadResult r = link.client.readHoldingRegisters(reg, 1);
+        if (r.ok()) {
+            ++answered;
+            EXPECT_EQ(r.values, std::vector<uint16_t>{value[reg]}) << "read " << n;
+        }
+    }
+    EXPECT_GE(answered, 4);
+}
+
 TEST(ClientOverPty, KeepsTheLineSilentBeforeEveryRequest) {
     for (int baud : {9600, 115200}) {
         Link link({}, baud);

@@ -138,23 +138,25 @@ private:
     DriveLink& link_;
 };
 
-ReadResult DriveLink::read(uint16_t address, uint16_t quantity) {
-    TransferRequest t;
-    t.isRead = true;
-    t.address = address;
-    t.quantityOrValue = quantity;
+void DriveLink::waitForStep(TransferRequest& t) {
     std::unique_lock lock(mutex_);
     const Caller caller(*this);
     transfers_.push_back(&t);
     cv_.notify_all();
     transferDone_.wait(lock, [&] { return t.done || (quit_ && current_ != &t); });
-    if (!t.done) {
+    if (!t.done) {  // the link ends before the step was taken
         std::erase(transfers_, &t);
-        ReadResult closed;
-        closed.kind = LinkError::Closed;
-        closed.error = QStringLiteral("Serial port not open");
-        return closed;
+        t.read.kind = t.write.kind = LinkError::Closed;
+        t.read.error = t.write.error = QStringLiteral("Serial port not open");
     }
+}
+
+ReadResult DriveLink::read(uint16_t address, uint16_t quantity) {
+    TransferRequest t;
+    t.isRead = true;
+    t.address = address;
+    t.quantityOrValue = quantity;
+    waitForStep(t);
     return std::move(t.read);
 }
 
@@ -163,18 +165,7 @@ WriteResult DriveLink::write(uint16_t address, uint16_t value) {
     t.isRead = false;
     t.address = address;
     t.quantityOrValue = value;
-    std::unique_lock lock(mutex_);
-    const Caller caller(*this);
-    transfers_.push_back(&t);
-    cv_.notify_all();
-    transferDone_.wait(lock, [&] { return t.done || (quit_ && current_ != &t); });
-    if (!t.done) {
-        std::erase(transfers_, &t);
-        WriteResult closed;
-        closed.kind = LinkError::Closed;
-        closed.error = QStringLiteral("Serial port not open");
-        return closed;
-    }
+    waitForStep(t);
     return std::move(t.write);
 }
 

@@ -141,6 +141,8 @@ private:
     void handle(const GuiRequest& request);
     void runRequest(const GuiRequest& request);
     void runTransfer(TransferRequest& request);
+    // Queues a transfer step and waits until the link thread has taken it (or ends).
+    void waitForStep(TransferRequest& request);
     bool quitAsked();
     // Forwards a poller's call to the view unless a stop or a new link came since.
     template <class F>

@@ -119,7 +119,8 @@ QString ModbusClient::open() {
     serial::clearModemLines(fd);
     serial::discardInput(fd);
     open_ = true;
-    outOfStep_ = drainFirst_ = frameError_ = false;
+    outOfStep_ = drainFirst_ = frameError_ = countLost_ = false;
+    owed_ = 0;
     lastLineActivity_ = std::chrono::steady_clock::now();
     return {};
 }
@@ -157,14 +158,45 @@ std::chrono::microseconds ModbusClient::resyncWindow(int replyBytes) const {
            frameTime(settings_, replyBytes);
 }
 
-void ModbusClient::prepareLineLocked() {
+int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chrono::microseconds limit) {
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
+    const auto end = steady_clock::now() + limit;
+    for (;;) {
+        const auto left = duration_cast<microseconds>(end - steady_clock::now());
+        if (left <= microseconds(0))
+            return serial::inputPending(fd) ? -1 : 0;
+        if (!serial::inputArrivesWithin(fd, std::min(quiet, left)))
+            return 0;
+        uint8_t frame[MODBUS_RTU_MAX_ADU_LENGTH];
+        errno = 0;
+        const int rc = modbus_receive_confirmation(ctx_, frame);
+        const int err = errno;
+        lastLineActivity_ = steady_clock::now();
+        if (rc < 0 && classify(err) == LinkError::Io)
+            return err != 0 ? err : EIO;  // the port itself failed: nothing more will come
+        if (rc > 0 && frame[0] == settings_.InverterAddress && owed_ > 0) {
+            --owed_;  // a late reply, in its turn
+            continue;
+        }
+        // A broken frame, another station's, or a reply nobody is owed: how
+        // many replies are still on their way is no longer known.
+        countLost_ = true;
+        outOfStep_ = true;
+        serial::drainUntilQuiet(fd, 2 * silence_, resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH));
+        lastLineActivity_ = steady_clock::now();
+    }
+}
+
+bool ModbusClient::prepareLineLocked(LinkError& kind, QString& error) {
+    using namespace std::chrono;
+    const int fd = modbus_get_socket(ctx_);
+    int drained = 0;
     if (drainFirst_) {
         // A late reply may still be on its way: let the line fall silent for
         // the whole resync window before the next request goes out.
         const auto window = resyncWindow(replyBytes_);
-        serial::drainUntilQuiet(fd, window - confirmWindow_, 8 * window);
+        drained = drainRepliesLocked(window - confirmWindow_, 8 * window);
         drainFirst_ = false;
     } else if (frameError_) {
         // The broken frame was complete; a few character times of silence
@@ -174,16 +206,81 @@ void ModbusClient::prepareLineLocked() {
     frameError_ = false;
     // 3.5 characters of silence before every request; libmodbus sends at once.
     const auto earliest = lastLineActivity_ + silence_;
-    if (steady_clock::now() < earliest)
+    if (drained <= 0 && steady_clock::now() < earliest)
         std::this_thread::sleep_until(earliest);
-    if (serial::inputPending(fd)) {
-        // Bytes while nothing was asked: a late reply. Whatever else of it
-        // comes is drained, and the next reply must prove itself.
+    if (drained <= 0 && serial::inputPending(fd)) {
+        // Bytes while nothing was asked: a late reply, counted if one is owed.
+        // Whatever else comes is drained, and the next reply must prove itself.
         const auto window = resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH);
-        serial::drainUntilQuiet(fd, window, 8 * window);
+        drained = drainRepliesLocked(window, 8 * window);
         outOfStep_ = true;
     }
-    serial::discardInput(fd);
+    const microseconds limit = duration_cast<microseconds>(timing_.lateReplyLimit);
+    if (drained <= 0 && countLost_) {
+        // Which of the frames still to come answers which request is unknown:
+        // only a silence longer than any late reply sets the count again.
+        owed_ = 0;
+        drained = drainRepliesLocked(limit, 3 * limit);
+        owed_ = 0;
+        if (drained == 0) {
+            countLost_ = false;
+            outOfStep_ = true;
+        }
+    } else if (owed_ > 0 && steady_clock::now() - lastLineActivity_ >= limit) {
+        owed_ = 0;  // silent for longer than any late reply: those owed never come
+    }
+    if (drained > 0) {
+        kind = classify(drained);
+        error = errorTextLocked(drained);
+        return false;
+    }
+    if (drained < 0 || countLost_) {
+        kind = LinkError::BadReply;
+        error = QStringLiteral("The line does not fall silent: replies cannot be told apart");
+        return false;
+    }
+    if (owed_ == 0)
+        serial::discardInput(fd);
+    return true;
+}
+
+int ModbusClient::exchangeLocked(const uint8_t* request, int length, uint8_t* reply, int& err) {
+    err = 0;
+    errno = 0;
+    if (modbus_send_raw_request(ctx_, request, length) < 0) {
+        err = errno;
+        return 0;
+    }
+    bool passedOver = false;
+    for (;;) {
+        errno = 0;
+        const int rc = modbus_receive_confirmation(ctx_, reply);
+        if (rc < 0) {
+            err = errno;
+            if (err == ETIMEDOUT) {
+                // This request's reply is owed now too. When an earlier one came
+                // first, this request may instead have been lost on its way:
+                // the count holds only until a long silence proves it.
+                if (passedOver)
+                    countLost_ = true;
+                ++owed_;
+            } else if (owed_ > 0) {
+                countLost_ = true;  // a broken frame: whose, is not known
+            }
+            return 0;
+        }
+        if (rc == 0 || reply[0] != request[0]) {
+            err = EMBBADSLAVE;  // libmodbus filters another station's frame to an empty one
+            if (owed_ > 0)
+                countLost_ = true;
+            return 0;
+        }
+        if (owed_ == 0)
+            return rc;
+        // The reply to an earlier request that timed out: it is passed over.
+        --owed_;
+        passedOver = true;
+    }
 }
 
 void ModbusClient::finishLocked(LinkError& kind, QString& error) {
@@ -210,6 +307,19 @@ void ModbusClient::finishLocked(LinkError& kind, QString& error) {
     }
 }
 
+namespace {
+
+// The error of a reply to `function` that came whole from the right station, 0 when it is the answer expected.
+int replyError(const uint8_t* reply, int length, uint8_t function, int expectedLength) {
+    if (length == 5 && reply[1] == (function | 0x80))
+        return reply[2] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + reply[2] : EMBBADEXC;  // code 0: MODBUS_ENOBASE
+    if (length != expectedLength || reply[1] != function)
+        return EMBBADDATA;
+    return 0;
+}
+
+}  // namespace
+
 ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantity) {
     std::lock_guard lock(mutex_);
     ReadResult r;
@@ -223,18 +333,29 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
         r.error = errorTextLocked(EMBMDATA);
         return r;
     }
-    prepareLineLocked();
+    if (!prepareLineLocked(r.kind, r.error))
+        return r;
     replyBytes_ = 5 + 2 * quantity;
-    r.values.resize(quantity);
-    errno = 0;
-    const int rc = modbus_read_registers(ctx_, address, quantity, r.values.data());
-    const int err = errno;
-    if (rc != quantity) {
-        const int e = rc < 0 ? err : EMBBADDATA;
-        r.kind = classify(e);
-        r.error = errorTextLocked(e);
+    const uint8_t request[6] = {settings_.InverterAddress,           kReadHoldingRegisters,
+                                static_cast<uint8_t>(address >> 8),  static_cast<uint8_t>(address & 0xFF),
+                                static_cast<uint8_t>(quantity >> 8), static_cast<uint8_t>(quantity & 0xFF)};
+    uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
+    int err = 0;
+    const int rc = exchangeLocked(request, sizeof request, reply, err);
+    if (err == 0) {
+        err = replyError(reply, rc, kReadHoldingRegisters, replyBytes_);
+        if (err == 0 && reply[2] != 2 * quantity)
+            err = EMBBADDATA;
+    }
+    if (err != 0) {
+        r.kind = classify(err);
+        r.error = errorTextLocked(err);
         if (r.kind == LinkError::Exception)
-            r.exceptionCode = e - MODBUS_ENOBASE;
+            r.exceptionCode = err - MODBUS_ENOBASE;
+    } else {
+        r.values.resize(quantity);
+        for (std::size_t i = 0; i < quantity; ++i)
+            r.values[i] = static_cast<uint16_t>(reply[3 + 2 * i] << 8 | reply[4 + 2 * i]);
     }
     finishLocked(r.kind, r.error);
     if (!r.ok())
@@ -252,32 +373,21 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
         w.error = QStringLiteral("Serial port not open");
         return w;
     }
-    prepareLineLocked();
+    if (!prepareLineLocked(w.kind, w.error))
+        return w;
     replyBytes_ = 8;
     // Sent raw so that the whole echo can be compared: libmodbus 3.1.6 checks only its length.
     const uint8_t request[6] = {settings_.InverterAddress,          kWriteSingleRegister,
                                 static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),
                                 static_cast<uint8_t>(value >> 8),   static_cast<uint8_t>(value & 0xFF)};
+    uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
     int err = 0;
-    errno = 0;
-    if (modbus_send_raw_request(ctx_, request, sizeof request) < 0) {
-        err = errno;
-    } else {
-        uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
-        errno = 0;
-        const int rc = modbus_receive_confirmation(ctx_, reply);
-        if (rc < 0)
-            err = errno;
-        else if (rc == 0 || reply[0] != request[0])
-            err = EMBBADSLAVE;  // libmodbus filters another station's frame to an empty one
-        else if (rc == 5 && reply[1] == (kWriteSingleRegister | 0x80))
-            err = reply[2] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + reply[2] : EMBBADEXC;  // code 0: MODBUS_ENOBASE
-        else if (rc != 8 || reply[1] != kWriteSingleRegister)
-            err = EMBBADDATA;
-        else
-            for (int i = 2; i < 6; ++i)
-                if (reply[i] != request[i])
-                    err = EMBBADDATA;
+    const int rc = exchangeLocked(request, sizeof request, reply, err);
+    if (err == 0) {
+        err = replyError(reply, rc, kWriteSingleRegister, replyBytes_);
+        for (int i = 2; err == 0 && i < 6; ++i)
+            if (reply[i] != request[i])
+                err = EMBBADDATA;
     }
     if (err != 0) {
         w.kind = classify(err);

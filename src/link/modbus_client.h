@@ -61,7 +61,22 @@ public:
     std::chrono::microseconds confirmWindow() const { return confirmWindow_; }
 
 private:
-    void prepareLineLocked();
+    // Makes the line ready for the next request: drains what earlier requests
+    // still owe, waits out the silence before a frame, and re-counts the
+    // replies on their way when the count was lost. False (with `kind` and
+    // `error`) when the line does not fall silent.
+    bool prepareLineLocked(LinkError& kind, QString& error);
+    // Reads the frames that come until the line has been quiet for `quiet`
+    // (at most `limit` in all); each whole frame from the station pays off
+    // one reply owed, anything else loses the count. Returns 0 when the line
+    // fell quiet, -1 when it did not within `limit`, an errno value when the
+    // port failed.
+    int drainRepliesLocked(std::chrono::microseconds quiet, std::chrono::microseconds limit);
+    // Sends `request` (station and PDU; libmodbus adds the CRC) and reads
+    // frames until the one that answers it: the replies still owed to
+    // earlier requests come first and are passed over. Returns the reply's
+    // length, or 0 with `err` set.
+    int exchangeLocked(const uint8_t* request, int length, uint8_t* reply, int& err);
     // Settles the outcome of an exchange whose reply was read: while the line
     // is out of step a reply counts only when no further byte follows it
     // within the confirm window (otherwise within 3.5 characters); a reply
@@ -89,6 +104,14 @@ private:
     bool drainFirst_ = false;  // drain for the resync window before the next request
     int replyBytes_ = 0;       // length of the reply the request under way asks for
     bool frameError_ = false;  // a complete but broken frame came: a short silence suffices
+    // Replies owed: requests that timed out and whose replies may still come.
+    // A drive that queues requests answers them in order, so the next `owed_`
+    // whole frames belong to earlier requests, not to the one under way.
+    int owed_ = 0;
+    // The count above is unknown (a broken or unexplained frame came while
+    // replies were owed): before the next request the line must stay silent
+    // for the late-reply limit.
+    bool countLost_ = false;
 };
 
 }  // namespace vdx

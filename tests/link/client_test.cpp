@@ -122,7 +122,6 @@ TEST(ClientOverPty, EveryBrokenReplyIsAnErrorAndTheNextExchangeIsClean) {
         LineFault fault;
         LinkError kind;
     } cases[] = {
-        {LineFault::NoReply, LinkError::Timeout},
         {LineFault::BadCrc, LinkError::BadCrc},
         {LineFault::ForeignStation, LinkError::ForeignStation},
         {LineFault::Exception, LinkError::Exception},
@@ -143,6 +142,31 @@ TEST(ClientOverPty, EveryBrokenReplyIsAnErrorAndTheNextExchangeIsClean) {
         EXPECT_EQ(link.client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{1});
         EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
     }
+}
+
+TEST(ClientOverPty, AfterRequestsLeftUnansweredAReplyCountsOnlyWhenProven) {
+    // The drive ignores two requests, then answers again. The first reply to
+    // come may belong to one of them, late, or to the request just sent: it is
+    // never taken for a value unless proven, and once the line has been silent
+    // for the late-reply limit the reads are clean again.
+    SimOptions o;
+    o.baudRate = 115200;
+    SimulatedDrive drive(o);
+    vdx::LinkTiming timing;
+    timing.lateReplyLimit = 1000ms;
+    ModbusClient client(settingsFor(drive, 115200), timing);
+    ASSERT_EQ(client.open(), "");
+    ASSERT_TRUE(client.writeSingleRegister(kCommandSourceRam, 1).ok());
+    drive.setFault(LineFault::NoReply);
+    EXPECT_EQ(client.readHoldingRegisters(kMaxFrequencyCode, 1).kind, LinkError::Timeout);
+    EXPECT_EQ(client.writeSingleRegister(kCommandSourceRam, 1).kind, LinkError::Timeout);
+    drive.setFault(LineFault::None);
+    const ReadResult first = client.readHoldingRegisters(kCommandSourceCode, 1);
+    if (first.ok()) {
+        EXPECT_EQ(first.values, std::vector<uint16_t>{1});
+    }
+    EXPECT_EQ(client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
+    EXPECT_EQ(client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{1});
 }
 
 TEST(ClientOverPty, ALateReplyIsNeverTakenForTheNextRequests) {
@@ -229,11 +253,10 @@ TEST(ClientOverPty, EveryNthReplyLateNeverGivesAReadAnotherRegistersValue) {
     }
 }
 
-// Not yet: a drive that queues requests while it answers late can send two
-// late replies in a row, further apart than the confirm window, and the first
-// is then taken for a later request's answer. The client has to count the
-// replies still owed after time-outs instead; until it does, this stays off.
-TEST(ClientOverPty, DISABLED_RandomlyLateRepliesNeverGiveAReadAnotherRegistersValue) {
+// A drive that queues requests while it answers late can send two late
+// replies in a row, further apart than the confirm window: the client counts
+// the replies still owed after time-outs and passes them over in their turn.
+TEST(ClientOverPty, RandomlyLateRepliesNeverGiveAReadAnotherRegistersValue) {
     // Replies late at random: about a third of them, by 0.7, 1.3 or 2.1 s,
     // each drawn from its own seeded sequence so that the run is the same every time.
     std::vector<uint16_t> registers;

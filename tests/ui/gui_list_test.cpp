@@ -60,12 +60,29 @@ void whenModal(const std::function<bool(QWidget*)>& ready, const std::function<v
     timer->start();
 }
 
-// Types a name into a file dialog's name box, as the user would.
-void typeFileName(QFileDialog* dialog, const QString& directory, const QString& name) {
+// Types a name into a file dialog's name box, as the user would, and accepts the dialog. The dialog fills its
+// list of files in the background and may put the name of a file selected earlier back into the box meanwhile;
+// the name is typed again until the dialog means the files expected, and the dialog is accepted right after, with
+// no event in between. A dialog that never means them is rejected, and the test fails instead of waiting on a
+// question about another file.
+void acceptFileName(QFileDialog* dialog, const QString& directory, const QString& name, const QStringList& expected) {
     dialog->setDirectory(directory);
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit != nullptr);
-    edit->setText(name);
+    if (edit == nullptr) {
+        dialog->reject();
+        QFAIL("the file dialog has no name box");
+    }
+    for (int tries = 0; tries < 200; ++tries) {
+        edit->setText(name);
+        if (dialog->selectedFiles() == expected) {
+            static_cast<QDialog*>(dialog)->accept();
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const QString meant = dialog->selectedFiles().join(QLatin1Char(' '));
+    dialog->reject();
+    QFAIL(qPrintable(QStringLiteral("the file dialog means %1").arg(meant)));
 }
 
 }  // namespace
@@ -569,8 +586,8 @@ private slots:
                                     b->button(QMessageBox::No)->click();
                                     QTimer::singleShot(0, SaveDialog1, [] { SaveDialog1->reject(); });
                                 });
-                      typeFileName(SaveDialog1, dir_.path(), QStringLiteral("existing.txt"));
-                      static_cast<QDialog*>(SaveDialog1)->accept();
+                      acceptFileName(SaveDialog1, dir_.path(), QStringLiteral("existing.txt"),
+                                     QStringList{dir_.filePath(QStringLiteral("existing.txt"))});
                   });
         btn_Save->click();
         QVERIFY(asked);
@@ -585,8 +602,8 @@ private slots:
                                     asked = true;
                                     static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
                                 });
-                      typeFileName(SaveDialog1, dir_.path(), QStringLiteral("existing.txt"));
-                      static_cast<QDialog*>(SaveDialog1)->accept();
+                      acceptFileName(SaveDialog1, dir_.path(), QStringLiteral("existing.txt"),
+                                     QStringList{dir_.filePath(QStringLiteral("existing.txt"))});
                   });
         btn_Save->click();
         QVERIFY(asked);
@@ -600,8 +617,9 @@ private slots:
         writeFile(b, "0xF001=22\r\n");
         whenModal([](QWidget* w) { return w == OpenDialog1; },
                   [&](QWidget*) {
-                      typeFileName(OpenDialog1, dir_.path(), QStringLiteral("\"a.txt\" \"b.txt\""));
-                      static_cast<QDialog*>(OpenDialog1)->accept();
+                      acceptFileName(
+                          OpenDialog1, dir_.path(), QStringLiteral("\"a.txt\" \"b.txt\""),
+                          QStringList{dir_.filePath(QStringLiteral("a.txt")), dir_.filePath(QStringLiteral("b.txt"))});
                   });
         btn_OpenFile->click();
         QCOMPARE(table()[1].CurrentValue, uint16_t(11));
@@ -719,8 +737,8 @@ private slots:
         });
         whenModal([](QWidget* w) { return w == SaveDialog1; },
                   [&](QWidget*) {
-                      typeFileName(SaveDialog1, dir_.path(), QStringLiteral("partial.txt"));
-                      static_cast<QDialog*>(SaveDialog1)->accept();
+                      acceptFileName(SaveDialog1, dir_.path(), QStringLiteral("partial.txt"),
+                                     QStringList{dir_.filePath(QStringLiteral("partial.txt"))});
                   });
         btn_Save->click();
         const std::string key1 = vdx::parameterFileKey(table()[1]);

@@ -5,9 +5,13 @@
 //
 // BM_BadCrcLine: the same reads on a line where every 10th reply has a bad
 // checksum; "vs_clean" is the mean time per read over the clean line's,
-// measured in the same run. BM_FailedExchange: one read that times out and
-// the good read after it, against the bound of the time-out plus the client's
-// resync window plus one clean read.
+// measured in the same run. BM_FailedExchange: "lost", a request that a drive
+// which was answering leaves unanswered and the good read after it, against
+// the time-out plus the late-reply limit plus one clean read; "silent", each
+// further failed read of a drive that stopped answering, against the time-out
+// plus the client's resync window. BM_ReadAllSilentDrive: read all of the
+// largest model against a drive that never answers, until it gives up,
+// against the 5 s the user may be kept waiting.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +21,7 @@
 #include "link/modbus_client.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
+#include "values/param_transfer.h"
 
 namespace {
 
@@ -89,40 +94,100 @@ void BM_FailedExchange(benchmark::State& state) {
     options.baudRate = baud;
     vdx::sim::SimulatedDrive drive(options);
     const Modbusinis settings = settingsFor(drive, baud);
-    vdx::ModbusClient client(settings);
+    const vdx::LinkTiming timing;
+    vdx::ModbusClient client(settings, timing);
     if (!drive.error().empty() || !client.open().isEmpty()) {
         state.SkipWithError("no simulated drive");
         return;
     }
     const auto clean = vdx::frameTime(settings, 8) + vdx::frameTime(settings, 7) + 2 * vdx::interFrameSilence(settings);
-    const auto bound = duration_cast<microseconds>(vdx::LinkTiming{}.responseTimeout) + client.resyncWindow(7) + clean;
-    double total = 0;
+    const auto timeout = duration_cast<microseconds>(timing.responseTimeout);
+    const auto lostBound = timeout + duration_cast<microseconds>(timing.lateReplyLimit) + clean;
+    const auto silentBound = timeout + client.resyncWindow(7);
+    double lost = 0, silent = 0;
     int n = 0;
     for (auto _ : state) {
+        bool asked = client.readHoldingRegisters(0x3000, 1).ok();
+        // One request lost, then the drive answers again.
         drive.setFault(vdx::sim::LineFault::NoReply);
-        const auto start = steady_clock::now();
-        const bool timedOut = client.readHoldingRegisters(0x3000, 1).kind == vdx::LinkError::Timeout;
+        auto start = steady_clock::now();
+        asked = asked && client.readHoldingRegisters(0x3000, 1).kind == vdx::LinkError::Timeout;
         drive.setFault(vdx::sim::LineFault::None);
-        const bool answered = client.readHoldingRegisters(0x3000, 1).ok();
-        total += duration<double, std::micro>(steady_clock::now() - start).count();
+        asked = asked && client.readHoldingRegisters(0x3000, 1).ok();
+        lost += duration<double, std::micro>(steady_clock::now() - start).count();
+        // The drive stops answering: the reads after the first two.
+        drive.setFault(vdx::sim::LineFault::NoReply);
+        for (int i = 0; i < 2; ++i) asked = asked && !client.readHoldingRegisters(0x3000, 1).ok();
+        start = steady_clock::now();
+        for (int i = 0; i < 3; ++i) asked = asked && !client.readHoldingRegisters(0x3000, 1).ok();
+        silent += duration<double, std::micro>(steady_clock::now() - start).count() / 3;
+        drive.setFault(vdx::sim::LineFault::None);
         ++n;
-        if (!timedOut || !answered) {
+        if (!asked) {
             state.SkipWithError("the drive did not fail and recover as asked");
             return;
         }
+        // Back in step before the next round (the reads above may be given up).
+        for (int i = 0; i < 3 && !client.readHoldingRegisters(0x3000, 1).ok(); ++i) {
+        }
     }
-    state.counters["cost_us"] = total / n;
-    state.counters["bound_us"] = double(bound.count());
-    state.counters["ratio"] = total / n / double(bound.count());
+    state.counters["lost_us"] = lost / n;
+    state.counters["lost_ratio"] = lost / n / double(lostBound.count());
+    state.counters["silent_us"] = silent / n;
+    state.counters["silent_ratio"] = silent / n / double(silentBound.count());
 }
 
 BENCHMARK(BM_FailedExchange)
     ->ArgNames({"baud"})
     ->Arg(9600)
     ->Arg(115200)
-    ->Iterations(3)
+    ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Read all through the client itself, as the transfer's worker does through the link.
+class ClientBus final : public vdx::ParameterBus {
+public:
+    explicit ClientBus(vdx::ModbusClient& client) : client_(client) {}
+    vdx::ReadResult readRegister(uint16_t address) override { return client_.readHoldingRegisters(address, 1); }
+    vdx::WriteResult writeRegister(uint16_t address, uint16_t value) override {
+        return client_.writeSingleRegister(address, value);
+    }
+
+private:
+    vdx::ModbusClient& client_;
+};
+
+void BM_ReadAllSilentDrive(benchmark::State& state) {
+    const auto steps = vdx::planReadAll(VDX_data_LX350.VDX_code);
+    double total = 0;
+    int n = 0;
+    std::size_t asked = 0;
+    for (auto _ : state) {
+        vdx::sim::SimOptions options;
+        options.baudRate = 9600;
+        options.fault = vdx::sim::LineFault::NoReply;
+        vdx::sim::SimulatedDrive drive(options);
+        vdx::ModbusClient client(settingsFor(drive, 9600));
+        if (!drive.error().empty() || !client.open().isEmpty()) {
+            state.SkipWithError("no simulated drive");
+            return;
+        }
+        ClientBus bus(client);
+        const auto start = steady_clock::now();
+        const auto results = vdx::runReadAll(bus, steps);
+        total += duration<double>(steady_clock::now() - start).count();
+        asked = drive.requestCount();
+        ++n;
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.counters["seconds"] = total / n;
+    state.counters["requests"] = double(asked);
+    state.counters["rows"] = double(steps.size());
+    state.counters["ratio_to_5s"] = total / n / 5.0;
+}
+
+BENCHMARK(BM_ReadAllSilentDrive)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BulkRead(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));

@@ -48,16 +48,20 @@ constexpr std::size_t kHeader = 5;
 
 // Small time-outs keep an input that leaves the client waiting cheap (after a
 // failed exchange the client also waits one response time-out for the line to
-// fall silent); the responder answers at once, well inside them. The
-// environment may set others for a run (VDX_FUZZ_RESPONSE_MS, VDX_FUZZ_BYTE_MS).
+// fall silent, and after a frame it cannot place, the late-reply limit); the
+// responder answers at once, well inside them. The environment may set others
+// for a run (VDX_FUZZ_RESPONSE_MS, VDX_FUZZ_BYTE_MS, VDX_FUZZ_LATE_MS).
 LinkTiming fuzzTiming() {
     LinkTiming t;
     t.responseTimeout = 10ms;
     t.byteTimeout = 2ms;
+    t.lateReplyLimit = 30ms;
     if (const char* ms = std::getenv("VDX_FUZZ_RESPONSE_MS"))
         t.responseTimeout = std::chrono::milliseconds(std::atoi(ms));
     if (const char* ms = std::getenv("VDX_FUZZ_BYTE_MS"))
         t.byteTimeout = std::chrono::milliseconds(std::atoi(ms));
+    if (const char* ms = std::getenv("VDX_FUZZ_LATE_MS"))
+        t.lateReplyLimit = std::chrono::milliseconds(std::atoi(ms));
     return t;
 }
 

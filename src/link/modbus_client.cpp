@@ -119,7 +119,7 @@ QString ModbusClient::open() {
     serial::clearModemLines(fd);
     serial::discardInput(fd);
     open_ = true;
-    outOfStep_ = drainFirst_ = frameError_ = countLost_ = false;
+    outOfStep_ = drainFirst_ = frameError_ = countLost_ = longDrain_ = answering_ = false;
     owed_ = 0;
     lastLineActivity_ = std::chrono::steady_clock::now();
     return {};
@@ -166,7 +166,9 @@ int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chron
         const auto left = duration_cast<microseconds>(end - steady_clock::now());
         if (left <= microseconds(0))
             return serial::inputPending(fd) ? -1 : 0;
-        if (!serial::inputArrivesWithin(fd, std::min(quiet, left)))
+        // Once every reply owed has come, only the end of the last frame is waited for.
+        const microseconds window = owed_ == 0 && !countLost_ ? std::min(quiet, 2 * silence_) : quiet;
+        if (!serial::inputArrivesWithin(fd, std::min(window, left)))
             return 0;
         uint8_t frame[MODBUS_RTU_MAX_ADU_LENGTH];
         errno = 0;
@@ -175,7 +177,7 @@ int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chron
         lastLineActivity_ = steady_clock::now();
         if (rc < 0 && classify(err) == LinkError::Io)
             return err != 0 ? err : EIO;  // the port itself failed: nothing more will come
-        if (rc > 0 && frame[0] == settings_.InverterAddress && owed_ > 0) {
+        if (rc > 0 && frame[0] == settings_.InverterAddress && owed_ > 0 && !countLost_) {
             --owed_;  // a late reply, in its turn
             continue;
         }
@@ -188,16 +190,27 @@ int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chron
     }
 }
 
-bool ModbusClient::prepareLineLocked(LinkError& kind, QString& error) {
+bool ModbusClient::prepareLineLocked(bool write, LinkError& kind, QString& error) {
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
+    const microseconds limit = duration_cast<microseconds>(timing_.lateReplyLimit);
     int drained = 0;
-    if (drainFirst_) {
-        // A late reply may still be on its way: let the line fall silent for
-        // the whole resync window before the next request goes out.
-        const auto window = resyncWindow(replyBytes_);
-        drained = drainRepliesLocked(window - confirmWindow_, 8 * window);
-        drainFirst_ = false;
+    if (drainFirst_ && !write) {
+        if (longDrain_ && owed_ > 0) {
+            // The drive answered until this time-out: its reply is late, or the
+            // request was lost on its way. Wait for the reply, for at most the
+            // late-reply limit of silence; after that it never comes.
+            drained = drainRepliesLocked(limit, 3 * limit);
+            if (drained == 0 && !countLost_)
+                owed_ = 0;
+        } else {
+            // The drive did not answer before either: let the line fall silent
+            // for the resync window; replies still owed after it are passed
+            // over in their turn.
+            const auto window = resyncWindow(replyBytes_);
+            drained = drainRepliesLocked(window - confirmWindow_, 8 * window);
+        }
+        drainFirst_ = longDrain_ = false;
     } else if (frameError_) {
         // The broken frame was complete; a few character times of silence
         // make sure nothing of it is left.
@@ -209,14 +222,19 @@ bool ModbusClient::prepareLineLocked(LinkError& kind, QString& error) {
     if (drained <= 0 && steady_clock::now() < earliest)
         std::this_thread::sleep_until(earliest);
     if (drained <= 0 && serial::inputPending(fd)) {
-        // Bytes while nothing was asked: a late reply, counted if one is owed.
-        // Whatever else comes is drained, and the next reply must prove itself.
-        const auto window = resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH);
-        drained = drainRepliesLocked(window, 8 * window);
-        outOfStep_ = true;
+        if (write) {
+            // A command does not wait for late replies (it finds its own echo
+            // among them), only for the end of the frame under way.
+            drained = drainRepliesLocked(2 * silence_, resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH));
+        } else {
+            // Bytes while nothing was asked: a late reply, counted if one is owed.
+            // Whatever else comes is drained, and the next reply must prove itself.
+            const auto window = resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH);
+            drained = drainRepliesLocked(window, 8 * window);
+            outOfStep_ = true;
+        }
     }
-    const microseconds limit = duration_cast<microseconds>(timing_.lateReplyLimit);
-    if (drained <= 0 && countLost_) {
+    if (drained <= 0 && countLost_ && !write) {
         // Which of the frames still to come answers which request is unknown:
         // only a silence longer than any late reply sets the count again.
         owed_ = 0;
@@ -234,17 +252,19 @@ bool ModbusClient::prepareLineLocked(LinkError& kind, QString& error) {
         error = errorTextLocked(drained);
         return false;
     }
-    if (drained < 0 || countLost_) {
+    if (drained < 0 || (countLost_ && !write)) {
         kind = LinkError::BadReply;
         error = QStringLiteral("The line does not fall silent: replies cannot be told apart");
         return false;
     }
-    if (owed_ == 0)
+    if (owed_ == 0 && !countLost_)
         serial::discardInput(fd);
     return true;
 }
 
 int ModbusClient::exchangeLocked(const uint8_t* request, int length, uint8_t* reply, int& err) {
+    const bool write = request[1] == kWriteSingleRegister;
+    const bool wasAnswering = answering_;
     err = 0;
     errno = 0;
     if (modbus_send_raw_request(ctx_, request, length) < 0) {
@@ -258,27 +278,37 @@ int ModbusClient::exchangeLocked(const uint8_t* request, int length, uint8_t* re
         if (rc < 0) {
             err = errno;
             if (err == ETIMEDOUT) {
-                // This request's reply is owed now too. When an earlier one came
-                // first, this request may instead have been lost on its way:
-                // the count holds only until a long silence proves it.
-                if (passedOver)
+                // This request's reply is owed now too. When a read passed an
+                // earlier reply over, the read itself may instead have been lost
+                // on its way: the count holds only after a long silence.
+                if (passedOver && !write)
                     countLost_ = true;
                 ++owed_;
-            } else if (owed_ > 0) {
+                longDrain_ = wasAnswering && !passedOver;
+                answering_ = passedOver;
+            } else if (owed_ > 0 || countLost_) {
                 countLost_ = true;  // a broken frame: whose, is not known
             }
             return 0;
         }
         if (rc == 0 || reply[0] != request[0]) {
             err = EMBBADSLAVE;  // libmodbus filters another station's frame to an empty one
-            if (owed_ > 0)
+            if (owed_ > 0 || countLost_)
                 countLost_ = true;
             return 0;
         }
-        if (owed_ == 0)
+        answering_ = true;
+        if (owed_ == 0 && !countLost_)
             return rc;
+        if (write && rc == 8 && std::equal(request, request + 6, reply)) {
+            // A write's echo repeats the request whole: replies before it were
+            // earlier ones, and none is owed any more.
+            owed_ = 0;
+            return rc;
+        }
         // The reply to an earlier request that timed out: it is passed over.
-        --owed_;
+        if (owed_ > 0)
+            --owed_;
         passedOver = true;
     }
 }
@@ -333,7 +363,7 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
         r.error = errorTextLocked(EMBMDATA);
         return r;
     }
-    if (!prepareLineLocked(r.kind, r.error))
+    if (!prepareLineLocked(false, r.kind, r.error))
         return r;
     replyBytes_ = 5 + 2 * quantity;
     const uint8_t request[6] = {settings_.InverterAddress,           kReadHoldingRegisters,
@@ -373,7 +403,7 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
         w.error = QStringLiteral("Serial port not open");
         return w;
     }
-    if (!prepareLineLocked(w.kind, w.error))
+    if (!prepareLineLocked(true, w.kind, w.error))
         return w;
     replyBytes_ = 8;
     // Sent raw so that the whole echo can be compared: libmodbus 3.1.6 checks only its length.

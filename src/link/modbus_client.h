@@ -63,9 +63,10 @@ public:
 private:
     // Makes the line ready for the next request: drains what earlier requests
     // still owe, waits out the silence before a frame, and re-counts the
-    // replies on their way when the count was lost. False (with `kind` and
-    // `error`) when the line does not fall silent.
-    bool prepareLineLocked(LinkError& kind, QString& error);
+    // replies on their way when the count was lost. A `write` does not wait
+    // for late replies: its echo tells itself apart. False (with `kind` and
+    // `error`) when the line does not fall silent or the port failed.
+    bool prepareLineLocked(bool write, LinkError& kind, QString& error);
     // Reads the frames that come until the line has been quiet for `quiet`
     // (at most `limit` in all); each whole frame from the station pays off
     // one reply owed, anything else loses the count. Returns 0 when the line
@@ -74,8 +75,9 @@ private:
     int drainRepliesLocked(std::chrono::microseconds quiet, std::chrono::microseconds limit);
     // Sends `request` (station and PDU; libmodbus adds the CRC) and reads
     // frames until the one that answers it: the replies still owed to
-    // earlier requests come first and are passed over. Returns the reply's
-    // length, or 0 with `err` set.
+    // earlier requests come first and are passed over (a write passes over
+    // every frame but its own echo). Returns the reply's length, or 0 with
+    // `err` set.
     int exchangeLocked(const uint8_t* request, int length, uint8_t* reply, int& err);
     // Settles the outcome of an exchange whose reply was read: while the line
     // is out of step a reply counts only when no further byte follows it
@@ -112,6 +114,10 @@ private:
     // replies were owed): before the next request the line must stay silent
     // for the late-reply limit.
     bool countLost_ = false;
+    bool answering_ = false;  // the last exchange got a frame from the station
+    // The time-out came after the drive had answered: before the next read,
+    // wait for the reply owed, up to the late-reply limit of silence.
+    bool longDrain_ = false;
 };
 
 }  // namespace vdx

@@ -145,28 +145,60 @@ TEST(ClientOverPty, EveryBrokenReplyIsAnErrorAndTheNextExchangeIsClean) {
 }
 
 TEST(ClientOverPty, AfterRequestsLeftUnansweredAReplyCountsOnlyWhenProven) {
-    // The drive ignores two requests, then answers again. The first reply to
-    // come may belong to one of them, late, or to the request just sent: it is
-    // never taken for a value unless proven, and once the line has been silent
-    // for the late-reply limit the reads are clean again.
+    // The drive ignores one request, or two in a row, then answers again. A
+    // single lost request from a drive that was answering is waited out (for
+    // the late-reply limit) before the next read: that read is clean. After
+    // two, the first reply to come may be a late one of theirs or the answer
+    // to the read just sent: it is never taken for a value unless proven, and
+    // after the late-reply limit of silence the reads are clean again.
+    for (const bool twoLost : {false, true}) {
+        SCOPED_TRACE(twoLost ? "two lost" : "one lost");
+        SimOptions o;
+        o.baudRate = 115200;
+        SimulatedDrive drive(o);
+        vdx::LinkTiming timing;
+        timing.lateReplyLimit = 1000ms;
+        ModbusClient client(settingsFor(drive, 115200), timing);
+        ASSERT_EQ(client.open(), "");
+        ASSERT_TRUE(client.writeSingleRegister(kCommandSourceRam, 1).ok());
+        drive.setFault(LineFault::NoReply);
+        EXPECT_EQ(client.readHoldingRegisters(kMaxFrequencyCode, 1).kind, LinkError::Timeout);
+        if (twoLost) {
+            EXPECT_EQ(client.writeSingleRegister(kCommandSourceRam, 1).kind, LinkError::Timeout);
+        }
+        drive.setFault(LineFault::None);
+        const ReadResult first = client.readHoldingRegisters(kCommandSourceCode, 1);
+        if (twoLost) {
+            if (first.ok()) {
+                EXPECT_EQ(first.values, std::vector<uint16_t>{1});
+            }
+        } else {
+            EXPECT_EQ(first.values, std::vector<uint16_t>{1});
+        }
+        EXPECT_EQ(client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
+        EXPECT_EQ(client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{1});
+    }
+}
+
+TEST(ClientOverPty, ACommandDoesNotWaitForALateReplyAndFindsItsEcho) {
+    // The read of one register is answered 750 ms late; the command sent right
+    // after its time-out passes that reply over and takes its own echo.
     SimOptions o;
     o.baudRate = 115200;
-    SimulatedDrive drive(o);
-    vdx::LinkTiming timing;
-    timing.lateReplyLimit = 1000ms;
-    ModbusClient client(settingsFor(drive, 115200), timing);
-    ASSERT_EQ(client.open(), "");
-    ASSERT_TRUE(client.writeSingleRegister(kCommandSourceRam, 1).ok());
-    drive.setFault(LineFault::NoReply);
-    EXPECT_EQ(client.readHoldingRegisters(kMaxFrequencyCode, 1).kind, LinkError::Timeout);
-    EXPECT_EQ(client.writeSingleRegister(kCommandSourceRam, 1).kind, LinkError::Timeout);
-    drive.setFault(LineFault::None);
-    const ReadResult first = client.readHoldingRegisters(kCommandSourceCode, 1);
-    if (first.ok()) {
-        EXPECT_EQ(first.values, std::vector<uint16_t>{1});
-    }
-    EXPECT_EQ(client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
-    EXPECT_EQ(client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{1});
+    Link link(o, 115200);
+    ASSERT_TRUE(link.client.writeSingleRegister(kCommandSourceRam, 1).ok());
+    vdx::sim::FaultRule late;
+    late.kind = LineFault::SlowReply;
+    late.delay = 750ms;
+    late.anyRegister = false;
+    late.first = late.last = kMaxFrequencyCode;
+    ASSERT_EQ(link.drive.setFaults({late}), "");
+    EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).kind, LinkError::Timeout);
+    const WriteResult w = link.client.writeSingleRegister(kCommandSourceRam, 2);
+    EXPECT_TRUE(w.ok()) << w.error.toStdString();
+    link.drive.clearFaults();
+    EXPECT_EQ(link.client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{2});
+    EXPECT_EQ(link.client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
 }
 
 TEST(ClientOverPty, ALateReplyIsNeverTakenForTheNextRequests) {

@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -86,6 +87,20 @@ void appendCrc(std::vector<uint8_t>& frame) {
 bool startsWithFrame(const std::vector<uint8_t>& bytes, std::vector<uint8_t> frame) {
     appendCrc(frame);
     return bytes.size() >= frame.size() && std::equal(frame.begin(), frame.end(), bytes.begin());
+}
+
+// After a request got no byte at all, the client owes it a reply: it passes the
+// next frames from the station over as late replies and answers with a frame
+// further on. Set after a time-out, cleared by a success.
+bool mayPassOver = false;
+
+// Whether `frame` with its CRC starts in `bytes` where the client may take it
+// for its answer: at the start, or anywhere once it may pass frames over.
+bool answersWith(const std::vector<uint8_t>& bytes, std::vector<uint8_t> frame) {
+    if (!mayPassOver)
+        return startsWithFrame(bytes, std::move(frame));
+    appendCrc(frame);
+    return std::search(bytes.begin(), bytes.end(), frame.begin(), frame.end()) != bytes.end();
 }
 
 // The drive's side of the line: waits for one request per job and answers it.
@@ -229,13 +244,13 @@ void checkFailure(const Input& in, const Result& r, uint8_t function) {
     CHECK(r.kind != LinkError::Io);  // the pseudo-terminal works throughout
     if (r.kind == LinkError::Exception) {
         CHECK(r.exceptionCode >= 1 && r.exceptionCode <= 11);
-        CHECK(startsWithFrame(
-            in.reply, {kStation, static_cast<uint8_t>(function | 0x80), static_cast<uint8_t>(r.exceptionCode)}));
+        CHECK(answersWith(in.reply,
+                          {kStation, static_cast<uint8_t>(function | 0x80), static_cast<uint8_t>(r.exceptionCode)}));
     } else {
         CHECK(r.exceptionCode == 0);
     }
     if (r.kind == LinkError::ForeignStation)
-        CHECK(!in.reply.empty() && in.reply[0] != kStation);
+        CHECK(!in.reply.empty() && (in.reply[0] != kStation || mayPassOver));
 }
 
 }  // namespace
@@ -282,10 +297,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     responder->post(in.reply, cut);
     QString error;
+    LinkError kind = LinkError::None;
     if (in.write) {
         const WriteResult w = client->writeSingleRegister(in.address, in.value);
         error = w.error;
         countOutcome(true, w.kind, w.exceptionCode, w.error);
+        kind = w.kind;
         const auto request = responder->wait().request;
         CHECK(startsWithFrame(
             request, {kStation, 6, static_cast<uint8_t>(in.address >> 8), static_cast<uint8_t>(in.address & 0xFF),
@@ -293,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (w.ok()) {
             // Only the exact echo of the request is a success.
             CHECK(w.error.isEmpty() && w.exceptionCode == 0);
-            CHECK(startsWithFrame(in.reply, {request.begin(), request.begin() + 6}));
+            CHECK(answersWith(in.reply, {request.begin(), request.begin() + 6}));
         } else {
             checkFailure(in, w, 6);
         }
@@ -301,6 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const ReadResult r = client->readHoldingRegisters(in.address, in.quantity);
         error = r.error;
         countOutcome(false, r.kind, r.exceptionCode, r.error);
+        kind = r.kind;
         const auto request = responder->wait().request;
         CHECK(
             startsWithFrame(request, {kStation, 3, static_cast<uint8_t>(in.address >> 8),
@@ -314,12 +332,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 frame.push_back(static_cast<uint8_t>(v >> 8));
                 frame.push_back(static_cast<uint8_t>(v & 0xFF));
             }
-            CHECK(startsWithFrame(in.reply, frame));
+            CHECK(answersWith(in.reply, frame));
         } else {
             CHECK(r.values.empty());
             checkFailure(in, r, 3);
         }
     }
     CHECK(client->isOpen());
+    if (kind == LinkError::Timeout)
+        mayPassOver = true;
+    else if (kind == LinkError::None)
+        mayPassOver = false;
     return 0;
 }

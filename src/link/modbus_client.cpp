@@ -162,12 +162,13 @@ int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chron
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
     const auto end = steady_clock::now() + limit;
+    bool paid = false;
     for (;;) {
         const auto left = duration_cast<microseconds>(end - steady_clock::now());
         if (left <= microseconds(0))
             return serial::inputPending(fd) ? -1 : 0;
-        // Once every reply owed has come, only the end of the last frame is waited for.
-        const microseconds window = owed_ == 0 && !countLost_ ? std::min(quiet, 2 * silence_) : quiet;
+        // Once the replies owed have come, only the end of the last frame is waited for.
+        const microseconds window = paid && owed_ == 0 && !countLost_ ? std::min(quiet, 2 * silence_) : quiet;
         if (!serial::inputArrivesWithin(fd, std::min(window, left)))
             return 0;
         uint8_t frame[MODBUS_RTU_MAX_ADU_LENGTH];
@@ -179,6 +180,7 @@ int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chron
             return err != 0 ? err : EIO;  // the port itself failed: nothing more will come
         if (rc > 0 && frame[0] == settings_.InverterAddress && owed_ > 0 && !countLost_) {
             --owed_;  // a late reply, in its turn
+            paid = true;
             continue;
         }
         // A broken frame, another station's, or a reply nobody is owed: how
@@ -271,24 +273,31 @@ int ModbusClient::exchangeLocked(const uint8_t* request, int length, uint8_t* re
         err = errno;
         return 0;
     }
+    const int fd = modbus_get_socket(ctx_);
+    const auto responseTimeout = std::chrono::duration_cast<std::chrono::microseconds>(timing_.responseTimeout);
     bool passedOver = false;
     for (;;) {
+        if (serial::waitForInput(fd, responseTimeout) == serial::InputWait::Quiet) {
+            // Not a byte: this request's reply is owed now too. When a read
+            // passed an earlier reply over, the read itself may instead have
+            // been lost on its way: the count holds only after a long silence.
+            err = ETIMEDOUT;
+            if (passedOver && !write)
+                countLost_ = true;
+            ++owed_;
+            longDrain_ = wasAnswering && !passedOver;
+            answering_ = passedOver;
+            return 0;
+        }
         errno = 0;
         const int rc = modbus_receive_confirmation(ctx_, reply);
         if (rc < 0) {
+            // A frame that broke off (a time-out between its bytes), a broken
+            // one, or the port failed: whose frame it was is not known while
+            // replies are owed. A frame that broke off is not owed: it came.
             err = errno;
-            if (err == ETIMEDOUT) {
-                // This request's reply is owed now too. When a read passed an
-                // earlier reply over, the read itself may instead have been lost
-                // on its way: the count holds only after a long silence.
-                if (passedOver && !write)
-                    countLost_ = true;
-                ++owed_;
-                longDrain_ = wasAnswering && !passedOver;
-                answering_ = passedOver;
-            } else if (owed_ > 0 || countLost_) {
-                countLost_ = true;  // a broken frame: whose, is not known
-            }
+            if (owed_ > 0 || countLost_)
+                countLost_ = true;
             return 0;
         }
         if (rc == 0 || reply[0] != request[0]) {

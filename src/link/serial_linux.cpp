@@ -79,26 +79,30 @@ bool inputPending(int fd) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
-bool inputArrivesWithin(int fd, std::chrono::microseconds window) {
+InputWait waitForInput(int fd, std::chrono::microseconds window) {
     using clock = std::chrono::steady_clock;
     const auto end = clock::now() + window;
     for (;;) {
         if (inputPending(fd))
-            return true;
+            return InputWait::Input;
         const auto now = clock::now();
         if (now >= end)
-            return false;
+            return InputWait::Quiet;
         // poll() counts in milliseconds; short windows are waited out in small steps.
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - now);
         pollfd p{fd, POLLIN, 0};
         const int rc = ::poll(&p, 1, left >= std::chrono::milliseconds(1) ? static_cast<int>(left.count() / 1000) : 0);
-        if (rc > 0 && (p.revents & POLLIN) != 0)
-            return true;
+        if (rc > 0 && (p.revents & POLLIN) != 0 && (p.revents & (POLLHUP | POLLERR)) == 0)
+            return InputWait::Input;
         if (rc > 0)
-            return false;  // hang-up or error: nothing more will come
+            return inputPending(fd) ? InputWait::Input : InputWait::HangUp;  // nothing more will come
         if (left < std::chrono::milliseconds(1))
             std::this_thread::sleep_for(std::chrono::microseconds(std::min<long>(left.count(), 200)));
     }
+}
+
+bool inputArrivesWithin(int fd, std::chrono::microseconds window) {
+    return waitForInput(fd, window) == InputWait::Input;
 }
 
 void discardInput(int fd) {

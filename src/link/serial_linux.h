@@ -39,8 +39,12 @@ long drainUntilQuiet(int fd, std::chrono::microseconds quiet, std::chrono::micro
 // Whether any byte is waiting to be read now.
 bool inputPending(int fd);
 
-// Whether a byte arrives within `window` (nothing is read).
+// Whether a byte arrives within `window` (nothing is read); false on a hang-up.
 bool inputArrivesWithin(int fd, std::chrono::microseconds window);
+
+// What waiting up to `window` for a byte found (nothing is read).
+enum class InputWait { Input, Quiet, HangUp };
+InputWait waitForInput(int fd, std::chrono::microseconds window);
 
 // Drops received bytes that nobody asked for.
 void discardInput(int fd);

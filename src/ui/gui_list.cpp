@@ -111,6 +111,9 @@ QFileDialog* newFileDialog(const FileDialogSettings& settings) {
     dialog->setFileMode(settings.fileMode);
     // Saving over an existing file asks first (QFileDialog's standard confirmation).
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    // A bare name is saved as NAME.txt, which the open dialog's filter shows.
+    if (settings.mode == QFileDialog::AcceptSave)
+        dialog->setDefaultSuffix(QStringLiteral("txt"));
     return dialog;
 }
 

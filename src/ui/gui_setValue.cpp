@@ -218,12 +218,20 @@ void SetValue(VDX_code& row, SetValueListRow listRow) {
             const vdx::OptionListLayout& group = layout.lists[i];
             const setValue_display& pair = setValue_display_s[i];
             if (group.titleShown) {
-                pair.test->setText(fromUtf8(group.titleCaption));
+                const QString title = fromUtf8(group.titleCaption);
+                pair.test->setText(title);
+                // A title cut off by the label's width shows whole as its tooltip.
+                const bool cut = pair.test->fontMetrics().horizontalAdvance(title) > pair.test->contentsRect().width();
+                pair.test->setToolTip(cut ? title : QString());
                 pair.test->move(kFieldLeft, group.titleTop);
                 pair.test->show();
             }
             pair.set->clear();
-            for (const std::string& item : group.items) pair.set->addItem(fromUtf8(item));
+            for (const std::string& item : group.items) {
+                const QString option = fromUtf8(item);
+                pair.set->addItem(option);
+                pair.set->setItemData(pair.set->count() - 1, option, Qt::ToolTipRole);
+            }
             pair.set->setCurrentIndex(group.selection);
             pair.set->move(kFieldLeft, group.listTop);
             pair.set->show();

@@ -1,9 +1,12 @@
 #include "ui/list_view.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStyle>
+#include <QToolTip>
 
 namespace vdx {
 
@@ -68,6 +71,33 @@ void ListView1Model::setItemCount(int count) {
 void ListView1Model::setCaptions(const QStringList& captions) {
     captions_ = captions;
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+QString ListView1::cutTextTip(const QModelIndex& index) const {
+    if (!index.isValid())
+        return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The item's text margin on both sides, as the style draws it.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    int room = columnWidth(index.column()) - margin;
+    if (index.data(Qt::DecorationRole).isValid())
+        room -= iconSize().width() + margin;
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) <= room)
+        return {};
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    return own.isEmpty() ? text : text + QLatin1Char('\n') + own;
+}
+
+bool ListView1::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (const QString tip = cutTextTip(index); !tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 ListView1::ListView1(QWidget* parent) : QTableView(parent), model_(new ListView1Model(this)) {

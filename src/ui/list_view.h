@@ -83,6 +83,9 @@ public:
     QRect iconRect(int item) const;
     // The selected item, or -1.
     int itemIndex() const;
+    // The tooltip of a cell whose text is cut off: the whole text, then the
+    // cell's own tooltip if it has one. Empty when the text fits.
+    QString cutTextTip(const QModelIndex& index) const;
 
     // Sets the item count to `count()` later, on the event loop: a data request
     // must not change the count while the view draws. One request at a time.
@@ -92,6 +95,8 @@ public:
     void setOnDblClick(DblClickHandler handler) { onDblClick_ = std::move(handler); }
 
 protected:
+    // A cell whose text is cut off shows it whole as its tooltip.
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -25,6 +25,7 @@
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
+#include "ui/list_view.h"
 #include "values/list_rows.h"
 #include "values/param_file.h"
 #include "values/transfer_report.h"
@@ -570,6 +571,17 @@ private slots:
         QVERIFY(QString::fromStdString(tempData[row].CurrentString).startsWith(QLatin1Char('-')));
     }
 
+    void saveUnderABareNameAddsTxt() {
+        table()[1].CurrentValue = 1;
+        table()[1].CurrentValueValid = true;
+        const QString withSuffix = dir_.filePath(QStringLiteral("bare.txt"));
+        whenModal([](QWidget* w) { return w == SaveDialog1; },
+                  [&](QWidget*) { acceptFileName(SaveDialog1, dir_.path(), QStringLiteral("bare"), {withSuffix}); });
+        btn_Save->click();
+        QVERIFY(QFile::exists(withSuffix));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("bare"))));
+    }
+
     void saveDialogAsksBeforeReplacingAFile() {
         const QString path = dir_.filePath(QStringLiteral("existing.txt"));
         writeFile(path, "keep me");
@@ -674,6 +686,26 @@ private slots:
         QCOMPARE(tint(tooBig), tint(noOption));
         QVERIFY(!model()->index(int(notRead), 1).data(Qt::ForegroundRole).isValid());
         for (const QColor& c : {tint(notRead), tint(tooBig)}) QVERIFY2(c.lightness() > 200, qPrintable(c.name()));
+    }
+
+    void aCellCutOffShowsItsWholeTextAsTooltip() {
+        vdx::ListView1 view;
+        view.setColumnWidth(1, 290);
+        const QString longText = QStringLiteral("0: keypad, terminal and communication commands together (default)");
+        const QString shortText = QStringLiteral("50.00");
+        view.itemModel()->setDataHandler([&](vdx::ListItem& item) {
+            item.Caption = QStringLiteral("P0.0%1").arg(item.Index);
+            item.SubItems = {item.Index == 0 ? shortText : longText, {}, {}, {}};
+            if (item.Index == 2)
+                item.ValueTip = QStringLiteral("Doubtful value");
+        });
+        view.setItemCount(3);
+        const QAbstractItemModel* m = view.itemModel();
+        QVERIFY(view.fontMetrics().horizontalAdvance(longText) > 290);
+        QCOMPARE(view.cutTextTip(m->index(0, 1)), QString());
+        QCOMPARE(view.cutTextTip(m->index(1, 1)), longText);
+        QCOMPARE(view.cutTextTip(m->index(2, 1)), longText + QStringLiteral("\nDoubtful value"));
+        QCOMPARE(view.cutTextTip(QModelIndex()), QString());
     }
 
     void dialogCommitTakesOverARowNotRead() {

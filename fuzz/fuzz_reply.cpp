@@ -89,9 +89,12 @@ bool startsWithFrame(const std::vector<uint8_t>& bytes, std::vector<uint8_t> fra
     return bytes.size() >= frame.size() && std::equal(frame.begin(), frame.end(), bytes.begin());
 }
 
-// After a request got no byte at all, the client owes it a reply: it passes the
-// next frames from the station over as late replies and answers with a frame
-// further on. Set after a time-out, cleared by a success.
+// After a request got no byte at all the client owes it a reply, and after a
+// frame it could not place it no longer knows what is owed: it may then pass
+// the next frames from the station over as late replies and answer with a
+// frame further on (a write looks for its own echo among them). Set after any
+// failure; cleared by a read that succeeded, which the client makes only once
+// nothing is owed.
 bool mayPassOver = false;
 
 // Whether `frame` with its CRC starts in `bytes` where the client may take it
@@ -339,9 +342,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     CHECK(client->isOpen());
-    if (kind == LinkError::Timeout)
+    if (kind != LinkError::None)
         mayPassOver = true;
-    else if (kind == LinkError::None)
+    else if (!in.write)
         mayPassOver = false;
     return 0;
 }

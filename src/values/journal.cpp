@@ -54,8 +54,9 @@ QString readVersion(const QSqlDatabase& db, int& version) {
     return {};
 }
 
-// Sets the file up for recording and makes its tables when it has none.
-QString prepareForWriting(const QSqlDatabase& db, int version) {
+// Sets the file up for recording, with its tables when it has none, at the
+// version this program writes (older files only ever lack the tables).
+QString prepareForWriting(const QSqlDatabase& db) {
     QSqlQuery q(db);
     // WAL: a commit appends to the log, and a crash in the middle of one
     // leaves the entries before it intact. FULL syncs the log at every
@@ -67,8 +68,8 @@ QString prepareForWriting(const QSqlDatabase& db, int version) {
         return captionFor("the file cannot be written", "文件无法写入");
     if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
         return sqlError(q.lastError());
-    if (version == Journal::kSchemaVersion)
-        return {};
+    // Run on every open, the tables there or not: the write finds a file the
+    // user may read but not write, which SQLite opens without a word.
     static_assert(Journal::kSchemaVersion == 1, "the steps below make version 1");
     const char* const steps[] = {
         "BEGIN IMMEDIATE",
@@ -161,7 +162,7 @@ bool Journal::open(const QString& path) {
             if (!db.open())
                 why = sqlError(db.lastError());
         } else if (why.isEmpty()) {
-            why = prepareForWriting(db, version);
+            why = prepareForWriting(db);
         }
     }
     if (!why.isEmpty())

@@ -305,20 +305,39 @@ TEST(Journal, AFileItCannotUseGivesAMessageAndRecordsNothing) {
     EXPECT_TRUE(journal.record(entry("2026-03-01T08:00:00.000Z", "COM1", 1, "P0.03", JournalEvent::Write)));
 }
 
-TEST(Journal, AReadOnlyFolderGivesAMessageAndRecordsNothing) {
+// In another process, which drops root: root writes into any folder and file.
+TEST(Journal, AFolderOrFileItMayNotWriteGivesAMessageAndRecordsNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = readOnlyFolder(dir);
-    // In another process, which drops root: root writes into any folder.
-    Writer probe({"probe", (folder + QStringLiteral("/journal.sqlite")).toStdString()}, true);
-    ASSERT_GT(probe.pid, 0);
-    const std::vector<std::string> lines = probe.lines();
-    EXPECT_EQ(probe.wait(), 0);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "open=0 writable=0");
-    EXPECT_EQ(lines[1], "recorded=0");
-    EXPECT_NE(lines[2].find("cannot be opened"), std::string::npos) << lines[2];
+    // A journal of one entry that the user may read but not write, in a
+    // folder the user may write to (where SQLite opens it without a word).
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString readOnlyFile = shared + QStringLiteral("/journal.sqlite");
+    {
+        Journal journal;
+        ASSERT_TRUE(journal.open(readOnlyFile));
+        ASSERT_TRUE(journal.record(entry("2026-03-01T08:00:00.000Z", "COM1", 1, "P0.03", JournalEvent::Write)));
+    }
+    ::chmod(QFile::encodeName(shared).constData(), 0777);
+    ::chmod(QFile::encodeName(readOnlyFile).constData(), 0444);
+
+    const QString paths[] = {folder + QStringLiteral("/journal.sqlite"), readOnlyFile};
+    for (const QString& path : paths) {
+        Writer probe({"probe", path.toStdString()}, true);
+        ASSERT_GT(probe.pid, 0);
+        const std::vector<std::string> lines = probe.lines();
+        EXPECT_EQ(probe.wait(), 0);
+        ASSERT_EQ(lines.size(), 3u) << path.toStdString();
+        EXPECT_EQ(lines[0], "open=0 writable=0");
+        EXPECT_EQ(lines[1], "recorded=0");
+        EXPECT_TRUE(lines[2].starts_with("message=The journal " + path.toStdString() + " cannot be opened: "))
+            << lines[2];
+    }
     EXPECT_TRUE(QDir(folder).isEmpty());
+    Journal journal;
+    ASSERT_TRUE(journal.open(readOnlyFile));
+    EXPECT_EQ(journal.list().size(), 1u);
 }
 
 TEST(Journal, AFileOfANewerVersionIsListedReadOnly) {

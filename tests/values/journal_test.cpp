@@ -234,6 +234,29 @@ TEST(Journal, RecordsAndListsNewestFirstByDriveAndDate) {
     EXPECT_EQ(rawQuery(path, QStringLiteral("PRAGMA user_version")), QString::number(Journal::kSchemaVersion));
 }
 
+// Each Journal has a connection of its own: two on one file (two windows or
+// two programs) and one on another file, recording in turn.
+TEST(Journal, SeveralJournalsAtOnceKeepTheirOwnFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Journal first, second, other;
+    ASSERT_TRUE(first.open(dir.filePath(QStringLiteral("shared.sqlite"))));
+    ASSERT_TRUE(second.open(dir.filePath(QStringLiteral("shared.sqlite"))));
+    ASSERT_TRUE(other.open(dir.filePath(QStringLiteral("other.sqlite"))));
+    EXPECT_TRUE(first.record(entry("2026-03-01T08:00:00.000Z", "COM1", 1, "P0.01", JournalEvent::Write)));
+    EXPECT_TRUE(other.record(entry("2026-03-01T08:00:01.000Z", "COM2", 2, "P0.02", JournalEvent::Write)));
+    EXPECT_TRUE(second.record(entry("2026-03-01T08:00:02.000Z", "COM1", 1, "P0.03", JournalEvent::Write)));
+    auto codes = [](const Journal& j) {
+        std::vector<QString> out;
+        for (const JournalEntry& e : j.list()) out.push_back(e.code);
+        return out;
+    };
+    const std::vector<QString> shared = {QStringLiteral("P0.03"), QStringLiteral("P0.01")};
+    EXPECT_EQ(codes(first), shared);
+    EXPECT_EQ(codes(second), shared);
+    EXPECT_EQ(codes(other), std::vector<QString>{QStringLiteral("P0.02")});
+}
+
 TEST(Journal, AnEntryWithoutATimeIsStampedNowInUtc) {
     QTemporaryDir dir;
     Journal journal;

@@ -85,8 +85,9 @@ struct Writer {
     pid_t pid = -1;
     int out = -1;
 
-    Writer(std::vector<std::string> args, bool unprivileged = false) {
-        args.insert(args.begin(), VDX_JOURNAL_WRITER);
+    explicit Writer(std::vector<std::string> args, bool unprivileged = false,
+                    std::string program = VDX_JOURNAL_WRITER) {
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -361,6 +362,32 @@ TEST(Journal, AFolderOrFileItMayNotWriteGivesAMessageAndRecordsNothing) {
     Journal journal;
     ASSERT_TRUE(journal.open(readOnlyFile));
     EXPECT_EQ(journal.list().size(), 1u);
+}
+
+// A machine without Qt's SQLite driver: the writer copied beside a qt.conf
+// that sends Qt to a plugin folder that does not exist.
+TEST(Journal, WithoutTheSqliteDriverItSaysSoAndRecordsNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("journal_writer"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VDX_JOURNAL_WRITER), program));
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("qt.conf")), "[Paths]\nPlugins = no-plugins\n"));
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    // The child inherits our environment, which must not name another plugin folder.
+    const QByteArray pluginPath = qgetenv("QT_PLUGIN_PATH");
+    qunsetenv("QT_PLUGIN_PATH");
+    Writer probe({"probe", path.toStdString()}, false, program.toStdString());
+    if (!pluginPath.isNull())
+        qputenv("QT_PLUGIN_PATH", pluginPath);
+    ASSERT_GT(probe.pid, 0);
+    const std::vector<std::string> lines = probe.lines();
+    EXPECT_EQ(probe.wait(), 0);
+    const std::vector<std::string> expected = {
+        "open=0 writable=0", "recorded=0",
+        "message=The journal " + path.toStdString() +
+            " cannot be opened: the SQLite driver of Qt (QSQLITE) is not installed. Changes are not recorded."};
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(Journal, AFileOfANewerVersionIsListedReadOnly) {

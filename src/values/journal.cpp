@@ -274,9 +274,7 @@ QString Journal::defaultPath() {
 namespace {
 
 void appendCsvField(QString& line, const QString& field) {
-    static const QString special = QStringLiteral(",\"\r\n");
-    bool quote = false;
-    for (QChar c : field) quote = quote || special.contains(c);
+    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
     if (!quote) {
         line += field;
         return;

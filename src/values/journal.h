@@ -97,7 +97,9 @@ public:
     // Every drive with entries, by port and station.
     std::vector<JournalDrive> drives() const;
 
-    // The journal of this user: <application data folder>/journal.sqlite.
+    // The journal of this user: <application data folder>/journal.sqlite, the
+    // folder named after the application (its program file unless set: ask
+    // after the QCoreApplication is made, and set the name before).
     static QString defaultPath();
 
 private:

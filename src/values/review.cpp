@@ -65,7 +65,7 @@ std::size_t ReviewState::takeFile(std::span<const VDX_code> table, const Paramet
     const std::size_t n = std::min(table.size(), rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].file.reset();
-        if (i >= n || pairs.empty())
+        if (i >= n || pairs.empty() || table[i].FirstMenu)
             continue;
         const auto it = pairs.find(parameterFileKey(table[i]));
         if (it == pairs.end())

@@ -78,9 +78,9 @@ public:
     // keep what they had.
     void takeReadResults(std::span<const ReadStep> steps, std::span<const std::optional<uint16_t>> results);
 
-    // An opened parameter file's values: each row whose key the file names
-    // (parameterFileKey) takes the value as its file value, every other row
-    // has none. Returns the rows given a value.
+    // An opened parameter file's values: each parameter row whose key the
+    // file names (parameterFileKey) takes the value as its file value, every
+    // other row (headers too) has none. Returns the rows given a value.
     std::size_t takeFile(std::span<const VDX_code> table, const ParameterPairs& pairs);
     // The file is closed: no row has a file value.
     void closeFile();

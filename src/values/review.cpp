@@ -1,7 +1,6 @@
 #include "values/review.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_map>
 
 #include "common/captions.h"
@@ -25,6 +24,22 @@ std::string_view codeAndName(const TTempItem& item) {
     if (code.starts_with(glyphs))
         code.remove_prefix(glyphs.size());
     return code;
+}
+
+// The address of a key as parameterFileKey writes it ("0xF003"), else nothing.
+std::optional<uint16_t> keyAddress(std::string_view key) {
+    if (key.size() != 6 || key[0] != '0' || key[1] != 'x')
+        return std::nullopt;
+    unsigned address = 0;
+    for (const char c : key.substr(2)) {
+        if (c >= '0' && c <= '9')
+            address = address * 16 + static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            address = address * 16 + static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+    }
+    return static_cast<uint16_t>(address);
 }
 
 // The text of `value` as row `row` shows it.
@@ -205,32 +220,38 @@ std::vector<OtherValue> defaultValues(std::span<const VDX_code> table, const Rev
 
 std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const ReviewState& state,
                                       std::span<const OtherValue> other) {
-    // Each key: the last value given, how often it is given, and its first place.
+    // Each key: the last value given, how often it is given, its first place,
+    // and whether it names a row. Keys as parameterFileKey writes them are
+    // found by address, any other (naming no row) by its text.
     struct Given {
         uint16_t value = 0;
         int times = 0;
         std::size_t first = 0;
+        bool named = false;
     };
-    std::unordered_map<std::string_view, Given> given;
-    given.reserve(other.size());
+    std::unordered_map<uint16_t, Given> byAddress;
+    std::unordered_map<std::string_view, Given> byText;
+    byAddress.reserve(other.size());
+    const auto givenAt = [&](std::size_t k) -> Given& {
+        const std::optional<uint16_t> address = keyAddress(other[k].key);
+        return address ? byAddress.try_emplace(*address, Given{0, 0, k}).first->second
+                       : byText.try_emplace(other[k].key, Given{0, 0, k}).first->second;
+    };
     for (std::size_t k = 0; k < other.size(); ++k) {
-        auto [it, added] = given.try_emplace(other[k].key, Given{other[k].value, 0, k});
-        it->second.value = other[k].value;
-        ++it->second.times;
+        Given& g = givenAt(k);
+        g.value = other[k].value;
+        ++g.times;
     }
 
     std::vector<CompareRow> out;
-    std::vector<bool> named(other.size(), false);  // by first place: the key names a row
-    char key[16];
     for (std::size_t i = 0; i < table.size(); ++i) {
         const VDX_code& row = table[i];
         if (row.FirstMenu)
             continue;
-        std::snprintf(key, sizeof key, "0x%04X", static_cast<unsigned>(functionCodeAddress(row)));
-        const auto it = given.find(std::string_view(key));
-        if (it == given.end())
+        const auto it = byAddress.find(functionCodeAddress(row));
+        if (it == byAddress.end())
             continue;
-        named[it->second.first] = true;
+        it->second.named = true;
         const Given& g = it->second;
         const std::optional<uint16_t> drive = state[i].drive;
         if (drive == g.value)
@@ -258,8 +279,8 @@ std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const Rev
         out.push_back(std::move(c));
     }
     for (std::size_t k = 0; k < other.size(); ++k) {
-        const Given& g = given.find(other[k].key)->second;
-        if (g.first != k || named[k])
+        const Given& g = givenAt(k);
+        if (g.first != k || g.named)
             continue;
         CompareRow c;
         c.code = other[k].key;

@@ -73,8 +73,8 @@ protected:
     FakeClock clock;
     FakeDrive drive;
     DriveBus bus;
-    VDX_code table[6] = {param(0xF0, 1), param(0xF0, 2), param(0xF0, 3),
-                         param(0xF0, 4), param(0x1F, 1), param(0xA5, 3)};
+    VDX_code table[7] = {param(0xF0, 1), param(0xF0, 2), param(0xF0, 3), param(0xF0, 4),
+                         param(0x1F, 1), param(0xA5, 3), param(0xF0, 5)};
 };
 
 }  // namespace
@@ -93,7 +93,7 @@ TEST_F(WriteSelected, PlanUsesWriteAllsRegistersAndCountsEepromWrites) {
     EXPECT_EQ(eeprom.steps[1].address, 0x1F01);
     EXPECT_EQ(eeprom.skipped, (std::vector<std::size_t>{9}));
     EXPECT_EQ(eepromWriteCount(eeprom.steps), 3u);
-    EXPECT_EQ(eepromWriteCount(planWriteAll(table, true)), 6u);
+    EXPECT_EQ(eepromWriteCount(planWriteAll(table, true)), 7u);
     EXPECT_EQ(eepromWriteCount(planWriteAll(table, false)), 0u);
     for (const WriteStep& s : ram.steps) EXPECT_EQ(readBackAddress(s), s.group * 256 + s.serial);
 }
@@ -104,10 +104,11 @@ TEST_F(WriteSelected, EachRowTellsWhatTheDriveMadeOfIt) {
     drive.alias(0x0003, 0x0099);                           // P0.03 stored elsewhere: reads back 7
     drive.failAddress(0xF004, {LinkError::Exception, 2});  // P0.04 written to RAM, cannot be read back
     drive.failAddress(0x4503, {LinkError::Timeout});       // A5.03 no reply
-    const RowValue chosen[] = {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {5, 50}};
+    drive.failAddress(0x0005, {LinkError::BadCrc});        // P0.05 a broken echo
+    const RowValue chosen[] = {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {5, 50}, {6, 60}};
     const WritePlan plan = planWriteSelected(table, chosen, false);
     TransferReport report;
-    EXPECT_EQ(runWriteSelected(bus, plan.steps, {}, report), 5u);
+    EXPECT_EQ(runWriteSelected(bus, plan.steps, {}, report), 6u);
 
     EXPECT_EQ(requestsOf(drive), (Requests{{6, 0x0001},
                                            {3, 0xF001},
@@ -117,35 +118,39 @@ TEST_F(WriteSelected, EachRowTellsWhatTheDriveMadeOfIt) {
                                            {3, 0xF003},
                                            {6, 0x0004},
                                            {3, 0xF004},
-                                           {6, 0x4503}}))
+                                           {6, 0x4503},
+                                           {6, 0x0005},
+                                           {3, 0xF005}}))
         << "every write that got a reply is read back at its function-code address; one without reply is not";
     EXPECT_EQ(checksOf(report),
               (std::vector<WriteCheck>{WriteCheck::Verified, WriteCheck::Refused, WriteCheck::ReadBackDiffers,
-                                       WriteCheck::NotVerified, WriteCheck::NoReply}));
+                                       WriteCheck::NotVerified, WriteCheck::NoReply, WriteCheck::WrongReply}));
     EXPECT_EQ(report.steps()[1].readBack, 7) << "the refusing drive kept its value";
     EXPECT_EQ(report.kind(), TransferKind::WriteSelected);
-    EXPECT_EQ(report.summaryText(),
-              "5 rows: 3 written, 1 verified, 1 refused, 1 no reply, 1 read back different, 1 "
+    EXPECT_EQ(report.steps()[5].readBack, 7) << "after a broken echo the drive's value is read back too";
+    EXPECT_EQ(report.summaryText().toStdString(),
+              "6 rows: 3 written, 1 verified, 1 refused, 1 no reply, 1 wrong reply, 1 read back different, 1 "
               "not verified:\n"
               "P0.02 exception 3 (illegal data value)\n"
               "P0.03 read back 7, written 30\n"
               "P0.04 written; read-back: exception 2 (illegal data address)\n"
-              "A5.03 no reply");
-    EXPECT_EQ(report.statusText(), "Write selected: 1 of 5 rows written and verified, 4 failed");
+              "A5.03 no reply\n"
+              "P0.05 bad checksum");
+    EXPECT_EQ(report.statusText().toStdString(), "Write selected: 1 of 6 rows written and verified, 5 failed");
     EXPECT_EQ(report.summaryTitle(), "Write selected: summary");
 
     // The rows show what the drive holds now.
-    VDX_code after[6];
+    VDX_code after[7];
     std::copy(std::begin(table), std::end(table), after);
     for (VDX_code& r : after) r.CurrentValue = 0;
-    EXPECT_EQ(applyWriteResults(after, report), 4u);
+    EXPECT_EQ(applyWriteResults(after, report), 5u);
     EXPECT_EQ(after[0].CurrentValue, 10);
     EXPECT_EQ(after[1].CurrentValue, 7);
     EXPECT_EQ(after[2].CurrentValue, 7);
     EXPECT_EQ(after[3].CurrentValue, 40) << "confirmed by its echo though not read back";
     EXPECT_EQ(after[5].CurrentValue, 0) << "no reply: unknown, left as it was";
 
-    ReviewState state(6);
+    ReviewState state(7);
     for (const RowValue& v : chosen) state.edit(v.row, v.value);
     state.takeWriteReport(report);
     EXPECT_TRUE(state[0].verified());
@@ -210,7 +215,8 @@ TEST_F(WriteSelected, CancelEndsTheRunAfterTheRowUnderWayAndItsReadBack) {
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
     EXPECT_EQ(checksOf(report),
               (std::vector<WriteCheck>{WriteCheck::Verified, WriteCheck::Verified, WriteCheck::NotTried}));
-    EXPECT_EQ(report.summaryText(), "Write selected was cancelled.\n3 rows: 2 written, 2 verified, 1 not written.");
+    EXPECT_EQ(report.summaryText().toStdString(),
+              "Write selected was cancelled.\n3 rows: 2 written, 2 verified, 1 not written.");
 }
 
 TEST_F(WriteSelected, VerifyOffReadsNothingAndWriteAllSendsWhatItAlwaysSent) {
@@ -220,7 +226,16 @@ TEST_F(WriteSelected, VerifyOffReadsNothingAndWriteAllSendsWhatItAlwaysSent) {
     runWriteSelected(bus, planWriteSelected(table, chosen, false).steps, {}, report, false);
     EXPECT_EQ(requestsOf(drive), (Requests{{6, 0x0001}, {6, 0x0003}}));
     EXPECT_EQ(checksOf(report), (std::vector<WriteCheck>{WriteCheck::Written, WriteCheck::Refused}));
-    EXPECT_EQ(report.summaryText(), "2 rows: 1 written, 1 failed:\nP0.03 exception 3 (illegal data value)");
+    EXPECT_EQ(report.summaryText().toStdString(),
+              "2 rows: 1 written, 1 failed:\nP0.03 exception 3 (illegal data value)");
+    ReviewState state(7);
+    state.edit(0, 1);
+    state.takeWriteReport(report);
+    EXPECT_EQ(state[0].lastWrite, LastWrite::Written);
+    EXPECT_EQ(state[0].drive, 1) << "confirmed by its echo";
+    EXPECT_FALSE(state[0].notWritten());
+    EXPECT_TRUE(state[2].writeFailed());
+    EXPECT_EQ(state[2].drive, std::nullopt) << "not read back: the drive's value stays unknown";
 
     // write all: without verify the very requests of the plain run; with it a read after each write
     const std::vector<WriteStep> all = planWriteAll(table, true);
@@ -230,7 +245,7 @@ TEST_F(WriteSelected, VerifyOffReadsNothingAndWriteAllSendsWhatItAlwaysSent) {
     drive.clearRequests();
     runWriteAll(bus, all, {}, report, false);
     EXPECT_EQ(requestsOf(drive), plain);
-    EXPECT_EQ(report.summaryText(), "6 rows: 6 written, 0 failed.");
+    EXPECT_EQ(report.summaryText().toStdString(), "7 rows: 7 written, 0 failed.");
     drive.clearRequests();
     runWriteAll(bus, all, {}, report, true);
     const Requests verified = requestsOf(drive);
@@ -239,6 +254,6 @@ TEST_F(WriteSelected, VerifyOffReadsNothingAndWriteAllSendsWhatItAlwaysSent) {
         EXPECT_EQ(verified[2 * k], plain[k]);
         EXPECT_EQ(verified[2 * k + 1], (std::pair<uint8_t, uint16_t>{3, plain[k].second}));
     }
-    EXPECT_EQ(report.summaryText(), "6 rows: 6 written, 6 verified.");
-    EXPECT_EQ(report.statusText(), "Write all: 6 of 6 rows written and verified");
+    EXPECT_EQ(report.summaryText().toStdString(), "7 rows: 7 written, 7 verified.");
+    EXPECT_EQ(report.statusText().toStdString(), "Write all: 7 of 7 rows written and verified");
 }

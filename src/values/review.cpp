@@ -244,6 +244,7 @@ std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const Rev
     }
 
     std::vector<CompareRow> out;
+    out.reserve(other.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
         const VDX_code& row = table[i];
         if (row.FirstMenu)

@@ -51,6 +51,31 @@ std::string valueText(const VDX_code& row, uint16_t value) {
 }
 }  // namespace
 
+std::string reviewTip(const RowReview& row, const VDX_code& tableRow) {
+    std::string tip;
+    const auto line = [&tip](const QString& text) {
+        if (!tip.empty())
+            tip += '\n';
+        tip += text.toStdString();
+    };
+    const auto shown = [&tableRow](uint16_t value) { return QString::fromStdString(valueText(tableRow, value)); };
+    if (row.differsFromDefault())
+        line(captionFor("Default: %1", "出厂值：%1").arg(shown(*row.factoryDefault)));
+    if (row.differsFromFile())
+        line(captionFor("File: %1", "文件：%1").arg(shown(*row.file)));
+    if (row.notWritten())
+        line(captionFor("Edited, not written: %1", "已修改，未写入：%1").arg(shown(*row.edited)));
+    switch (row.lastWrite) {
+        case LastWrite::None: break;
+        case LastWrite::Verified: line(captionFor("Written and verified", "已写入并校验")); break;
+        case LastWrite::Written: line(captionFor("Written (not verified)", "已写入（未校验）")); break;
+        case LastWrite::Failed:
+            line(captionFor("Write failed: %1", "写入失败：%1").arg(QString::fromStdString(row.writeWords)));
+            break;
+    }
+    return tip;
+}
+
 const RowReview& ReviewState::operator[](std::size_t i) const {
     return i < rows_.size() ? rows_[i] : kEmptyRow;
 }
@@ -141,6 +166,17 @@ void ReviewState::takeWriteReport(const TransferReport& report) {
             row.writeWords = report.rowWords(step);
         }
     }
+}
+
+std::string reviewFilterName(ReviewFilter category) {
+    switch (category) {
+        case ReviewFilter::All: return captionFor("All", "全部").toStdString();
+        case ReviewFilter::DiffersFromDefault: return captionFor("Differs from default", "与出厂值不同").toStdString();
+        case ReviewFilter::DiffersFromFile: return captionFor("Differs from file", "与文件不同").toStdString();
+        case ReviewFilter::NotWritten: return captionFor("Not written", "未写入").toStdString();
+        case ReviewFilter::Failed: return captionFor("Write failed", "写入失败").toStdString();
+    }
+    return {};
 }
 
 bool passesFilter(const RowReview& row, ReviewFilter category) {

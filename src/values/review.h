@@ -56,6 +56,12 @@ struct RowReview {
     bool writeFailed() const { return lastWrite == LastWrite::Failed; }
 };
 
+// The tooltip of a row's marks in the language in use, a line per mark (empty
+// for none), the values as `tableRow` shows them: "Default: 50.00", "File:
+// 60.00", "Edited, not written: 40.00", "Written and verified", "Written (not
+// verified)", "Write failed: exception 3 (illegal data value)".
+std::string reviewTip(const RowReview& row, const VDX_code& tableRow);
+
 // The review state of every row of a table.
 class ReviewState {
 public:
@@ -108,6 +114,10 @@ private:
 // --- the filter ---
 
 enum class ReviewFilter { All, DiffersFromDefault, DiffersFromFile, NotWritten, Failed };
+
+// The name of a category for the filter's choice, in the language in use:
+// "All", "Differs from default", "Differs from file", "Not written", "Write failed".
+std::string reviewFilterName(ReviewFilter category);
 
 // Whether a row's state passes the category.
 bool passesFilter(const RowReview& row, ReviewFilter category);

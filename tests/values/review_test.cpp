@@ -122,6 +122,11 @@ TEST_F(Review, MarksFollowReadsFilesEditsAndWrites) {
     EXPECT_TRUE(state[4].writeFailed());
     EXPECT_EQ(state[4].writeWords, "exception 3 (illegal data value)");
     EXPECT_TRUE(state[4].notWritten());
+    EXPECT_EQ(reviewTip(state[4], table[4]),
+              "Edited, not written: 2:Communication command channel (LED flashes)。\n"
+              "Write failed: exception 3 (illegal data value)");
+    EXPECT_EQ(reviewTip(state[1], table[1]), "Default: 50.00\nEdited, not written: 60.00");
+    EXPECT_EQ(reviewTip(state[6], table[6]), "");
     state.edit(4, 0);
     EXPECT_FALSE(state[4].writeFailed()) << "a new edit clears the outcome of the last write";
 

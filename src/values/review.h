@@ -100,11 +100,11 @@ public:
     // The edits not written, in table order, as write selected takes them.
     std::vector<RowValue> edits() const;
 
-    // After write all or write selected: each row tried takes its outcome. A
-    // verified or confirmed write becomes the drive value and ends an edit of
-    // that value; a failed one keeps the edit and, when the drive's value was
-    // read back (a refusal, a read-back that differs), takes that as the drive
-    // value, and the reason as writeWords. Rows not tried keep their state.
+    // After write all or write selected: each row tried takes its outcome and
+    // the drive value the run knows (driveValueAfter: the value read back,
+    // else the value the drive confirmed). A verified or confirmed write ends
+    // an edit of that value; a failed one keeps the edit and takes the reason
+    // as writeWords. Rows not tried keep their state.
     void takeWriteReport(const TransferReport& report);
 
 private:

@@ -108,6 +108,18 @@ ParameterPairs parseParameterText(std::string_view text, bool complete) {
     return pairs;
 }
 
+std::vector<std::pair<std::string, uint16_t>> parameterPairList(std::string_view text, bool complete) {
+    std::vector<std::pair<std::string, uint16_t>> pairs;
+    forEachLine(
+        text, complete,
+        [&](std::string_view line) {
+            if (const auto pair = pairOf(line))
+                pairs.emplace_back(std::string(pair->first), pair->second);
+        },
+        [](std::string_view) {});
+    return pairs;
+}
+
 std::optional<std::string> parameterFileModel(std::string_view text, bool complete) {
     std::optional<std::string> model;
     forEachLine(

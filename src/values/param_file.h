@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "models/vdx_types.h"
@@ -46,6 +47,10 @@ using ParameterPairs = std::unordered_map<std::string, uint16_t>;
 // the part before it as written. `complete` is false when the text is a cut
 // prefix of a longer file: its last line, without a line end, is then not read.
 ParameterPairs parseParameterText(std::string_view text, bool complete = true);
+
+// The same pairs in file order, each line's own: a key given again is kept
+// again (for a comparison that must tell duplicate keys).
+std::vector<std::pair<std::string, uint16_t>> parameterPairList(std::string_view text, bool complete = true);
 
 // Stores the pair of each row's key (header rows included) as its value and
 // makes it valid; rows without a pair keep theirs. Returns the rows set.

@@ -56,6 +56,38 @@ std::vector<ReadStep> planReadAll(std::span<const VDX_code> table);
 // `eeprom`: it is never written to a register that is not its own.
 std::vector<WriteStep> planWriteAll(std::span<const VDX_code> table, bool eeprom);
 
+// The register write all writes a row to: its function-code address with
+// `eeprom`, else its RAM write address; none for a row whose group has no RAM
+// write address (PP) without `eeprom`.
+std::optional<uint16_t> writeAddress(const VDX_code& row, bool eeprom);
+
+// A value chosen for a row (by its index in the table).
+struct RowValue {
+    std::size_t row = 0;
+    uint16_t value = 0;
+    friend bool operator==(const RowValue&, const RowValue&) = default;
+};
+
+// The writes of write selected, and the chosen rows that cannot be written.
+struct WritePlan {
+    std::vector<WriteStep> steps;      // in the order given
+    std::vector<std::size_t> skipped;  // rows with no register for this write, or not in the table
+    bool eeprom = false;
+};
+
+// One write per chosen value, to the register write all would use
+// (writeAddress); a row the table does not have or without a register for
+// this write is skipped.
+WritePlan planWriteSelected(std::span<const VDX_code> table, std::span<const RowValue> values, bool eeprom);
+
+// How many of the writes go to EEPROM (to a function-code address), for the
+// dialog to say before the run.
+std::size_t eepromWriteCount(std::span<const WriteStep> steps);
+
+// Where a write is read back from to verify it: the function-code address of
+// its row, the register read all reads.
+uint16_t readBackAddress(const WriteStep& step);
+
 // Cancel and progress of a running transfer. `cancel` is looked at before
 // each transaction, so a cancel ends the run after the transaction under way.
 struct TransferControl {
@@ -83,10 +115,36 @@ std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<con
 std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
                         TransferReport& report);
 std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control = {});
+// The same; with `verify`, each write is read back as write selected does,
+// and the report verifies (what is written is the same).
+std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
+                        TransferReport& report, bool verify);
+
+// Write selected: runs the writes in order. With `verify`, each write whose
+// request got a reply (confirmed or refused) is followed by a read of
+// readBackAddress: a confirmed write is verified when the drive reads back
+// the value sent, else it fails ("read back 7, written 5", or the read-back's
+// failure); a refused write keeps its failure and the read-back tells the
+// value the drive kept (StepReport::readBack). A write without a reply is not
+// read back. Without `verify` nothing is read. Requests in a row without a
+// reply (writes and read-backs alike) stop the run as in write all; a cancel
+// ends it after the row under way. Returns the writes made; `report` (of kind
+// WriteSelected) has one entry per step.
+std::size_t runWriteSelected(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
+                             TransferReport& report, bool verify = true);
 
 // Stores every value read as its row's value and makes it valid; rows without
 // a value keep theirs.
 void applyReadResults(std::span<VDX_code> table, std::span<const ReadStep> steps,
                       std::span<const std::optional<uint16_t>> results);
+
+// The value a row of the drive holds after a write step, as far as the run
+// knows: the value read back, else the value sent when the drive confirmed
+// it; nothing when unknown.
+std::optional<uint16_t> driveValueAfter(const StepReport& step);
+
+// Stores driveValueAfter of every step as its row's value and makes it
+// valid: a refused write shows the value the drive kept. Returns the rows set.
+std::size_t applyWriteResults(std::span<VDX_code> table, const TransferReport& report);
 
 }  // namespace vdx

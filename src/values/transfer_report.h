@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ inline constexpr int kStopAfterTimeouts = 5;
 // was wrong. Only these count towards the stop.
 bool isSilence(LinkError kind);
 
-enum class TransferKind { Read, Write };
+// Read all, write all, or a write of chosen rows (write selected).
+enum class TransferKind { Read, Write, WriteSelected };
 
 enum class StepOutcome {
     Done,      // read, or written and confirmed by the echo
@@ -47,7 +49,28 @@ struct StepReport {
     LinkError kind = LinkError::None;
     int exceptionCode = 0;
     std::string words = {};  // failureWords of the failure (UTF-8); empty unless Failed
+    // Writes only: the value sent, whether the drive confirmed the write (its
+    // echo), and the value read back after it when the run verifies (also
+    // after a refused write: the value the drive kept).
+    std::optional<uint16_t> value = {};
+    bool written = false;
+    std::optional<uint16_t> readBack = {};
 };
+
+// What became of one row of a write, as the list and the summary tell it.
+enum class WriteCheck {
+    NotTried,         // never sent
+    Verified,         // written, and read back the same
+    Written,          // written and confirmed by the echo; not read back (verify off)
+    Refused,          // the drive answered with an exception and kept its value
+    NoReply,          // the write got no reply
+    WrongReply,       // the write got a reply that was not its echo (bad checksum, another station, ...)
+    ReadBackDiffers,  // written, but the drive reads back another value
+    NotVerified,      // written, but the read-back failed
+};
+
+// The check of a step of a write run (NotTried for a read step).
+WriteCheck writeCheck(const StepReport& step);
 
 // The parameter code of a group and serial as the list shows it: "P2.03", "PP.01", "A5.03".
 std::string stepCode(uint16_t group, uint16_t serial);
@@ -57,6 +80,7 @@ std::string stepCode(uint16_t group, uint16_t serial);
 class TransferReport {
 public:
     explicit TransferReport(TransferKind kind = TransferKind::Read) : kind_(kind) {}
+    TransferReport(TransferKind kind, bool verify) : kind_(kind), verify_(verify) {}
 
     // --- the run ---
     void add(StepReport step);
@@ -66,6 +90,9 @@ public:
 
     // --- the outcome ---
     TransferKind kind() const { return kind_; }
+    // Whether each write was read back (a write run with verify on); a row
+    // is then done only when verified.
+    bool verifies() const { return verify_; }
     TransferEnd end() const { return end_; }
     int silentLimit() const { return silentLimit_; }
     const std::vector<StepReport>& steps() const { return steps_; }
@@ -73,6 +100,9 @@ public:
     std::size_t done() const { return count(StepOutcome::Done); }
     std::size_t failed() const { return count(StepOutcome::Failed); }
     std::size_t notTried() const { return count(StepOutcome::NotTried); }
+    // Writes the drive confirmed (echo), whether verified or not.
+    std::size_t written() const;
+    std::size_t count(WriteCheck check) const;
 
     // Whether the user must be told more than the status line: a row failed
     // or the drive stopped answering.
@@ -84,7 +114,10 @@ public:
 
     // The summary in the language in use: a line on how the run ended when it
     // did not complete, "526 rows: 512 read, 14 failed:" and one line per
-    // failed row ("P2.03 no reply").
+    // failed row ("P2.03 no reply"). A verifying write run counts each kind
+    // of failure: "526 rows: 524 written, 523 verified, 2 refused, 1 read
+    // back different:", then "P0.03 exception 3 (illegal data value)", "P2.01
+    // read back 7, written 5".
     QString summaryText() const;
     // One line for the status bar: "Read all: 512 of 526 rows read, 14 failed".
     QString statusText() const;
@@ -95,10 +128,16 @@ private:
     std::size_t count(StepOutcome outcome) const;
 
     TransferKind kind_;
+    bool verify_ = false;
     TransferEnd end_ = TransferEnd::Completed;
     int silentLimit_ = 0;
     std::vector<StepReport> steps_;
 };
+
+// The words of a read-back that differs: "read back 7, written 5".
+std::string readBackWords(uint16_t readBack, uint16_t written);
+// The words of a read-back that failed after a confirmed write: "written; read-back: no reply".
+std::string notVerifiedWords(const QString& failure);
 
 // The progress dialog's addition while rows fail: " — 3 failed" (empty for none).
 QString failedSuffix(int failed);

@@ -150,3 +150,26 @@ TEST(TransferReport, RowWordsAndProgressSuffix) {
     EXPECT_EQ(stepCode(0x1F, 12), "PP.12");
     EXPECT_EQ(stepCode(0xA5, 0), "A5.00");
 }
+
+TEST(TransferReport, WriteSelectedInChinese) {
+    const vdxtest::LanguageScope chinese("cn");
+    TransferReport report(TransferKind::WriteSelected, true);
+    StepReport verified{0, "P0.01", StepOutcome::Done};
+    verified.value = 5;
+    verified.written = true;
+    verified.readBack = 5;
+    StepReport differs{1, "P0.02", StepOutcome::Failed, LinkError::BadReply, 0, readBackWords(7, 5)};
+    differs.value = 5;
+    differs.written = true;
+    differs.readBack = 7;
+    StepReport notTried{2, "P0.03"};
+    notTried.value = 1;
+    for (const StepReport& s : {verified, differs, notTried}) report.add(s);
+    report.finish(TransferEnd::Cancelled);
+    EXPECT_EQ(report.summaryText().toStdString(),
+              "写入所选已取消。\n"
+              "3 行：2 已写入，1 已校验，1 读回不同，1 未写入：\n"
+              "P0.02 读回 7，写入 5");
+    EXPECT_EQ(report.statusText().toStdString(), "写入所选：3 行中 1 行已写入并校验，1 失败；已取消");
+    EXPECT_EQ(report.summaryTitle().toStdString(), "写入所选：结果");
+}

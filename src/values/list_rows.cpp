@@ -57,6 +57,7 @@ void TempDataList::rebuild(std::span<const VDX_code> table) {
     for (const VDX_code& row : table) fresh.push_back(makeListRow(row));
     rows_ = std::move(fresh);
     ++generation_;
+    shown_.reset();
     reindex();
 }
 
@@ -124,9 +125,23 @@ TempDataLookup TempDataList::lookupByWalk(int32_t item) const {
     return result;
 }
 
+void TempDataList::setShown(std::optional<std::vector<std::size_t>> shown) {
+    shown_ = std::move(shown);
+    reindex();
+}
+
 void TempDataList::reindex() {
     visible_.clear();
     item_.assign(rows_.size(), -1);
+    if (shown_) {
+        for (std::size_t i : *shown_) {
+            if (i < rows_.size() && item_[i] < 0) {
+                item_[i] = static_cast<int32_t>(visible_.size());
+                visible_.push_back(static_cast<int>(i));
+            }
+        }
+        return;
+    }
     bool open = false;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const TTempItem& row = rows_[i];

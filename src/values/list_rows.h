@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "models/vdx_types.h"
@@ -89,6 +90,13 @@ public:
     // Closes every group (reset).
     void closeAll();
 
+    // Shows only the rows `shown` (row indices in table order; those out of
+    // range are left out), open groups and closed alike: a filtered list.
+    // Nothing: every header and the rows of open groups again. A rebuild ends
+    // the filter.
+    void setShown(std::optional<std::vector<std::size_t>> shown);
+    bool filtered() const { return shown_.has_value(); }
+
     // Number of visible rows: every header, and the parameter rows of open groups.
     int32_t visibleCount() const { return static_cast<int32_t>(visible_.size()); }
 
@@ -110,8 +118,9 @@ private:
     void reindex();
 
     std::vector<TTempItem> rows_;
-    std::vector<int> visible_;   // item number -> row index
-    std::vector<int32_t> item_;  // row index -> item number, -1 when hidden
+    std::vector<int> visible_;                       // item number -> row index
+    std::vector<int32_t> item_;                      // row index -> item number, -1 when hidden
+    std::optional<std::vector<std::size_t>> shown_;  // the filter's rows, when filtered
     uint64_t generation_ = 0;
 };
 

@@ -152,6 +152,28 @@ TEST(ListRows, VisibleRowsFollowTogglesAndRebuild) {
     EXPECT_FALSE(list.lookup(-1).found);
 }
 
+TEST(ListRows, AFilterShowsItsRowsWhateverTheGroupsAndEndsWithARebuild) {
+    VDX_code table[] = {header(0xF0), param(0xF0, 0), param(0xF0, 1), header(0xF1), param(0xF1, 0)};
+    TempDataList list;
+    list.rebuild(table);
+    list.toggle(3);
+    list.setShown(std::vector<std::size_t>{0, 2, 2, 9});
+    EXPECT_TRUE(list.filtered());
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{0, 2}))
+        << "closed group's row shown, twice once, out of range left out";
+    EXPECT_EQ(list.itemOf(2), 1);
+    EXPECT_EQ(list.itemOf(4), -1) << "an open group's row the filter leaves out";
+    list.toggle(0);
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{0, 2})) << "a toggle does not undo the filter";
+    list.setShown(std::nullopt);
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{0, 1, 2, 3, 4})) << "the groups as they were left";
+    list.setShown(std::vector<std::size_t>{});
+    EXPECT_EQ(list.visibleCount(), 0);
+    list.rebuild(table);
+    EXPECT_FALSE(list.filtered());
+    EXPECT_EQ(visibleRows(list), (std::vector<int>{0, 3}));
+}
+
 TEST(ListRows, IndexAgreesWithTheWalkOnEveryTable) {
     nameModelTables();
     std::mt19937 random(7);

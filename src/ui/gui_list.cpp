@@ -1,15 +1,20 @@
 #include "ui/gui_list.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +30,8 @@
 #include "values/param_bus.h"
 #include "values/param_file.h"
 #include "values/param_transfer.h"
+#include "values/review.h"
+#include "values/journal.h"
 #include "values/transfer_report.h"
 #include "ui/pictures.h"
 #include "ui/transfer_dialog.h"
@@ -46,6 +53,10 @@ QFileDialog* SaveDialog1 = nullptr;
 QFileDialog* OpenDialog1 = nullptr;
 QWidget* pnlListView = nullptr;
 vdx::ListView1* lv1 = nullptr;
+QCheckBox* chk_Verify = nullptr;
+QLineEdit* edit_Filter = nullptr;
+QComboBox* cmb_Filter = nullptr;
+QLabel* lbl_FilterCount = nullptr;
 
 int32_t OnListView1_x = 0;
 int32_t OnListView1idx = 0;
@@ -59,6 +70,16 @@ constexpr uint32_t kNotReadTint = 14342136;  // red 0xF8, green 0xD7, blue 0xDA
 constexpr uint32_t kDoubtTint = 11596799;    // red 0xFF, green 0xF3, blue 0xB0
 
 vdx::PageStatusOutput statusOutput;
+
+// What the page knows of each row beside its value: drive, file, edit, last write.
+vdx::ReviewState review;
+vdx::Journal* journal = nullptr;  // the journal of changes, when the program keeps one
+
+// Tints of the code column for the review marks, light enough for black text.
+const QColor kWriteFailedTint(0xF8, 0xD0, 0xD0);
+const QColor kNotWrittenTint(0xD8, 0xE6, 0xFF);
+const QColor kVerifiedTint(0xD4, 0xF2, 0xD4);
+const QColor kDiffersFromDefaultTint(0xEC, 0xE2, 0xF8);
 
 void tellStatus(const QString& text, bool problem) {
     if (statusOutput)
@@ -128,6 +149,8 @@ SetValueListRow listRowForDialog(std::size_t i) {
             tempData.setCurrentString(i, text);
             tempData.setNotRead(i, std::string());  // the value is the user's now
             vdx::renewValueDoubts(tempData, VDX_data_main.VDX_code);
+            if (i < VDX_data_main.VDX_code.size())
+                review.edit(i, VDX_data_main.VDX_code[i].CurrentValue);
         }
         vdx::listRepaint();
     };
@@ -162,6 +185,14 @@ void Gui_list(QWidget* form, QWidget* page) {
     chk_EEPROM->adjustSize();
     chk_EEPROM->setChecked(false);
 
+    // Every write is read back unless the user turns it off.
+    chk_Verify = new QCheckBox(vdx::captionFor("Verify", "校验"), pnlListSide);
+    chk_Verify->setObjectName(QStringLiteral("chk_Verify"));
+    chk_Verify->move(120, 268);
+    chk_Verify->adjustSize();
+    chk_Verify->setChecked(true);
+    chk_Verify->setToolTip(vdx::captionFor("Read every value back after writing it", "写入后读回每个值进行校验"));
+
     btn_Reset2 = newButton(pnlListSide, "btn_Reset2", 15, 31, &vdx::resetParameters);
     btn_Upload = newButton(pnlListSide, "btn_Upload", 15, 72, &vdx::writeAllParameters);
     btn_Download = newButton(pnlListSide, "btn_Download", 165, 72, &vdx::readAllParameters);
@@ -182,6 +213,35 @@ void Gui_list(QWidget* form, QWidget* page) {
     btn_OpenFile = new QPushButton(vdx::captionFor("Open File", "打开文件"), pnlListSide);
     btn_OpenFile->setGeometry(210, 140, 80, 30);
     QObject::connect(btn_OpenFile, &QPushButton::clicked, btn_OpenFile, [] { vdx::openParameters(); });
+
+    // The filter bar above the list: text over code, name and value, and a category.
+    edit_Filter = new QLineEdit(page);
+    edit_Filter->setObjectName(QStringLiteral("edit_Filter"));
+    edit_Filter->setGeometry(30, 1, 330, 22);
+    edit_Filter->setPlaceholderText(
+        vdx::captionFor("Filter: code, name or value (Ctrl+F)", "筛选：功能码、名称或数值 (Ctrl+F)"));
+    edit_Filter->setClearButtonEnabled(true);
+    cmb_Filter = new QComboBox(page);
+    cmb_Filter->setObjectName(QStringLiteral("cmb_Filter"));
+    cmb_Filter->setGeometry(370, 1, 200, 22);
+    for (const vdx::ReviewFilter category :
+         {vdx::ReviewFilter::All, vdx::ReviewFilter::DiffersFromDefault, vdx::ReviewFilter::DiffersFromFile,
+          vdx::ReviewFilter::NotWritten, vdx::ReviewFilter::Failed})
+        cmb_Filter->addItem(fromUtf8(vdx::reviewFilterName(category)), static_cast<int>(category));
+    lbl_FilterCount = new QLabel(page);
+    lbl_FilterCount->setObjectName(QStringLiteral("lbl_FilterCount"));
+    lbl_FilterCount->setGeometry(580, 1, 380, 22);
+    QObject::connect(edit_Filter, &QLineEdit::textChanged, edit_Filter, [](const QString&) { vdx::applyListFilter(); });
+    QObject::connect(cmb_Filter, &QComboBox::currentIndexChanged, cmb_Filter, [](int) { vdx::applyListFilter(); });
+    auto* find = new QShortcut(QKeySequence::Find, form);
+    QObject::connect(find, &QShortcut::activated, edit_Filter, [] {
+        if (edit_Filter != nullptr && edit_Filter->isVisible()) {
+            edit_Filter->setFocus(Qt::ShortcutFocusReason);
+            edit_Filter->selectAll();
+        }
+    });
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), edit_Filter, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(clear, &QShortcut::activated, edit_Filter, [] { edit_Filter->clear(); });
 
     pnlListView = newPanel(page, QRect(30, 25, 930, 560));
     auto* layout = new QVBoxLayout(pnlListView);
@@ -210,6 +270,10 @@ void Gui_list(QWidget* form, QWidget* page) {
     clearOnDestroy(img_ListSide);
     clearOnDestroy(img_Connect);
     clearOnDestroy(chk_EEPROM);
+    clearOnDestroy(chk_Verify);
+    clearOnDestroy(edit_Filter);
+    clearOnDestroy(cmb_Filter);
+    clearOnDestroy(lbl_FilterCount);
     clearOnDestroy(btn_Reset2);
     clearOnDestroy(btn_Upload);
     clearOnDestroy(btn_Download);
@@ -229,6 +293,8 @@ void Gui_list_update() {
     tempData.rebuild(VDX_data_main.VDX_code);
     const qint64 ns = timer.nsecsElapsed();
     vdx::printLine(QString::fromStdString(vdx::rebuildTimeLine(ns, tempData.size())));
+    review.reset(tempData.size());
+    vdx::applyListFilter();
     // The owner-data list would take every row here and drop to the visible
     // rows at its first data request; the count goes there directly.
     vdx::listRepaint();
@@ -255,6 +321,19 @@ void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& ite
         case vdx::ValueMark::None: break;
         case vdx::ValueMark::NotRead: item.ValueBackground = vdx::colorFromBgr(kNotReadTint); break;
         case vdx::ValueMark::Doubt: item.ValueBackground = vdx::colorFromBgr(kDoubtTint); break;
+    }
+    const std::size_t i = static_cast<std::size_t>(found.index);
+    if (!row.FirstMenu && i < review.size() && i < VDX_data_main.VDX_code.size()) {
+        const vdx::RowReview& marks = review[i];
+        if (marks.writeFailed())
+            item.CaptionBackground = kWriteFailedTint;
+        else if (marks.notWritten())
+            item.CaptionBackground = kNotWrittenTint;
+        else if (marks.verified())
+            item.CaptionBackground = kVerifiedTint;
+        else if (marks.differsFromDefault())
+            item.CaptionBackground = kDiffersFromDefaultTint;
+        item.CaptionTip = fromUtf8(vdx::reviewTip(marks, VDX_data_main.VDX_code[i]));
     }
 }
 
@@ -314,9 +393,57 @@ void listRepaint() {
     lv1->viewport()->update();
 }
 
+const ReviewState& reviewState() {
+    return review;
+}
+
+void setJournal(Journal* j) {
+    journal = j;
+}
+
+void applyListFilter() {
+    const QString text = edit_Filter != nullptr ? edit_Filter->text().trimmed() : QString();
+    const auto category =
+        cmb_Filter != nullptr ? static_cast<ReviewFilter>(cmb_Filter->currentData().toInt()) : ReviewFilter::All;
+    // The selected row stays selected, at the same place in the view, when the filter still shows it.
+    int selectedRow = -1, offset = 0;
+    if (lv1 != nullptr && lv1->itemIndex() >= 0) {
+        selectedRow = tempData.lookup(lv1->itemIndex()).index;
+        offset = lv1->itemIndex() - std::max(0, lv1->rowAt(0));
+    }
+    if (text.isEmpty() && category == ReviewFilter::All)
+        tempData.setShown(std::nullopt);
+    else
+        tempData.setShown(filterRows(tempData, review, text.toStdString(), category));
+    if (lbl_FilterCount != nullptr) {
+        std::size_t parameters = 0, shown = 0;
+        for (std::size_t i = 0; i < tempData.size(); ++i) {
+            if (tempData[i].FirstMenu)
+                continue;
+            ++parameters;
+            shown += tempData.filtered() && tempData.itemOf(i) >= 0 ? 1 : 0;
+        }
+        lbl_FilterCount->setText(
+            tempData.filtered()
+                ? captionFor("%1 of %2 parameters shown", "显示 %1 / %2 个参数").arg(shown).arg(parameters)
+                : QString());
+    }
+    listRepaint();
+    if (lv1 == nullptr)
+        return;
+    const int item = selectedRow >= 0 ? tempData.itemOf(static_cast<std::size_t>(selectedRow)) : -1;
+    if (item >= 0) {
+        lv1->selectRow(item);
+        lv1->verticalScrollBar()->setValue(std::max(0, item - offset));
+    } else {
+        lv1->clearSelection();
+    }
+}
+
 void resetParameters() {
     resetValues(tempData, VDX_data_main.VDX_code);
-    listRepaint();
+    review.reset(tempData.size());
+    applyListFilter();
 }
 
 void setPageStatusOutput(PageStatusOutput output) {
@@ -324,6 +451,62 @@ void setPageStatusOutput(PageStatusOutput output) {
 }
 
 namespace {
+// A value of table row `row` as the list shows it.
+QString rowValueText(std::size_t row, uint16_t value) {
+    if (row >= VDX_data_main.VDX_code.size())
+        return QString::number(value);
+    VDX_code copy = VDX_data_main.VDX_code[row];
+    copy.CurrentValue = value;
+    copy.CurrentValueValid = true;
+    return fromUtf8(PrintValue(copy));
+}
+
+JournalEntry journalEntry(JournalEvent event) {
+    JournalEntry e;
+    e.port = Modbusini.Address;
+    e.station = Modbusini.InverterAddress;
+    e.model = QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
+                                  static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()));
+    e.event = event;
+    return e;
+}
+
+// Records a run as a whole (read all, compare) in the journal.
+void recordRun(JournalEvent event, const QString& outcome) {
+    if (journal == nullptr || !journal->isWritable())
+        return;
+    JournalEntry e = journalEntry(event);
+    e.outcome = outcome;
+    journal->record(e);
+}
+
+// Records every row a write run tried: the drive's value before (when known),
+// the value sent, the target and what became of it. `before` is the review as
+// it was before the run.
+void recordWrites(const TransferReport& report, JournalEvent event, bool eeprom, const std::vector<RowReview>& before) {
+    if (journal == nullptr || !journal->isWritable())
+        return;
+    for (const StepReport& step : report.steps()) {
+        if (step.outcome == StepOutcome::NotTried || !step.value)
+            continue;
+        JournalEntry e = journalEntry(event);
+        e.code = fromUtf8(step.code);
+        if (step.row < before.size() && before[step.row].drive)
+            e.before = rowValueText(step.row, *before[step.row].drive);
+        if (const std::optional<uint16_t> after = driveValueAfter(step))
+            e.after = rowValueText(step.row, *after);
+        e.target = eeprom ? QStringLiteral("EEPROM") : QStringLiteral("RAM");
+        switch (writeCheck(step)) {
+            case WriteCheck::Verified: e.outcome = QStringLiteral("verified"); break;
+            case WriteCheck::Written: e.outcome = QStringLiteral("ok"); break;
+            case WriteCheck::ReadBackDiffers: e.outcome = QStringLiteral("read-back differs"); break;
+            default: e.outcome = step.words.empty() ? QStringLiteral("failed") : fromUtf8(step.words); break;
+        }
+        if (!journal->record(e))
+            return;  // the journal's message says why; the writes themselves went on
+    }
+}
+
 // The outcome of read all or write all: the status line, and the summary when
 // a row failed or the drive stopped answering.
 void tellTransfer(const TransferReport& report) {
@@ -332,6 +515,19 @@ void tellTransfer(const TransferReport& report) {
     tellStatus(report.statusText(), report.needsSummary() || report.end() != TransferEnd::Completed);
     if (report.needsSummary())
         showTransferSummary(dialogParent(), report);
+}
+}  // namespace
+
+namespace {
+// After a write run: the rows take the drive's actual values (a refused write
+// keeps the drive's), the review its outcomes, the journal every row tried.
+void takeWriteOutcomes(const TransferReport& report, JournalEvent event, bool eeprom) {
+    const std::vector<RowReview> before(review.rows().begin(), review.rows().end());
+    applyWriteResults(VDX_data_main.VDX_code, report);
+    review.takeWriteReport(report);
+    recordWrites(report, event, eeprom, before);
+    renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
+    applyListFilter();
 }
 }  // namespace
 
@@ -345,11 +541,14 @@ void writeAllParameters() {
     const std::vector<WriteStep> plan = planWriteAll(VDX_data_main.VDX_code, eeprom);
     if (plan.empty())
         return;
+    const bool verify = chk_Verify == nullptr || chk_Verify->isChecked();
     LinkBus bus(*driveLink);
     TransferReport report(TransferKind::Write);
-    runWithProgress(
-        dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
-        [&bus, &plan, &report](const TransferControl& control) { runWriteAll(bus, plan, control, report); });
+    runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
+                    [&bus, &plan, &report, verify](const TransferControl& control) {
+                        runWriteAll(bus, plan, control, report, verify);
+                    });
+    takeWriteOutcomes(report, JournalEvent::WriteAll, eeprom);
     tellTransfer(report);
 }
 
@@ -370,9 +569,11 @@ void readAllParameters() {
         }
         applyReadResults(table, plan, results);  // what was read before a cancel is kept
         markReadOutcomes(tempData, report);
+        review.takeReadResults(plan, results);
+        recordRun(JournalEvent::ReadAll, report.statusText());
     }
     renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
-    listRepaint();
+    applyListFilter();
     tellTransfer(report);
 }
 
@@ -437,8 +638,16 @@ void openParametersFromFile(const QString& path) {
         return;
     }
     for (const std::size_t row : load.rows) tempData.setNotRead(row, std::string());  // the file's values now
+    // The file's values are the file's, and edits of the rows until written.
+    ParameterPairs pairs;
+    for (const std::size_t row : load.rows) {
+        const VDX_code& r = VDX_data_main.VDX_code[row];
+        pairs[parameterFileKey(r)] = r.CurrentValue;
+        review.edit(row, r.CurrentValue);
+    }
+    review.takeFile(VDX_data_main.VDX_code, pairs);
     renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
-    listRepaint();
+    applyListFilter();
     std::size_t doubtful = 0;
     for (const std::size_t row : load.rows) doubtful += row < tempData.size() && !tempData[row].Doubt.empty() ? 1 : 0;
     const bool otherModel = load.model && !load.model->empty() && !active.empty() && *load.model != active;

@@ -12,6 +12,8 @@
 #include "ui/list_view.h"
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QFileDialog;
 class QLineEdit;
 class QObject;
@@ -46,6 +48,10 @@ extern QFileDialog* SaveDialog1;        // made at its first use (saveDialog), o
 extern QFileDialog* OpenDialog1;        // made at its first use (openDialog), owned by the main form
 extern QWidget* pnlListView;            // list panel
 extern vdx::ListView1* lv1;
+extern QCheckBox* chk_Verify;    // every write is read back (ticked unless the user turns it off)
+extern QLineEdit* edit_Filter;   // the filter's text: code, name or value
+extern QComboBox* cmb_Filter;    // the filter's category (its item data: a vdx::ReviewFilter)
+extern QLabel* lbl_FilterCount;  // "n of m parameters shown" while a filter is on
 
 // Pointer state of the list: x of the last press (viewport pixels), and the
 // item number and tempData index of the last press that hit an item.
@@ -78,6 +84,16 @@ QFileDialog* openDialog();
 // Repaints lv1 with its item count following the visible rows; every change
 // of tempData's texts or open groups ends with it.
 void listRepaint();
+
+class ReviewState;
+class Journal;
+// What the page knows of each row beside its value (drive, file, edit, last write).
+const ReviewState& reviewState();
+// The journal that writes, read all and compare are recorded in; none: not recorded.
+void setJournal(Journal* journal);
+// Shows the rows the filter bar lets through (all rows, groups as the user left
+// them, when it is empty) and keeps the selected row where it was.
+void applyListFilter();
 
 // Where the page tells the outcome of its operations (the main window's
 // status bar); `problem` when something did not go through. Set by the

@@ -23,16 +23,20 @@ int ListView1Model::columnCount(const QModelIndex& parent) const {
 QVariant ListView1Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count_ || !handler_)
         return {};
-    const bool valueRole = index.column() == 1 && (role == Qt::ToolTipRole || role == Qt::BackgroundRole);
-    if (role != Qt::DisplayRole && !(role == Qt::DecorationRole && index.column() == 0) && !valueRole)
+    const bool markRole = index.column() <= 1 && (role == Qt::ToolTipRole || role == Qt::BackgroundRole);
+    if (role != Qt::DisplayRole && !(role == Qt::DecorationRole && index.column() == 0) && !markRole)
         return {};
     ListItem item;
     item.Index = index.row();
     handler_(item);
-    if (role == Qt::ToolTipRole)
-        return item.ValueTip.isEmpty() ? QVariant() : QVariant(item.ValueTip);
-    if (role == Qt::BackgroundRole)
-        return item.ValueBackground ? QVariant(*item.ValueBackground) : QVariant();
+    if (role == Qt::ToolTipRole) {
+        const QString& tip = index.column() == 0 ? item.CaptionTip : item.ValueTip;
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    if (role == Qt::BackgroundRole) {
+        const std::optional<QColor>& tint = index.column() == 0 ? item.CaptionBackground : item.ValueBackground;
+        return tint ? QVariant(*tint) : QVariant();
+    }
     if (role == Qt::DecorationRole) {
         if (item.StateIndex < 0 || item.StateIndex >= static_cast<int>(stateImages_.size()))
             return {};

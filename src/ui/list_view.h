@@ -19,12 +19,14 @@ namespace vdx {
 
 // One item as a data request fills it.
 struct ListItem {
-    int32_t Index = 0;                      // item number asked for
-    QString Caption;                        // column 0
-    QStringList SubItems;                   // columns 1 to 4
-    int StateIndex = -1;                    // state image: 0 closed group, 1 open group, 2 parameter
-    QString ValueTip;                       // tooltip of column 1; empty for none
-    std::optional<QColor> ValueBackground;  // tint of column 1; none: the list's own
+    int32_t Index = 0;                        // item number asked for
+    QString Caption;                          // column 0
+    QStringList SubItems;                     // columns 1 to 4
+    int StateIndex = -1;                      // state image: 0 closed group, 1 open group, 2 parameter
+    QString ValueTip;                         // tooltip of column 1; empty for none
+    std::optional<QColor> ValueBackground;    // tint of column 1; none: the list's own
+    QString CaptionTip;                       // tooltip of column 0; empty for none
+    std::optional<QColor> CaptionBackground;  // tint of column 0; none: the list's own
 };
 
 class ListView1;

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/timing.h"
@@ -30,7 +31,9 @@
 #include "support/fake_link.h"
 #include "support/log_capture.h"
 #include "ui/gui_list.h"
+#include "ui/list_view.h"
 #include "ui/transfer_dialog.h"
+#include "values/review.h"
 #include "values/list_rows.h"
 #include "values/value_text.h"
 
@@ -171,10 +174,15 @@ protected:
         vdx::nameModelTables();
         eeprom_ = new QCheckBox(QStringLiteral("EEPROM"));
         chk_EEPROM = eeprom_;
+        verify_ = new QCheckBox(QStringLiteral("Verify"));
+        verify_->setChecked(true);
+        chk_Verify = verify_;
     }
     static void TearDownTestSuite() {
         chk_EEPROM = nullptr;
+        chk_Verify = nullptr;
         delete eeprom_;
+        delete verify_;
         delete app_;
         app_ = nullptr;
     }
@@ -188,6 +196,7 @@ protected:
         rig_.reset();
         clearValues();
         chk_EEPROM->setChecked(false);
+        chk_Verify->setChecked(true);
     }
 
     static UnpaintedTransferDialogs* unpainted() {
@@ -244,6 +253,7 @@ protected:
     static inline char name_[] = "ui_gui_list_transfer_test";
     static inline char* argv_[] = {name_, nullptr};
     static inline QApplication* app_ = nullptr;
+    static inline QCheckBox* verify_ = nullptr;
     static inline QCheckBox* eeprom_ = nullptr;
     vdx::FakeClock clock_;
     vdx::PageState page_;
@@ -281,6 +291,7 @@ TEST_F(Transfer, WriteAllWithAndWithoutEeprom) {
     table()[p1].CurrentValueValid = true;
 
     chk_EEPROM->setChecked(true);
+    chk_Verify->setChecked(false);  // the writes alone, as write all always sent them
     rig_->drive.clearRequests();
     LogCapture log;
     vdx::writeAllParameters();
@@ -533,6 +544,7 @@ TEST_F(Transfer, WriteAllCountsAndListsWhatTheDriveRefused) {
             released = rig_->gate.release();
     };
     chk_EEPROM->setChecked(true);
+    chk_Verify->setChecked(false);
     LogCapture log;
     vdx::writeAllParameters();
     EXPECT_TRUE(released) << watch.labels.join(QLatin1Char('|')).toStdString();
@@ -552,6 +564,63 @@ TEST_F(Transfer, WriteAllCountsAndListsWhatTheDriveRefused) {
     for (const std::size_t i : rows) EXPECT_EQ(tempData[i].NotRead, "") << "write all marks no row as not read";
 }
 
+TEST_F(Transfer, WriteAllWithVerifyReadsEachWriteBackAndMarksTheRows) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    // three parameters of P0 with RAM addresses; the drive refuses the second and keeps its 7
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 1; rows.size() < 3; ++i) {
+        if (table()[i].FirstMenu || !vdx::ramWriteAddress(table()[i]))
+            continue;
+        table()[i].CurrentValue = 1;
+        table()[i].CurrentValueValid = true;
+        rows.push_back(i);
+    }
+    for (std::size_t i = 0; i < table().size(); ++i)
+        if (!table()[i].FirstMenu && std::find(rows.begin(), rows.end(), i) == rows.end())
+            table()[i].CurrentValueValid = false;
+    const auto fc = [this](std::size_t i) { return vdx::functionCodeAddress(table()[i]); };
+    const auto ram = [this](std::size_t i) { return *vdx::ramWriteAddress(table()[i]); };
+    rig_->drive.set(fc(rows[1]), 7);
+    rig_->drive.failAddress(ram(rows[1]), vdx::FakeFailure{vdx::LinkError::Exception, 3});
+    ASSERT_TRUE(chk_Verify->isChecked()) << "verify is on unless the user turns it off";
+    rig_->drive.clearRequests();
+    vdx::writeAllParameters();
+
+    // each write, then the read of its row's function-code register (a refused write's too)
+    std::vector<std::pair<int, uint16_t>> wire;
+    for (const Request& r : rig_->drive.requests()) wire.emplace_back(r.function, r.address);
+    EXPECT_EQ(wire, (std::vector<std::pair<int, uint16_t>>{{6, ram(rows[0])},
+                                                           {3, fc(rows[0])},
+                                                           {6, ram(rows[1])},
+                                                           {3, fc(rows[1])},
+                                                           {6, ram(rows[2])},
+                                                           {3, fc(rows[2])}}));
+    const vdx::ReviewState& review = vdx::reviewState();
+    EXPECT_TRUE(review[rows[0]].verified());
+    EXPECT_TRUE(review[rows[1]].writeFailed());
+    EXPECT_TRUE(review[rows[2]].verified());
+    EXPECT_EQ(table()[rows[1]].CurrentValue, 7) << "the row shows what the drive kept";
+    const QList<vdx::TransferSummaryDialog*> shown = summaries();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first()->text()->toPlainText().contains(
+        QString::fromStdString(vdx::parameterCode(table()[rows[1]]) + " exception 3 (illegal data value)")));
+
+    // the marks show in the code column: a tint and the reason as its tooltip
+    tempData.setShown(std::vector<std::size_t>{rows[0], rows[1]});
+    vdx::ListItem verified, failed;
+    verified.Index = 0;
+    failed.Index = 1;
+    OnListView1Data(nullptr, nullptr, verified);
+    OnListView1Data(nullptr, nullptr, failed);
+    tempData.setShown(std::nullopt);
+    EXPECT_TRUE(verified.CaptionBackground && failed.CaptionBackground);
+    if (verified.CaptionBackground && failed.CaptionBackground) {
+        EXPECT_NE(*verified.CaptionBackground, *failed.CaptionBackground);
+    }
+    EXPECT_TRUE(failed.CaptionTip.contains(QStringLiteral("exception 3"))) << failed.CaptionTip.toStdString();
+}
+
 TEST_F(Transfer, WriteAllToASilentDriveStopsAfterFiveRequests) {
     activate("LX210");
     connect(VDX_data_LX210);
@@ -561,6 +630,7 @@ TEST_F(Transfer, WriteAllToASilentDriveStopsAfterFiveRequests) {
     }
     rig_->drive.failAll(vdx::FakeFailure{vdx::LinkError::Timeout, 0});
     chk_EEPROM->setChecked(true);  // every parameter, the PP group's too
+    chk_Verify->setChecked(false);
     LogCapture log;
     vdx::writeAllParameters();
     EXPECT_EQ(writesOf(rig_->drive.requests()).size(), std::size_t(vdx::kStopAfterTimeouts));

@@ -243,6 +243,7 @@ void JournalWindow::reloadRows() {
         entries.resize(static_cast<size_t>(rowLimit_));
     showText(limit_, cut ? captionFor("Showing the newest %1", "仅显示最新的 %1 条").arg(rowLimit_) : QString());
     model_->setEntries(std::move(entries));
+    table_->resizeColumnsToContents();
 }
 
 QString JournalWindow::askSavePath() {

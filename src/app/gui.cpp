@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
@@ -33,6 +34,8 @@
 #include "ui/gui_setform.h"
 #include "ui/pictures.h"
 #include "ui/gui_setValue.h"
+#include "ui/journal_window.h"
+#include "values/journal.h"
 #include "values/speed_setpoint.h"
 
 vdx::MainWindow* mainForm = nullptr;
@@ -63,6 +66,7 @@ MainMenuCaptions mainMenuCaptions(std::string_view language) {
         captionFor(language, "FUNCTION INTERFACE(&f)", "接口功能(&f)"),
         captionFor(language, "CONTROL PANEL", "控制面板"),
         captionFor(language, "PARAMETERS", "参数"),
+        captionFor(language, "JOURNAL", "修改记录"),
     };
 }
 
@@ -179,6 +183,9 @@ void GUi_mainform() {
     QAction* parameters = functions->addAction(captions.parameters);
     parameters->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
     QObject::connect(parameters, &QAction::triggered, mainForm, [] { Gui_page_SetVisitble(2); });
+    QAction* journal = functions->addAction(captions.journal);
+    journal->setShortcut(QKeySequence(QStringLiteral("Ctrl+4")));
+    QObject::connect(journal, &QAction::triggered, mainForm, [] { showJournalWindow(); });
 
     // The status bar below the client area tells how commands and the link fare,
     // and what the parameter page's transfers and files did.
@@ -194,6 +201,26 @@ void GUi_mainform() {
         const QRect area = screen->availableGeometry();
         mainForm->move(area.center() - mainForm->rect().center());
     }
+}
+
+namespace {
+// The journal of changes while the program runs, and its window once shown.
+vdx::Journal* appJournal = nullptr;
+QPointer<vdx::JournalWindow> journalWindow;
+}  // namespace
+
+void showJournalWindow() {
+    if (appJournal == nullptr)
+        return;
+    if (journalWindow == nullptr) {
+        journalWindow = new vdx::JournalWindow(*appJournal);
+        journalWindow->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        journalWindow->refresh();
+    }
+    journalWindow->show();
+    journalWindow->raise();
+    journalWindow->activateWindow();
 }
 
 namespace {
@@ -237,6 +264,16 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
         vdx::DriveLink link(view, pageState);
         vdx::driveLink = &link;
+        // Writes, read all and compares are recorded; a journal that cannot be
+        // kept says why once, and the program goes on without it.
+        vdx::Journal journal;
+        journal.open(vdx::Journal::defaultPath());
+        appJournal = &journal;
+        vdx::setJournal(&journal);
+        if (!journal.message().isEmpty()) {
+            qInfo().noquote() << journal.message();
+            mainForm->statusBar()->showMessage(journal.message(), vdx::kFailureMessageMs);
+        }
 
         const QString simulatedPort = simulated ? QString::fromStdString(simulated->devicePath()) : QString();
         Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort)), mainForm,
@@ -244,6 +281,9 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         Gui_setValue();
 
         status = QApplication::exec();
+        delete journalWindow;
+        vdx::setJournal(nullptr);
+        appJournal = nullptr;
         vdx::driveLink = nullptr;
     }
 

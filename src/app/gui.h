@@ -30,6 +30,7 @@ struct MainMenuCaptions {
     QString functions;
     QString controlPanel;
     QString parameters;
+    QString journal;
 };
 MainMenuCaptions mainMenuCaptions(std::string_view language);
 
@@ -67,3 +68,6 @@ void loadMainIconFromStream(QIcon& outIcon);
 
 // Builds mainForm with its title strip, pages and menu.
 void GUi_mainform();
+
+// Shows the journal window (made the first time), on the journal the program keeps.
+void showJournalWindow();

@@ -176,8 +176,9 @@ private slots:
     void menuCaptionsFollowTheLanguageRule_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("captions");
-        const QStringList chinese{"端口设置(&p)", "|", "接口功能(&f)", "控制面板", "参数"};
-        const QStringList english{"PORT SET(&p)", "|", "FUNCTION INTERFACE(&f)", "CONTROL PANEL", "PARAMETERS"};
+        const QStringList chinese{"端口设置(&p)", "|", "接口功能(&f)", "控制面板", "参数", "修改记录"};
+        const QStringList english{"PORT SET(&p)",  "|",          "FUNCTION INTERFACE(&f)",
+                                  "CONTROL PANEL", "PARAMETERS", "JOURNAL"};
         QTest::newRow("cn") << "cn" << chinese;
         QTest::newRow("en") << "en" << english;
         QTest::newRow("CN") << "CN" << english;
@@ -189,7 +190,7 @@ private slots:
         QFETCH(QStringList, captions);
         const QByteArray bytes = language.toUtf8();
         const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(std::string_view(bytes.constData(), bytes.size()));
-        QCOMPARE((QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters}), captions);
+        QCOMPARE((QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters, c.journal}), captions);
     }
 
     void menuOfTheLanguageInUse() {
@@ -203,11 +204,13 @@ private slots:
         QCOMPARE(top[2]->text(), c.functions);
         QVERIFY(top[2]->menu() != nullptr);
         const QList<QAction*> sub = top[2]->menu()->actions();
-        QCOMPARE(sub.size(), 2);
+        QCOMPARE(sub.size(), 3);
         QCOMPARE(sub[0]->text(), c.controlPanel);
         QCOMPARE(sub[0]->shortcut(), QKeySequence("Ctrl+1"));
         QCOMPARE(sub[1]->text(), c.parameters);
         QCOMPARE(sub[1]->shortcut(), QKeySequence("Ctrl+2"));
+        QCOMPARE(sub[2]->text(), c.journal);
+        QCOMPARE(sub[2]->shortcut(), QKeySequence("Ctrl+4"));
     }
 
     void shortcutsSwitchPagesAndShowThePortWindow() {

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "link/modbus.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
+#include "ui/compare_dialog.h"
 #include "ui/gui_ImageButton.h"
 #include "values/list_rows.h"
 #include "values/param_bus.h"
@@ -49,6 +51,7 @@ vdx::ImageButton* btn_Download = nullptr;
 vdx::ImageButton* btn_Save = nullptr;
 QLineEdit* edit_FilePath = nullptr;
 QPushButton* btn_OpenFile = nullptr;
+QPushButton* btn_Compare = nullptr;
 QFileDialog* SaveDialog1 = nullptr;
 QFileDialog* OpenDialog1 = nullptr;
 QWidget* pnlListView = nullptr;
@@ -214,6 +217,12 @@ void Gui_list(QWidget* form, QWidget* page) {
     btn_OpenFile->setGeometry(210, 140, 80, 30);
     QObject::connect(btn_OpenFile, &QPushButton::clicked, btn_OpenFile, [] { vdx::openParameters(); });
 
+    // The safer path beside Open: what differs from a file, then only the rows ticked are written.
+    btn_Compare = new QPushButton(vdx::captionFor("Compare with file...", "与文件比较..."), pnlListSide);
+    btn_Compare->setObjectName(QStringLiteral("btn_Compare"));
+    btn_Compare->setGeometry(15, 420, 190, 30);
+    QObject::connect(btn_Compare, &QPushButton::clicked, btn_Compare, [] { vdx::compareWithFile(); });
+
     // The filter bar above the list: text over code, name and value, and a category.
     edit_Filter = new QLineEdit(page);
     edit_Filter->setObjectName(QStringLiteral("edit_Filter"));
@@ -280,6 +289,7 @@ void Gui_list(QWidget* form, QWidget* page) {
     clearOnDestroy(btn_Save);
     clearOnDestroy(edit_FilePath);
     clearOnDestroy(btn_OpenFile);
+    clearOnDestroy(btn_Compare);
     clearOnDestroy(pnlListView);
     clearOnDestroy(lv1);
     vdx::setPrintValueRepaint([] { vdx::listRepaint(); });
@@ -549,6 +559,62 @@ void writeAllParameters() {
                         runWriteAll(bus, plan, control, report, verify);
                     });
     takeWriteOutcomes(report, JournalEvent::WriteAll, eeprom);
+    tellTransfer(report);
+}
+
+void compareWithFile() {
+    if (transferRunning())
+        return;
+    if (openDialog()->exec() != QDialog::Accepted)
+        return;
+    const QString path = OpenDialog1->selectedFiles().value(0);
+    if (!path.isEmpty())
+        compareWithFile(path);
+}
+
+void compareWithFile(const QString& path) {
+    const std::span<VDX_code> table = VDX_data_main.VDX_code;
+    const ParameterFileRead read = readParameterFile(path);
+    if (!read.ok()) {
+        tellStatus(captionFor("Cannot compare with %1: %2", "无法与 %1 比较：%2").arg(path, read.error), true);
+        return;
+    }
+    // The file's values become the rows' file values, for the marks and the filter.
+    review.takeFile(table, parseParameterText(read.text, read.complete));
+    applyListFilter();
+    const std::vector<CompareRow> rows = compareValues(table, review, fileValues(read.text, read.complete));
+    const auto writable = static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [](const CompareRow& r) { return r.writable; }));
+    recordRun(JournalEvent::Compare,
+              QStringLiteral("%1: %2 rows differ, %3 may be written").arg(path).arg(rows.size()).arg(writable));
+    CompareDialog dialog(compareFileTitle(QFileInfo(path).fileName()), rows, dialogParent(),
+                         [table](std::span<const CompareRow> shown) {
+                             const std::vector<RowValue> values = tickedValues(shown);
+                             return eepromWriteCount(planWriteSelected(table, values, true).steps);
+                         });
+    const int outcome = dialog.exec();
+    if (outcome != CompareDialog::WriteRam && outcome != CompareDialog::WriteEeprom)
+        return;
+    const bool eeprom = outcome == CompareDialog::WriteEeprom;
+    writeSelected(tickedValues(dialog.tickedRows()), eeprom);
+}
+
+void writeSelected(const std::vector<RowValue>& values, bool eeprom) {
+    if (transferRunning() || driveLink == nullptr || !driveLink->hasClient()) {
+        tellStatus(captionFor("Not written: the drive is not connected", "未写入：变频器未连接"), true);
+        return;
+    }
+    const WritePlan plan = planWriteSelected(VDX_data_main.VDX_code, values, eeprom);
+    if (plan.steps.empty())
+        return;
+    const bool verify = chk_Verify == nullptr || chk_Verify->isChecked();
+    LinkBus bus(*driveLink);
+    TransferReport report(TransferKind::WriteSelected);
+    runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.steps.size()),
+                    [&bus, &plan, &report, verify](const TransferControl& control) {
+                        runWriteSelected(bus, plan.steps, control, report, verify);
+                    });
+    takeWriteOutcomes(report, JournalEvent::WriteSelected, eeprom);
     tellTransfer(report);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ui/list_view.h"
 
@@ -44,6 +45,7 @@ extern vdx::ImageButton* btn_Download;  // read all
 extern vdx::ImageButton* btn_Save;      // save
 extern QLineEdit* edit_FilePath;        // shows the opened file's name as its hint
 extern QPushButton* btn_OpenFile;       // open
+extern QPushButton* btn_Compare;        // compare with a file, then write the rows ticked
 extern QFileDialog* SaveDialog1;        // made at its first use (saveDialog), owned by the main form
 extern QFileDialog* OpenDialog1;        // made at its first use (openDialog), owned by the main form
 extern QWidget* pnlListView;            // list panel
@@ -91,6 +93,17 @@ class Journal;
 const ReviewState& reviewState();
 // The journal that writes, read all and compare are recorded in; none: not recorded.
 void setJournal(Journal* journal);
+// Compare with file: the open dialog, then compareWithFile(path).
+void compareWithFile();
+// Reads the parameter file `path`, takes its values as the rows' file values,
+// and lists what differs from the drive in the compare dialog; the rows the
+// user ticks are written (writeSelected) to RAM or EEPROM.
+void compareWithFile(const QString& path);
+struct RowValue;
+// Writes `values` to RAM or EEPROM, each read back when Verify is ticked; the
+// rows, the review and the journal take the outcomes, and a summary tells them.
+void writeSelected(const std::vector<RowValue>& values, bool eeprom);
+
 // Shows the rows the filter bar lets through (all rows, groups as the user left
 // them, when it is empty) and keeps the selected row where it was.
 void applyListFilter();

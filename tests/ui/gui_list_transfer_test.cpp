@@ -31,8 +31,11 @@
 #include "support/fake_link.h"
 #include "support/log_capture.h"
 #include "ui/gui_list.h"
+#include "ui/compare_dialog.h"
 #include "ui/list_view.h"
 #include "ui/transfer_dialog.h"
+#include "values/journal.h"
+#include "values/param_file.h"
 #include "values/review.h"
 #include "values/list_rows.h"
 #include "values/value_text.h"
@@ -703,4 +706,74 @@ TEST_F(Transfer, SaveAfterAPartialReadAllLeavesOutTheRowsNotRead) {
                                     .arg(parameterCount() - refused)
                                     .arg(path)
                                     .arg(refused));
+}
+
+TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    // three parameters with RAM addresses, the drive holding 1 in each
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 1; rows.size() < 3; ++i) {
+        if (table()[i].FirstMenu || !vdx::ramWriteAddress(table()[i]) || table()[i].MaxValue < 2)
+            continue;
+        rows.push_back(i);
+    }
+    const auto fc = [this](std::size_t i) { return vdx::functionCodeAddress(table()[i]); };
+    for (const std::size_t i : rows) rig_->drive.set(fc(i), 1);
+    // the file: a value the drive may take, one above the row's maximum, the drive's own, and a key no row has
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sister.txt"));
+    const std::string text = "model=LX210\r\n" + vdx::parameterFileKey(table()[rows[0]]) + "=2\r\n" +
+                             vdx::parameterFileKey(table()[rows[1]]) + "=" +
+                             std::to_string(table()[rows[1]].MaxValue + 1) + "\r\n" +
+                             vdx::parameterFileKey(table()[rows[2]]) + "=1\r\n0xEEEE=5\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    // the drive's values first, as read all leaves them
+    vdx::readAllParameters();
+    closeSummaries();
+    vdx::Journal journal;
+    journal.open(dir.filePath(QStringLiteral("journal.sqlite")));
+    ASSERT_TRUE(journal.isWritable()) << journal.message().toStdString();
+    vdx::setJournal(&journal);
+
+    std::vector<vdx::CompareRow> listed;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal->objectName() != QStringLiteral("compareDialog"))
+            return;
+        auto* dialog = static_cast<vdx::CompareDialog*>(modal);
+        answer.stop();
+        listed = dialog->tickedRows();
+        dialog->writeRamButton()->click();
+    });
+    answer.start();
+    rig_->drive.clearRequests();
+    vdx::compareWithFile(path);
+    vdx::setJournal(nullptr);
+
+    // listed: the row that differs, the one out of range and the unknown key; only the first ticked
+    ASSERT_EQ(listed.size(), std::size_t(3));
+    EXPECT_TRUE(listed[0].writable && listed[0].ticked);
+    EXPECT_FALSE(listed[1].writable || listed[1].ticked);
+    EXPECT_FALSE(listed[2].writable || listed[2].ticked);
+    EXPECT_EQ(writesOf(rig_->drive.requests()),
+              (std::vector<std::pair<uint16_t, uint16_t>>{{*vdx::ramWriteAddress(table()[rows[0]]), 2}}));
+    EXPECT_TRUE(vdx::reviewState()[rows[0]].verified());
+    EXPECT_EQ(table()[rows[0]].CurrentValue, 2);
+    EXPECT_EQ(table()[rows[1]].CurrentValue, 1) << "a value the row does not allow is never written";
+
+    const std::vector<vdx::JournalEntry> entries = journal.list({});
+    ASSERT_EQ(entries.size(), std::size_t(2));
+    EXPECT_EQ(entries[0].event, vdx::JournalEvent::WriteSelected);  // newest first
+    EXPECT_EQ(entries[0].code, QString::fromStdString(vdx::parameterCode(table()[rows[0]])));
+    EXPECT_EQ(entries[0].target, QStringLiteral("RAM"));
+    EXPECT_EQ(entries[0].outcome, QStringLiteral("verified"));
+    EXPECT_EQ(entries[1].event, vdx::JournalEvent::Compare);
 }

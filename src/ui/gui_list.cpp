@@ -33,6 +33,8 @@
 #include "values/param_file.h"
 #include "values/param_transfer.h"
 #include "values/review.h"
+#include "values/csv.h"
+#include "values/param_csv.h"
 #include "values/journal.h"
 #include "values/transfer_report.h"
 #include "ui/pictures.h"
@@ -52,6 +54,8 @@ vdx::ImageButton* btn_Save = nullptr;
 QLineEdit* edit_FilePath = nullptr;
 QPushButton* btn_OpenFile = nullptr;
 QPushButton* btn_Compare = nullptr;
+QPushButton* btn_WriteEdits = nullptr;
+QPushButton* btn_ExportCsv = nullptr;
 QFileDialog* SaveDialog1 = nullptr;
 QFileDialog* OpenDialog1 = nullptr;
 QWidget* pnlListView = nullptr;
@@ -222,6 +226,21 @@ void Gui_list(QWidget* form, QWidget* page) {
     btn_Compare->setObjectName(QStringLiteral("btn_Compare"));
     btn_Compare->setGeometry(15, 420, 190, 30);
     QObject::connect(btn_Compare, &QPushButton::clicked, btn_Compare, [] { vdx::compareWithFile(); });
+    btn_WriteEdits = new QPushButton(vdx::captionFor("Write edited rows", "写入已修改的行"), pnlListSide);
+    btn_WriteEdits->setObjectName(QStringLiteral("btn_WriteEdits"));
+    btn_WriteEdits->setGeometry(15, 460, 190, 30);
+    QObject::connect(btn_WriteEdits, &QPushButton::clicked, btn_WriteEdits, [] { vdx::writeEditedRows(); });
+    btn_ExportCsv = new QPushButton(vdx::captionFor("Export CSV...", "导出 CSV..."), pnlListSide);
+    btn_ExportCsv->setObjectName(QStringLiteral("btn_ExportCsv"));
+    btn_ExportCsv->setGeometry(15, 500, 190, 30);
+    QObject::connect(btn_ExportCsv, &QPushButton::clicked, btn_ExportCsv, [] {
+        const QString path = QFileDialog::getSaveFileName(
+            dialogParent(), vdx::captionFor("Export the parameters as CSV", "导出参数为 CSV"), QString(),
+            QStringLiteral("CSV (*.csv)"));
+        if (!path.isEmpty())
+            vdx::exportParametersCsv(
+                path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".csv"));
+    });
 
     // The filter bar above the list: text over code, name and value, and a category.
     edit_Filter = new QLineEdit(page);
@@ -290,6 +309,8 @@ void Gui_list(QWidget* form, QWidget* page) {
     clearOnDestroy(edit_FilePath);
     clearOnDestroy(btn_OpenFile);
     clearOnDestroy(btn_Compare);
+    clearOnDestroy(btn_WriteEdits);
+    clearOnDestroy(btn_ExportCsv);
     clearOnDestroy(pnlListView);
     clearOnDestroy(lv1);
     vdx::setPrintValueRepaint([] { vdx::listRepaint(); });
@@ -616,6 +637,24 @@ void writeSelected(const std::vector<RowValue>& values, bool eeprom) {
                     });
     takeWriteOutcomes(report, JournalEvent::WriteSelected, eeprom);
     tellTransfer(report);
+}
+
+void writeEditedRows() {
+    const std::vector<RowValue> edits = review.edits();
+    if (edits.empty()) {
+        tellStatus(captionFor("No edited rows to write", "没有已修改的行需要写入"), false);
+        return;
+    }
+    writeSelected(edits, chk_EEPROM != nullptr && chk_EEPROM->isChecked());
+}
+
+void exportParametersCsv(const QString& path) {
+    const QString error = writeCsvFile(path, parameterSetCsv(VDX_data_main.VDX_code, tempData, review));
+    if (!error.isEmpty()) {
+        tellStatus(error, true);
+        return;
+    }
+    tellStatus(captionFor("Parameters exported to %1", "参数已导出到 %1").arg(path), false);
 }
 
 void readAllParameters() {

@@ -46,6 +46,8 @@ extern vdx::ImageButton* btn_Save;      // save
 extern QLineEdit* edit_FilePath;        // shows the opened file's name as its hint
 extern QPushButton* btn_OpenFile;       // open
 extern QPushButton* btn_Compare;        // compare with a file, then write the rows ticked
+extern QPushButton* btn_WriteEdits;     // write the rows edited and not yet written
+extern QPushButton* btn_ExportCsv;      // the parameter set as CSV
 extern QFileDialog* SaveDialog1;        // made at its first use (saveDialog), owned by the main form
 extern QFileDialog* OpenDialog1;        // made at its first use (openDialog), owned by the main form
 extern QWidget* pnlListView;            // list panel
@@ -103,6 +105,11 @@ struct RowValue;
 // Writes `values` to RAM or EEPROM, each read back when Verify is ticked; the
 // rows, the review and the journal take the outcomes, and a summary tells them.
 void writeSelected(const std::vector<RowValue>& values, bool eeprom);
+
+// Writes the rows edited and not yet written (writeSelected), to EEPROM when its box is ticked.
+void writeEditedRows();
+// Writes the parameter set as CSV to `path`; the status line tells how it went.
+void exportParametersCsv(const QString& path);
 
 // Shows the rows the filter bar lets through (all rows, groups as the user left
 // them, when it is empty) and keeps the selected row where it was.

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +11,7 @@
 #include <atomic>
 
 #include "common/captions.h"
+#include "values/csv.h"
 
 namespace vdx {
 
@@ -271,50 +271,19 @@ QString Journal::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal.sqlite");
 }
 
-namespace {
-
-void appendCsvField(QString& line, const QString& field) {
-    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
-    if (!quote) {
-        line += field;
-        return;
-    }
-    line += u'"';
-    line += QString(field).replace(u'"', QStringLiteral("\"\""));
-    line += u'"';
-}
-
-}  // namespace
-
 QString journalCsv(std::span<const JournalEntry> entries) {
-    QString text = QStringLiteral("time,port,station,model,parameter,before,after,target,event,outcome\r\n");
-    for (const JournalEntry& e : entries) {
-        const QString fields[] = {
-            timeText(e.time), e.port,   QString::number(e.station), e.model,   e.code, e.before,
-            e.after,          e.target, journalEventText(e.event),  e.outcome,
-        };
-        bool first = true;
-        for (const QString& f : fields) {
-            if (!first)
-                text += u',';
-            first = false;
-            appendCsvField(text, f);
-        }
-        text += QStringLiteral("\r\n");
-    }
+    QString text =
+        csvLine({QStringLiteral("time"), QStringLiteral("port"), QStringLiteral("station"), QStringLiteral("model"),
+                 QStringLiteral("parameter"), QStringLiteral("before"), QStringLiteral("after"),
+                 QStringLiteral("target"), QStringLiteral("event"), QStringLiteral("outcome")});
+    for (const JournalEntry& e : entries)
+        text += csvLine({timeText(e.time), e.port, QString::number(e.station), e.model, e.code, e.before, e.after,
+                         e.target, journalEventText(e.event), e.outcome});
     return text;
 }
 
 QString writeJournalCsv(const QString& path, std::span<const JournalEntry> entries) {
-    // QSaveFile writes beside the file and renames over it on commit.
-    QSaveFile file(path);
-    const QByteArray bytes = journalCsv(entries).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return captionFor("Cannot write %1: %2", "无法写入 %1：%2").arg(QDir::toNativeSeparators(path), why);
-    }
-    return {};
+    return writeCsvFile(path, journalCsv(entries));
 }
 
 }  // namespace vdx

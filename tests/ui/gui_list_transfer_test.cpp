@@ -777,3 +777,38 @@ TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
     EXPECT_EQ(entries[0].outcome, QStringLiteral("verified"));
     EXPECT_EQ(entries[1].event, vdx::JournalEvent::Compare);
 }
+
+TEST_F(Transfer, WriteEditedRowsWritesOnlyWhatAFileOrAnEditChanged) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 1; rows.size() < 2; ++i)
+        if (!table()[i].FirstMenu && vdx::ramWriteAddress(table()[i]) && table()[i].MaxValue >= 3)
+            rows.push_back(i);
+    for (const std::size_t i : rows) rig_->drive.set(vdx::functionCodeAddress(table()[i]), 1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("two.txt"));
+    const std::string text = "model=LX210\r\n" + vdx::parameterFileKey(table()[rows[0]]) + "=3\r\n" +
+                             vdx::parameterFileKey(table()[rows[1]]) + "=2\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    vdx::openParametersFromFile(path);
+    EXPECT_TRUE(vdx::reviewState()[rows[0]].notWritten() && vdx::reviewState()[rows[1]].notWritten());
+    rig_->drive.clearRequests();
+    vdx::writeEditedRows();
+    EXPECT_EQ(writesOf(rig_->drive.requests()),
+              (std::vector<std::pair<uint16_t, uint16_t>>{{*vdx::ramWriteAddress(table()[rows[0]]), 3},
+                                                          {*vdx::ramWriteAddress(table()[rows[1]]), 2}}));
+    EXPECT_EQ(readsOf(rig_->drive.requests()).size(), std::size_t(2)) << "each read back";
+    EXPECT_TRUE(vdx::reviewState()[rows[0]].verified() && !vdx::reviewState()[rows[0]].notWritten());
+    status_.clear();
+    rig_->drive.clearRequests();
+    vdx::writeEditedRows();
+    EXPECT_TRUE(rig_->drive.requests().empty());
+    ASSERT_EQ(status_.size(), std::size_t(1));
+    EXPECT_EQ(status_[0].first, QStringLiteral("No edited rows to write"));
+}

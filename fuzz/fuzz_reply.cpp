@@ -96,6 +96,9 @@ bool startsWithFrame(const std::vector<uint8_t>& bytes, std::vector<uint8_t> fra
 // failure; cleared by a read that succeeded, which the client makes only once
 // nothing is owed.
 bool mayPassOver = false;
+// Every byte the responder sent since the client was last known in step: a
+// frame the client takes while it may pass frames over comes from these.
+std::vector<uint8_t> sentSinceInStep;
 
 // Whether `frame` with its CRC starts in `bytes` where the client may take it
 // for its answer: at the start, or anywhere once it may pass frames over.
@@ -103,7 +106,8 @@ bool answersWith(const std::vector<uint8_t>& bytes, std::vector<uint8_t> frame) 
     if (!mayPassOver)
         return startsWithFrame(bytes, std::move(frame));
     appendCrc(frame);
-    return std::search(bytes.begin(), bytes.end(), frame.begin(), frame.end()) != bytes.end();
+    return std::search(sentSinceInStep.begin(), sentSinceInStep.end(), frame.begin(), frame.end()) !=
+           sentSinceInStep.end();
 }
 
 // The drive's side of the line: waits for one request per job and answers it.
@@ -253,7 +257,7 @@ void checkFailure(const Input& in, const Result& r, uint8_t function) {
         CHECK(r.exceptionCode == 0);
     }
     if (r.kind == LinkError::ForeignStation)
-        CHECK(!in.reply.empty() && (in.reply[0] != kStation || mayPassOver));
+        CHECK(mayPassOver ? !sentSinceInStep.empty() : !in.reply.empty() && in.reply[0] != kStation);
 }
 
 }  // namespace
@@ -298,6 +302,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         appendCrc(in.reply);
     const std::size_t cut = (flags & 0x10) && size > kHeader ? data[kHeader] % (in.reply.size() + 1) : in.reply.size();
 
+    if (!mayPassOver)
+        sentSinceInStep.clear();
+    sentSinceInStep.insert(sentSinceInStep.end(), in.reply.begin(), in.reply.end());
     responder->post(in.reply, cut);
     QString error;
     LinkError kind = LinkError::None;

@@ -11,7 +11,9 @@
 // further failed read of a drive that stopped answering, against the time-out
 // plus the client's resync window. BM_ReadAllSilentDrive: read all of the
 // largest model against a drive that never answers, until it gives up,
-// against the 5 s the user may be kept waiting.
+// against the 5 s the user may be kept waiting. BM_WriteAllVerified: write all
+// of the largest model to RAM with every write read back, against the wire
+// time of the writes and their read-backs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -186,6 +188,52 @@ void BM_ReadAllSilentDrive(benchmark::State& state) {
     state.counters["rows"] = double(steps.size());
     state.counters["ratio_to_5s"] = total / n / 5.0;
 }
+
+void BM_WriteAllVerified(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    vdx::sim::SimOptions options;
+    options.baudRate = baud;
+    vdx::sim::SimulatedDrive drive(options);
+    const Modbusinis settings = settingsFor(drive, baud);
+    vdx::ModbusClient client(settings);
+    if (!drive.error().empty() || !client.open().isEmpty()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    ClientBus bus(client);
+    // The drive's own values, written back: every write is one the drive takes.
+    std::vector<VDX_code> table(VDX_data_LX350.VDX_code.begin(), VDX_data_LX350.VDX_code.end());
+    const auto reads = vdx::planReadAll(table);
+    vdx::applyReadResults(table, reads, vdx::runReadAll(bus, reads));
+    const auto plan = vdx::planWriteAll(table, false);
+    const auto silence = 2 * vdx::interFrameSilence(settings);
+    const auto perRow = vdx::frameTime(settings, 8) + vdx::frameTime(settings, 8) + silence +
+                        vdx::frameTime(settings, 8) + vdx::frameTime(settings, 7) + silence;
+    const double bound = double(perRow.count()) * double(plan.size());
+    double total = 0;
+    std::size_t verified = 0;
+    int n = 0;
+    for (auto _ : state) {
+        vdx::TransferReport report(vdx::TransferKind::Write);
+        const auto start = steady_clock::now();
+        vdx::runWriteAll(bus, plan, {}, report, true);
+        total += duration<double, std::micro>(steady_clock::now() - start).count();
+        verified = report.count(vdx::WriteCheck::Verified);
+        ++n;
+    }
+    state.counters["rows"] = double(plan.size());
+    state.counters["verified"] = double(verified);
+    state.counters["seconds"] = total / n / 1e6;
+    state.counters["ratio"] = total / n / bound;
+}
+
+BENCHMARK(BM_WriteAllVerified)
+    ->ArgNames({"baud"})
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ReadAllSilentDrive)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,25 @@ vdx::ImageButton* newButton(QWidget* side, const char* name, int left, int top, 
     QObject::connect(button, &QAbstractButton::clicked, button, [onClick] { onClick(); });
     return button;
 }
+
+// Escape in a line edit empties it.
+class EscapeClears : public QObject {
+public:
+    explicit EscapeClears(QLineEdit* edit) : QObject(edit), edit_(edit) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == edit_ && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !edit_->text().isEmpty()) {
+            edit_->clear();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+};
 
 // The settings a file dialog is made with.
 struct FileDialogSettings {
@@ -268,8 +288,7 @@ void Gui_list(QWidget* form, QWidget* page) {
             edit_Filter->selectAll();
         }
     });
-    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), edit_Filter, nullptr, nullptr, Qt::WidgetShortcut);
-    QObject::connect(clear, &QShortcut::activated, edit_Filter, [] { edit_Filter->clear(); });
+    edit_Filter->installEventFilter(new EscapeClears(edit_Filter));
 
     pnlListView = newPanel(page, QRect(30, 25, 930, 560));
     auto* layout = new QVBoxLayout(pnlListView);

@@ -6,6 +6,8 @@
 // per language (VDX_TEST_LANGUAGE): the page is built once.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -27,6 +29,7 @@
 #include "ui/gui_list.h"
 #include "ui/list_view.h"
 #include "values/list_rows.h"
+#include "values/review.h"
 #include "values/param_file.h"
 #include "values/transfer_report.h"
 #include "support/languages.h"
@@ -686,6 +689,49 @@ private slots:
         QCOMPARE(tint(tooBig), tint(noOption));
         QVERIFY(!model()->index(int(notRead), 1).data(Qt::ForegroundRole).isValid());
         for (const QColor& c : {tint(notRead), tint(tooBig)}) QVERIFY2(c.lightness() > 200, qPrintable(c.name()));
+    }
+
+    void theFilterNarrowsTheListAndKeepsTheSelectedRow() {
+        // the filter shows matching rows of closed groups too, and says how many
+        const std::size_t parameters = static_cast<std::size_t>(
+            std::count_if(table().begin(), table().end(), [](const VDX_code& r) { return !r.FirstMenu; }));
+        const std::size_t row = p0Rows([](const VDX_code&) { return true; }).at(3);
+        const QString code = QString::fromStdString(vdx::parameterCode(table()[row]));
+        edit_Filter->setText(code);
+        QVERIFY(tempData.filtered());
+        const int item = tempData.itemOf(row);
+        QVERIFY(item >= 0);
+        QCOMPARE(lbl_FilterCount->text(),
+                 chinese_
+                     ? QString::fromUtf8("显示 %1 / %2 个参数").arg(tempData.visibleCount() - 1).arg(parameters)
+                     : QStringLiteral("%1 of %2 parameters shown").arg(tempData.visibleCount() - 1).arg(parameters));
+        QCOMPARE(lv1->itemModel()->rowCount(), tempData.visibleCount());
+
+        // the selected row stays selected while the filter still shows it ...
+        lv1->selectRow(item);
+        edit_Filter->setText(code.left(code.size() - 1));
+        QVERIFY(tempData.itemOf(row) >= 0);
+        QCOMPARE(lv1->itemIndex(), tempData.itemOf(row));
+        // ... and is let go when it hides it
+        cmb_Filter->setCurrentIndex(cmb_Filter->findData(static_cast<int>(vdx::ReviewFilter::Failed)));
+        QCOMPARE(tempData.visibleCount(), 0);
+        QCOMPARE(lv1->itemIndex(), -1);
+
+        // Escape clears the text; the category All ends the filter: the groups as the user left them
+        cmb_Filter->setCurrentIndex(0);
+        edit_Filter->setFocus();
+        QTest::keyClick(edit_Filter, Qt::Key_Escape);
+        QCOMPARE(edit_Filter->text(), QString());
+        QVERIFY(!tempData.filtered());
+        QCOMPARE(lbl_FilterCount->text(), QString());
+        QCOMPARE(tempData.itemOf(row), -1);  // its group is closed
+
+        // a rebuild (a new model, or the same again) keeps the filter's text and applies it anew
+        edit_Filter->setText(code);
+        Gui_list_update();
+        QVERIFY(tempData.filtered());
+        QVERIFY(tempData.itemOf(row) >= 0);
+        edit_Filter->clear();
     }
 
     void aCellCutOffShowsItsWholeTextAsTooltip() {

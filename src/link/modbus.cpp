@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "link/modbus_client.h"
+#include "link/modbus_tcp_client.h"
 
 namespace vdx {
 
@@ -10,6 +11,8 @@ DriveLink* driveLink = nullptr;
 
 TransportFactory modbusTransports() {
     return [](const Modbusinis& settings, const LinkTiming& timing) -> std::unique_ptr<RegisterTransport> {
+        if (isTcpAddress(settings.Address))
+            return std::make_unique<ModbusTcpClient>(settings, timing);
         return std::make_unique<ModbusClient>(settings, timing);
     };
 }

@@ -64,7 +64,8 @@ public:
     virtual void linkStatus(const LinkStatus& status) = 0;
 };
 
-// Makes the transport for a link's settings; the default makes a ModbusClient.
+// Makes the transport for a link's settings; the default makes a
+// ModbusTcpClient for a "tcp://" address, a ModbusClient for any other.
 using TransportFactory = std::function<std::unique_ptr<RegisterTransport>(const Modbusinis&, const LinkTiming&)>;
 TransportFactory modbusTransports();
 

@@ -5,10 +5,14 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -96,6 +100,20 @@ SimulatedDrive::SimulatedDrive(SimOptions options)
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
     thread_ = std::thread([this] { run(); });
+    if (options_.tcpPort) {
+        std::string why = listenTcp();
+        if (why.empty() && ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+            why = errnoText("pipe");
+        if (!why.empty()) {
+            shutdown();
+            std::lock_guard lock(mutex_);
+            error_ = why;
+            return;
+        }
+        tcpWakeRead_ = wake[0];
+        tcpWakeWrite_ = wake[1];
+        tcpThread_ = std::thread([this] { runTcp(); });
+    }
 }
 
 SimulatedDrive::~SimulatedDrive() {
@@ -104,6 +122,10 @@ SimulatedDrive::~SimulatedDrive() {
         ::close(wakeRead_);
     if (wakeWrite_ >= 0)
         ::close(wakeWrite_);
+    if (tcpWakeRead_ >= 0)
+        ::close(tcpWakeRead_);
+    if (tcpWakeWrite_ >= 0)
+        ::close(tcpWakeWrite_);
 }
 
 std::string SimulatedDrive::openPort() {
@@ -156,6 +178,12 @@ void SimulatedDrive::shutdown() {
     }
     if (thread_.joinable())
         thread_.join();
+    if (tcpThread_.joinable())
+        tcpThread_.join();
+    if (listen_ >= 0)
+        ::close(listen_);
+    listen_ = -1;
+    changed_.notify_all();  // a dropTcpClients waiting ends
     if (master_ >= 0)
         ::close(master_);
     master_ = -1;
@@ -430,24 +458,22 @@ SimulatedDrive::Shaping SimulatedDrive::shapeLocked(SimRequest& rq, uint16_t qua
     return s;
 }
 
-void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line) {
-    const uint8_t station = frame[0];
-    if (station != options_.station && station != 0)
-        return;  // another drive's request
-    const std::span<const uint8_t> pdu(frame.data() + 1, frame.size() - 3);
+std::optional<SimulatedDrive::Answer> SimulatedDrive::answer(uint8_t station, std::span<const uint8_t> pdu,
+                                                             Clock::time_point arrival, int baudRate, bool tcp) {
     SimRequest rq;
     rq.station = station;
     rq.function = pdu[0];
     rq.at = arrival;
-    rq.baudRate = line.baudRate;
+    rq.baudRate = baudRate;
+    rq.tcp = tcp;
     if (pdu.size() >= 5) {
         rq.address = static_cast<uint16_t>(pdu[1] << 8 | pdu[2]);
         rq.value = static_cast<uint16_t>(pdu[3] << 8 | pdu[4]);
     }
     const uint16_t quantity = rq.function == kReadHoldingRegisters ? rq.value : 1;
-    std::vector<uint8_t> reply;
-    Shaping shape;
-    std::chrono::microseconds delay;
+    Answer a;
+    std::vector<uint8_t>& reply = a.pdu;
+    Shaping& shape = a.shape;
     std::function<void(const SimRequest&)> hook;
     {
         std::lock_guard lock(mutex_);
@@ -455,7 +481,7 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
         if (station != 0)
             shape = shapeLocked(rq, quantity);
         rq.answered = station != 0 && !shape.noReply;
-        delay = replyDelay_;
+        a.delay = replyDelay_;
         log_.push_back(rq);
         while (log_.size() > options_.requestLogLimit) log_.pop_front();
         ++total_;
@@ -466,7 +492,7 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
     if (hook)
         hook(rq);
     if (!rq.answered)
-        return;
+        return std::nullopt;
 
     if (shape.exception) {
         reply = {static_cast<uint8_t>(rq.function | 0x80), *shape.exception};
@@ -480,9 +506,21 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
         if (shape.echo && reply.size() == 5 && reply[0] == kWriteSingleRegister)
             reply[*shape.echo == EchoField::Value ? 4 : 2] ^= 1;
     }
+    return a;
+}
+
+void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line) {
+    const uint8_t station = frame[0];
+    if (station != options_.station && station != 0)
+        return;  // another drive's request
+    const std::optional<Answer> a =
+        answer(station, std::span<const uint8_t>(frame.data() + 1, frame.size() - 3), arrival, line.baudRate, false);
+    if (!a)
+        return;
+    const Shaping& shape = a->shape;
     std::vector<uint8_t> out;
     out.push_back(shape.foreign ? static_cast<uint8_t>(options_.station % 247 + 1) : options_.station);
-    out.insert(out.end(), reply.begin(), reply.end());
+    out.insert(out.end(), a->pdu.begin(), a->pdu.end());
     const uint16_t crc = crc16(out);
     out.push_back(static_cast<uint8_t>(crc & 0xFF));
     out.push_back(static_cast<uint8_t>(crc >> 8));
@@ -494,13 +532,179 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
 
     // The reply's last byte reaches the master when the request, a silence,
     // the drive's own delay and the reply have gone over the wire.
-    Clock::time_point due = arrival + delay + shape.late;
+    Clock::time_point due = arrival + a->delay + shape.late;
     if (options_.lineTiming)
         due += frameTime(line, frame.size()) + silence(line) + frameTime(line, out.size());
     if (!sleepUntil(due))
         return;
     lineQuietSince_ = Clock::now();
     writeReply(out);
+}
+
+std::string SimulatedDrive::listenTcp() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(*options_.tcpPort);
+    const std::string where = options_.tcpHost + ":" + port;
+    if (const int rc = ::getaddrinfo(options_.tcpHost.c_str(), port.c_str(), &hints, &found); rc != 0)
+        return "TCP " + where + ": " + ::gai_strerror(rc);
+    std::string why;
+    for (addrinfo* ai = found; ai != nullptr && listen_ < 0; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+        if (fd < 0) {
+            why = errnoText(("TCP " + where).c_str());
+            continue;
+        }
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, 8) != 0) {
+            why = errnoText(("TCP " + where).c_str());
+            ::close(fd);
+            continue;
+        }
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+        const uint16_t net = bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                                         : reinterpret_cast<sockaddr_in&>(bound).sin_port;
+        listen_ = fd;
+        std::lock_guard lock(mutex_);
+        tcpPort_ = ntohs(net);
+    }
+    ::freeaddrinfo(found);
+    return listen_ >= 0 ? std::string() : why;
+}
+
+void SimulatedDrive::runTcp() {
+    struct Connection {
+        int fd = -1;
+        std::vector<uint8_t> buf;
+    };
+    std::vector<Connection> connections;
+    const auto closeAll = [&] {
+        for (Connection& c : connections) ::close(c.fd);
+        connections.clear();
+    };
+    while (!stop_.load()) {
+        std::vector<pollfd> p;
+        p.push_back({wakeRead_, POLLIN, 0});
+        p.push_back({tcpWakeRead_, POLLIN, 0});
+        p.push_back({listen_, POLLIN, 0});
+        for (const Connection& c : connections) p.push_back({c.fd, POLLIN, 0});
+        if (::poll(p.data(), p.size(), 100) < 0 && errno != EINTR)
+            break;
+        if (stop_.load())
+            break;
+        if ((p[1].revents & POLLIN) != 0) {
+            char drain[16];
+            while (::read(tcpWakeRead_, drain, sizeof drain) > 0) {
+            }
+            unsigned long asked = 0;
+            {
+                std::lock_guard lock(mutex_);
+                asked = dropsAsked_;
+            }
+            closeAll();
+            {
+                std::lock_guard lock(mutex_);
+                dropsDone_ = asked;
+            }
+            changed_.notify_all();
+            continue;
+        }
+        std::vector<int> gone;
+        for (std::size_t i = 3; i < p.size(); ++i) {
+            if (p[i].revents == 0)
+                continue;
+            Connection& c = connections[i - 3];
+            uint8_t chunk[512];
+            const ssize_t n = ::read(c.fd, chunk, sizeof chunk);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                gone.push_back(c.fd);
+                continue;
+            }
+            if (n < 0)
+                continue;
+            c.buf.insert(c.buf.end(), chunk, chunk + n);
+            // MBAP frames: transaction id, protocol 0, length of what follows (unit id and PDU).
+            while (c.buf.size() >= 8) {
+                const int protocol = c.buf[2] << 8 | c.buf[3];
+                const std::size_t length = static_cast<std::size_t>(c.buf[4] << 8 | c.buf[5]);
+                if (protocol != 0 || length < 2 || length > 254) {
+                    gone.push_back(c.fd);  // not Modbus: the connection is dropped
+                    break;
+                }
+                if (c.buf.size() < 6 + length)
+                    break;
+                const std::vector<uint8_t> frame(c.buf.begin(), c.buf.begin() + static_cast<long>(6 + length));
+                c.buf.erase(c.buf.begin(), c.buf.begin() + static_cast<long>(6 + length));
+                handleTcpFrame(c.fd, frame);
+            }
+        }
+        std::erase_if(connections, [&](const Connection& c) {
+            if (std::find(gone.begin(), gone.end(), c.fd) == gone.end())
+                return false;
+            ::close(c.fd);
+            return true;
+        });
+        if ((p[2].revents & POLLIN) != 0) {
+            const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                const int yes = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                connections.push_back(Connection{fd, {}});
+            }
+        }
+    }
+    closeAll();
+}
+
+void SimulatedDrive::handleTcpFrame(int fd, const std::vector<uint8_t>& frame) {
+    const uint8_t unit = frame[6];
+    if (unit != options_.station && unit != 0 && unit != 255)
+        return;  // not this drive
+    const std::optional<Answer> a =
+        answer(unit, std::span<const uint8_t>(frame.data() + 7, frame.size() - 7), Clock::now(), 0, true);
+    if (!a)
+        return;
+    std::vector<uint8_t> out(frame.begin(), frame.begin() + 4);  // transaction id and protocol, as they came
+    const std::size_t length = a->pdu.size() + 1;
+    out.push_back(static_cast<uint8_t>(length >> 8));
+    out.push_back(static_cast<uint8_t>(length & 0xFF));
+    out.push_back(a->shape.foreign ? static_cast<uint8_t>(options_.station % 247 + 1) : unit);
+    out.insert(out.end(), a->pdu.begin(), a->pdu.end());
+    if (!sleepUntil(Clock::now() + a->delay + a->shape.late))
+        return;
+    std::size_t done = 0;
+    while (done < out.size() && !stop_.load()) {
+        const ssize_t n = ::send(fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 10);
+        } else {
+            break;  // the client is gone
+        }
+    }
+}
+
+uint16_t SimulatedDrive::tcpPort() const {
+    std::lock_guard lock(mutex_);
+    return tcpPort_;
+}
+
+void SimulatedDrive::dropTcpClients() {
+    if (tcpWakeWrite_ < 0 || !tcpThread_.joinable())
+        return;
+    std::unique_lock lock(mutex_);
+    const unsigned long ticket = ++dropsAsked_;
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(tcpWakeWrite_, &b, 1);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return dropsDone_ >= ticket || stop_.load(); });
 }
 
 void SimulatedDrive::writeReply(const std::vector<uint8_t>& out) {

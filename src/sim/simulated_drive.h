@@ -4,6 +4,14 @@
 // rate the client sets on the port), and line faults as rules that can change
 // while it runs. Open devicePath() like any serial port; a client killed while
 // it held the port exclusively does not keep the next one out.
+//
+// With SimOptions::tcpPort set, the same drive (model, faults, request log)
+// also answers Modbus TCP on tcpHost:tcpPort(): each request's MBAP header
+// comes back with its transaction id, protocol 0, the reply's length and the
+// unit id. It answers unit ids equal to its station and 255. The faults that
+// apply to TCP: no-reply, silent-after, late, exception, bad-reply,
+// echo-mismatch and foreign (another unit id); bad-crc, garbage and truncate
+// are line faults and leave a TCP reply as it is. Line timing does not apply.
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,6 +58,10 @@ struct SimOptions {
     uint8_t exceptionCode = kDeviceFailure;
     int silentAfter = -1;                 // answers nothing after this many requests; -1 never
     std::size_t requestLogLimit = 10000;  // requests kept for requests(); 0 keeps none
+    // Modbus TCP beside the pseudo-terminal: the port to listen on (0: any
+    // free one, see tcpPort()), nothing for none; and the address to listen on.
+    std::optional<uint16_t> tcpPort;
+    std::string tcpHost = "127.0.0.1";
     DriveBehaviour behaviour;
 };
 
@@ -71,6 +84,7 @@ struct SimRequest {
     Clock::time_point at;
     int baudRate = 0;     // the line's rate when it came
     uint32_t faults = 0;  // the fault kinds that hit it, bit (1 << LineFault)
+    bool tcp = false;     // came over TCP (station is then the unit id)
     bool hit(LineFault kind) const { return (faults >> static_cast<unsigned>(kind) & 1U) != 0; }
 };
 
@@ -131,8 +145,15 @@ public:
     // locked and the drive may not unlock it (only a privileged process may).
     void setPortHook(std::function<void(const PortEvent&)> hook);
 
-    // The device vanishes: the pseudo-terminal is closed, its path goes away.
+    // The device vanishes: the pseudo-terminal is closed, its path goes away
+    // (and the TCP front end stops listening).
     void disappear();
+
+    // The TCP port listened on; 0 without a TCP front end.
+    uint16_t tcpPort() const;
+    // Closes every TCP connection open now, as a drive that restarts would;
+    // returns once they are closed. The listening socket stays.
+    void dropTcpClients();
 
     // The line as the client last set it (rate and stop bits; parity and data
     // bits from SimOptions), and the wire time of a frame and the inter-frame
@@ -162,7 +183,21 @@ private:
         std::vector<uint8_t> garbage;
     };
 
-    std::string openPort();  // a new pseudo-terminal as master_ and path_; empty or why not
+    // A request's reply PDU (function code on), after the drive handled and
+    // logged it and the active rules shaped it; nothing when it goes unanswered.
+    struct Answer {
+        std::vector<uint8_t> pdu;
+        Shaping shape;
+        std::chrono::microseconds delay{0};
+    };
+    std::optional<Answer> answer(uint8_t station, std::span<const uint8_t> pdu, Clock::time_point arrival, int baudRate,
+                                 bool tcp);
+
+    std::string openPort();   // a new pseudo-terminal as master_ and path_; empty or why not
+    std::string listenTcp();  // the listening socket as listen_ and tcpPort_; empty or why not
+    void runTcp();
+    // One MBAP frame (header and PDU) from the connection `fd`.
+    void handleTcpFrame(int fd, const std::vector<uint8_t>& frame);
     void run();
     void handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line);
     Shaping shapeLocked(SimRequest& rq, uint16_t quantity);
@@ -178,6 +213,9 @@ private:
     int master_ = -1;  // set before the drive's thread starts, then the drive's thread's alone
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
+    int listen_ = -1;       // the TCP front end's socket; then the TCP thread's alone
+    int tcpWakeRead_ = -1;  // wakes the TCP thread for dropTcpClients
+    int tcpWakeWrite_ = -1;
     std::atomic<bool> stop_{false};
 
     // Guards everything below up to the thread.
@@ -195,9 +233,13 @@ private:
     int violations_ = 0;
     std::function<void(const SimRequest&)> hook_;
     std::function<void(const PortEvent&)> portHook_;
+    uint16_t tcpPort_ = 0;
+    unsigned long dropsAsked_ = 0;  // dropTcpClients calls; the TCP thread catches up
+    unsigned long dropsDone_ = 0;
 
     Clock::time_point lineQuietSince_{};  // owned by the drive's thread
     std::thread thread_;
+    std::thread tcpThread_;
 };
 
 }  // namespace vdx::sim

@@ -1,6 +1,7 @@
 // drive-sim: a simulated drive on a pseudo-terminal. Prints the device path on
 // its first line, then answers Modbus RTU requests until interrupted, and
 // takes commands (fault rules) on its standard input, one answer line each.
+// With --tcp it answers Modbus TCP as well and prints "tcp: HOST:PORT" second.
 #include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
@@ -39,9 +40,13 @@ void usage() {
         "  --exception CODE    code of exception rules given without one (default 4)\n"
         "  --silent-after N    answer nothing after N requests\n"
         "  --drive-fault CODE  start tripped with this fault code\n"
+        "  --tcp HOST:PORT     also answer Modbus TCP there (port 0: any free port; the\n"
+        "                      second output line is \"tcp: HOST:PORT\" with the port chosen;\n"
+        "                      an IPv6 HOST in brackets)\n"
         "  --verbose           print every request\n"
         "\n"
-        "Standard output: the device path first; then one line per command, \"ok: ...\" or\n"
+        "Standard output: the device path first (with --tcp, \"tcp: HOST:PORT\" next); then one line per command, "
+        "\"ok: ...\" or\n"
         "\"error: ...\" (a refused command changes nothing); with --verbose a line per request;\n"
         "and \"port: PATH\" when the port had to be replaced after a client was killed while it\n"
         "held the port exclusively (open PATH from then on).\n"
@@ -175,6 +180,19 @@ int main(int argc, char** argv) {
             options.silentAfter = static_cast<int>(numberArg(0, 1000000000));
         } else if (a == "--drive-fault") {
             driveFault = numberArg(0, 65535);
+        } else if (a == "--tcp" && next) {
+            std::string host = next;
+            const std::size_t colon = host.rfind(':');
+            if (colon == std::string::npos || !number(next + colon + 1, 0, 65535, v)) {
+                std::fprintf(stderr, "drive-sim: --tcp needs HOST:PORT, PORT from 0 to 65535\n");
+                return 2;
+            }
+            host.resize(colon);
+            if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+                host = host.substr(1, host.size() - 2);
+            options.tcpHost = host.empty() ? "127.0.0.1" : host;
+            options.tcpPort = static_cast<uint16_t>(v);
+            ++i;
         } else if (a == "--verbose") {
             verbose = true;
         } else {
@@ -224,7 +242,7 @@ int main(int argc, char** argv) {
             char head[128];
             std::snprintf(head, sizeof head, "station %u function %u address 0x%04X %s %u", r.station, r.function,
                           r.address, r.function == 3 ? "quantity" : "value", r.value);
-            say(head + std::string(r.answered ? "" : " (no reply)") + faults);
+            say(head + std::string(r.tcp ? " (tcp)" : "") + std::string(r.answered ? "" : " (no reply)") + faults);
         });
     }
     drive.setPortHook([](const PortEvent& e) {
@@ -232,6 +250,10 @@ int main(int argc, char** argv) {
             say("port: " + e.path);
     });
     say(drive.devicePath());
+    if (options.tcpPort) {
+        const bool v6 = options.tcpHost.find(':') != std::string::npos;
+        say("tcp: " + (v6 ? "[" + options.tcpHost + "]" : options.tcpHost) + ":" + std::to_string(drive.tcpPort()));
+    }
 
     bool input = true;
     std::string pending;

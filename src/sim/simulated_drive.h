@@ -138,7 +138,8 @@ public:
     // Requests that began less than 3.5 characters after the drive's last reply (line timing only).
     int silenceViolations() const;
 
-    // Called on the drive's thread for every request, after it was handled.
+    // Called for every request, after it was handled: on the drive's thread, or
+    // on the TCP front end's for a request over TCP.
     void setRequestHook(std::function<void(const SimRequest&)> hook);
     // Called on the drive's thread when the port was replaced by a new one
     // because a client killed while it held the port exclusively left it

@@ -49,7 +49,7 @@ struct SimOptions {
     uint8_t exceptionCode = kDeviceFailure;
     int silentAfter = -1;                 // answers nothing after this many requests; -1 never
     std::size_t requestLogLimit = 10000;  // requests kept for requests(); 0 keeps none
-    DriveBehaviour behaviour;
+    DriveBehaviour behaviour;             // behaviour.maxReadQuantity: the most registers one read may ask for (16)
 };
 
 // The line as the drive times it.

@@ -501,3 +501,51 @@ TEST(SimulatedDriveLog, KeepsTheLastRequestsAndCountsThemAll) {
     EXPECT_TRUE(drive.waitFor([](const auto& log) { return log.size() == 1 && log[0].address == 0x3000; }, 10s));
     EXPECT_EQ(drive.requestCount(), 1u);
 }
+
+// Over the line: a read of several registers answers up to the drive's limit
+// (16 unless set), one more or one over an address the drive lacks gets
+// exception 2, and a read of one register answers as ever.
+TEST(SimulatedDriveLine, AnswersReadsOfSeveralRegistersUpToItsLimit) {
+    struct Case {
+        const char* what;
+        uint16_t limit;  // 0: the default
+        uint16_t address;
+        uint16_t quantity;
+        int exception;  // 0: answered
+    };
+    const Case cases[] = {
+        {"sixteen parameters", 0, 0xF000, 16, 0},
+        {"seventeen", 0, 0xF000, 17, 2},
+        {"four of a limit of four", 4, 0xF001, 4, 0},
+        {"five of a limit of four", 4, 0xF001, 5, 2},
+        {"one register with a limit of one", 1, 0x3000, 1, 0},
+        {"past the last parameter of a group", 0, 0, 2, 2},  // address: that parameter
+        {"the last parameter of a group alone", 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimOptions options = quick();
+        if (c.limit != 0)
+            options.behaviour.maxReadQuantity = c.limit;
+        SimulatedDrive drive(options);
+        ASSERT_EQ(drive.error(), "");
+        uint16_t address = c.address;
+        if (address == 0) {
+            address = 0xF000;
+            while (drive.registerValue(static_cast<uint16_t>(address + 1))) ++address;
+        }
+        ModbusClient client(settingsFor(drive, 115200));
+        ASSERT_EQ(client.open(), "");
+        const ReadResult r = client.readHoldingRegisters(address, c.quantity);
+        EXPECT_EQ(drive.requests().back().value, c.quantity);
+        if (c.exception != 0) {
+            EXPECT_EQ(r.kind, LinkError::Exception);
+            EXPECT_EQ(r.exceptionCode, c.exception);
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_EQ(r.values.size(), c.quantity);
+        for (uint16_t i = 0; i < c.quantity; ++i)
+            EXPECT_EQ(r.values[i], drive.registerValue(static_cast<uint16_t>(address + i))) << i;
+    }
+}

@@ -76,16 +76,16 @@ std::vector<std::string> rowsOf(const TransferReport& report) {
     return out;
 }
 
-struct Run {
+struct ReadRun {
     std::vector<std::optional<uint16_t>> results;
     TransferReport report;
     QStringList log;
     Reads reads;
 };
 
-Run readAll(FakeDrive& drive, ParameterBus& bus, std::span<const ReadStep> plan, TransferControl control) {
+ReadRun readAll(FakeDrive& drive, ParameterBus& bus, std::span<const ReadStep> plan, TransferControl control) {
     drive.clearRequests();
-    Run run;
+    ReadRun run;
     LogCapture log;
     run.results = runReadAll(bus, plan, control, run.report);
     run.log = log.take();
@@ -126,19 +126,20 @@ TEST(FastRead, SameAsReadsOneByOneOnEveryModelTable) {
                 if (gapEvery == 0 || k % gapEvery != 3)
                     drive.set(plan[k].address, static_cast<uint16_t>(plan[k].address * 7u + k));
 
-            const Run slow = readAll(drive, bus, plan, {});
+            const ReadRun slow = readAll(drive, bus, plan, {});
             Reads oneByOne;
             for (const ReadStep& s : plan) oneByOne.emplace_back(s.address, 1);
             EXPECT_EQ(slow.reads, oneByOne);
             EXPECT_EQ(readAll(drive, bus, plan, blocksOf(1)).reads, oneByOne);
 
-            const Run fast = readAll(drive, bus, plan, blocksOf(kFastReadBlock));
+            const ReadRun fast = readAll(drive, bus, plan, blocksOf(kFastReadBlock));
             EXPECT_EQ(fast.results, slow.results);
             EXPECT_EQ(rowsOf(fast.report), rowsOf(slow.report));
             EXPECT_EQ(fast.report.end(), TransferEnd::Completed);
             EXPECT_EQ(fast.log, slow.log);
-            if (gapEvery == 0)
+            if (gapEvery == 0) {
                 EXPECT_LT(fast.reads.size() * 2, slow.reads.size());
+            }
             // every read of several registers covers one run of the plan
             std::size_t k = 0;
             for (const auto& [address, quantity] : fast.reads) {
@@ -234,7 +235,7 @@ TEST(FastRead, ABlockThatFailsIsReadAgainRowByRow) {
             progress.push_back(done);
         };
         control.failures = [&](int n) { failed = n; };
-        const Run run =
+        const ReadRun run =
             readAll(rig.drive, c.blocksRead ? static_cast<ParameterBus&>(rig.bus) : single, rig.plan, control);
         EXPECT_EQ(run.reads, c.reads);
         ASSERT_EQ(run.results.size(), 15u);
@@ -280,7 +281,7 @@ TEST(FastRead, BlocksWithoutAReplyCountTowardTheStop) {
             rig.drive.failAll(silent);
         TransferControl control = blocksOf(kFastReadBlock);
         control.stopAfterTimeouts = c.limit;
-        const Run run = readAll(rig.drive, rig.bus, rig.plan, control);
+        const ReadRun run = readAll(rig.drive, rig.bus, rig.plan, control);
         EXPECT_EQ(run.reads.size(), c.requests);
         EXPECT_EQ(run.report.failed(), c.failedRows);
         EXPECT_EQ(run.report.end(), c.end);
@@ -302,7 +303,7 @@ TEST(FastRead, CancelIsLookedAtBeforeEachRequest) {
     });
     TransferControl control = blocksOf(kFastReadBlock);
     control.cancel = &cancel;
-    const Run run = readAll(rig.drive, rig.bus, rig.plan, control);
+    const ReadRun run = readAll(rig.drive, rig.bus, rig.plan, control);
     EXPECT_EQ(run.reads, (Reads{{0xF001, 12}, {0xF001, 1}, {0xF002, 1}}));
     EXPECT_EQ(run.report.end(), TransferEnd::Cancelled);
     EXPECT_EQ(run.report.done(), 2u);

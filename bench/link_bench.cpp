@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/simulated_drive.h"
@@ -152,6 +154,9 @@ class ClientBus final : public vdx::ParameterBus {
 public:
     explicit ClientBus(vdx::ModbusClient& client) : client_(client) {}
     vdx::ReadResult readRegister(uint16_t address) override { return client_.readHoldingRegisters(address, 1); }
+    vdx::ReadResult readRegisters(uint16_t address, uint16_t count) override {
+        return client_.readHoldingRegisters(address, count);
+    }
     vdx::WriteResult writeRegister(uint16_t address, uint16_t value) override {
         return client_.writeSingleRegister(address, value);
     }
@@ -236,6 +241,70 @@ BENCHMARK(BM_WriteAllVerified)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ReadAllSilentDrive)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Read all of the largest table with the fast read, against the line-timed
+// drive, as a ratio to the wire time of its rows read one by one (each a
+// request and a reply frame and two silences, as BM_BulkRead bounds a read).
+void BM_FastReadAll(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    const int block = static_cast<int>(state.range(1));
+    vdx::nameModelTables();
+    const VDX_data* largest = nullptr;
+    std::string_view name;
+    std::size_t most = 0;
+    for (const vdx::CatalogueEntry& e : vdx::catalogue()) {
+        const std::size_t rows = vdx::planReadAll(e.table->VDX_code).size();
+        if (rows > most) {
+            most = rows;
+            largest = e.table;
+            name = e.tableName;
+        }
+    }
+    vdx::sim::SimOptions options;
+    options.table = largest;
+    options.baudRate = baud;
+    vdx::sim::SimulatedDrive drive(options);
+    const Modbusinis settings = settingsFor(drive, baud);
+    vdx::ModbusClient client(settings);
+    if (!drive.error().empty() || !client.open().isEmpty()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    ClientBus bus(client);
+    const auto plan = vdx::planReadAll(largest->VDX_code);
+    vdx::TransferControl control;
+    control.readBlock = block;
+    const auto perRow =
+        vdx::frameTime(settings, 8) + vdx::frameTime(settings, 7) + 2 * vdx::interFrameSilence(settings);
+    const double bound = double(perRow.count()) * double(plan.size());
+    double total = 0;
+    std::size_t done = 0;
+    std::size_t requests = 0;
+    int n = 0;
+    for (auto _ : state) {
+        drive.clearRequests();
+        vdx::TransferReport report;
+        const auto start = steady_clock::now();
+        vdx::runReadAll(bus, plan, control, report);
+        total += duration<double, std::micro>(steady_clock::now() - start).count();
+        done = report.done();
+        requests = drive.requestCount();
+        ++n;
+    }
+    state.SetLabel(std::string(name));
+    state.counters["rows"] = double(plan.size());
+    state.counters["read"] = double(done);
+    state.counters["requests"] = double(requests);
+    state.counters["seconds"] = total / n / 1e6;
+    state.counters["ratio"] = total / n / bound;
+}
+
+BENCHMARK(BM_FastReadAll)
+    ->ArgNames({"baud", "block"})
+    ->Args({9600, vdx::kFastReadBlock})
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BulkRead(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));

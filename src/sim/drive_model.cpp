@@ -328,6 +328,8 @@ std::vector<uint8_t> DriveModel::handle(std::span<const uint8_t> pdu, Clock::tim
     }
     if (word < 1 || word > 125)
         return exception(kIllegalDataValue);
+    if (word > behaviour_.maxReadQuantity)
+        return exception(kIllegalDataAddress);
     std::vector<uint8_t> reply{fc, static_cast<uint8_t>(word * 2)};
     for (uint32_t a = address; a < address + word; ++a) {
         const auto v = a <= 0xFFFF ? read(static_cast<uint16_t>(a)) : std::nullopt;

@@ -30,6 +30,10 @@ struct DriveBehaviour {
     uint16_t jogFrequency = 500;               // 0.01 Hz
     std::chrono::milliseconds rampTime{2000};  // 0 to the maximum frequency, and back
     uint16_t defaultMaxFrequency = 5000;       // when the table has no P0-14
+    // The most registers one function-3 request may read: a read of more is
+    // refused with exception 2, as is any read that covers an address the
+    // drive does not have.
+    uint16_t maxReadQuantity = 16;
 };
 
 // CRC-16 of Modbus RTU, low byte first on the wire.

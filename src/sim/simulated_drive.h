@@ -62,7 +62,7 @@ struct SimOptions {
     // free one, see tcpPort()), nothing for none; and the address to listen on.
     std::optional<uint16_t> tcpPort;
     std::string tcpHost = "127.0.0.1";
-    DriveBehaviour behaviour;
+    DriveBehaviour behaviour;             // behaviour.maxReadQuantity: the most registers one read may ask for (16)
 };
 
 // The line as the drive times it.

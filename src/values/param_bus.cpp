@@ -8,6 +8,10 @@ ReadResult LinkBus::readRegister(uint16_t address) {
     return link_.read(address, 1);
 }
 
+ReadResult LinkBus::readRegisters(uint16_t address, uint16_t count) {
+    return link_.read(address, count);
+}
+
 WriteResult LinkBus::writeRegister(uint16_t address, uint16_t value) {
     return link_.write(address, value);
 }

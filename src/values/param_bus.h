@@ -8,13 +8,15 @@ namespace vdx {
 
 class DriveLink;
 
-// A ParameterBus on the drive link: function 3 with quantity 1, function 6.
+// A ParameterBus on the drive link: function 3 (quantity 1, or a run of
+// registers for the fast read), function 6.
 // For a worker thread (or the command line), never the GUI thread: each call
 // waits for its transaction.
 class LinkBus : public ParameterBus {
 public:
     explicit LinkBus(DriveLink& link) : link_(link) {}
     ReadResult readRegister(uint16_t address) override;
+    ReadResult readRegisters(uint16_t address, uint16_t count) override;
     WriteResult writeRegister(uint16_t address, uint16_t value) override;
 
 private:

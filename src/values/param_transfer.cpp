@@ -101,6 +101,60 @@ std::size_t eepromWriteCount(std::span<const WriteStep> steps) {
         steps.begin(), steps.end(), [](const WriteStep& step) { return step.address == readBackAddress(step); }));
 }
 
+ReadResult ParameterBus::readRegisters(uint16_t, uint16_t) {
+    ReadResult r;
+    r.kind = LinkError::Exception;
+    r.exceptionCode = 1;
+    r.error = QStringLiteral("illegal function");
+    return r;
+}
+
+std::vector<std::size_t> readBlocks(std::span<const ReadStep> steps, int readBlock) {
+    const std::size_t limit = static_cast<std::size_t>(std::clamp(readBlock, 1, kMaxReadBlock));
+    std::vector<std::size_t> blocks;
+    std::size_t k = 0;
+    while (k < steps.size()) {
+        std::size_t n = 1;
+        while (n < limit && k + n < steps.size() && steps[k + n].group == steps[k].group &&
+               steps[k + n].address == steps[k + n - 1].address + 1u)
+            ++n;
+        blocks.push_back(n);
+        k += n;
+    }
+    return blocks;
+}
+
+namespace {
+void logValue(const ReadStep& step, uint16_t value) {
+    qInfo().noquote() << QString::asprintf("%02X.%d:%d", unsigned(step.group), int(step.serial), int(value));
+}
+
+// One row read alone: its log line, its value (or none) and its report entry.
+StepReport readOne(ParameterBus& bus, const ReadStep& step, std::vector<std::optional<uint16_t>>& results) {
+    StepReport entry{step.row, stepCode(step.group, step.serial)};
+    const ReadResult reply = bus.readRegister(step.address);
+    if (!reply.ok()) {
+        qInfo().noquote() << QString::asprintf("%02X.%d:\t", unsigned(step.group), int(step.serial)) << reply.error;
+        results.emplace_back();
+        entry.outcome = StepOutcome::Failed;
+        entry.kind = reply.kind;
+        entry.exceptionCode = reply.exceptionCode;
+        entry.words = failureWords(reply).toStdString();
+    } else if (reply.values.empty()) {
+        qInfo().noquote() << "0x8000数据长度等于0";
+        results.emplace_back();
+        entry.outcome = StepOutcome::Failed;
+        entry.kind = LinkError::BadReply;
+        entry.words = failureWords(LinkError::BadReply, 0).toStdString();
+    } else {
+        logValue(step, reply.values.front());
+        results.emplace_back(reply.values.front());
+        entry.outcome = StepOutcome::Done;
+    }
+    return entry;
+}
+}  // namespace
+
 std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<const ReadStep> steps,
                                                 const TransferControl& control, TransferReport& report) {
     report = TransferReport(TransferKind::Read);
@@ -109,44 +163,46 @@ std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<con
     const int total = static_cast<int>(steps.size());
     FailureCount failures(control);
     TransferEnd end = TransferEnd::Completed;
+    const std::vector<std::size_t> blocks = readBlocks(steps, control.readBlock);
+    std::size_t nextBlock = 0;
+    std::size_t alone = 0;  // the steps before this one are read one by one (a block that failed)
     std::size_t k = 0;
-    while (k < steps.size()) {
+    bool stop = false;
+    while (k < steps.size() && !stop) {
         if (cancelled(control)) {
             end = TransferEnd::Cancelled;
             break;
         }
-        const ReadStep& step = steps[k++];
-        StepReport entry{step.row, stepCode(step.group, step.serial)};
-        const ReadResult reply = bus.readRegister(step.address);
-        if (!reply.ok()) {
-            qInfo().noquote() << QString::asprintf("%02X.%d:\t", unsigned(step.group), int(step.serial)) << reply.error;
-            results.emplace_back();
-            entry.outcome = StepOutcome::Failed;
-            entry.kind = reply.kind;
-            entry.exceptionCode = reply.exceptionCode;
-            entry.words = failureWords(reply).toStdString();
-        } else if (reply.values.empty()) {
-            qInfo().noquote() << "0x8000数据长度等于0";
-            results.emplace_back();
-            entry.outcome = StepOutcome::Failed;
-            entry.kind = LinkError::BadReply;
-            entry.words = failureWords(LinkError::BadReply, 0).toStdString();
-        } else {
-            qInfo().noquote() << QString::asprintf("%02X.%d:%d", unsigned(step.group), int(step.serial),
-                                                   int(reply.values.front()));
-            results.emplace_back(reply.values.front());
-            entry.outcome = StepOutcome::Done;
+        const std::size_t n = k < alone ? 1 : blocks[nextBlock++];
+        if (n > 1) {
+            const ReadResult reply = bus.readRegisters(steps[k].address, static_cast<uint16_t>(n));
+            if (reply.ok() && reply.values.size() == n) {
+                for (std::size_t i = 0; i < n; ++i, ++k) {
+                    logValue(steps[k], reply.values[i]);
+                    results.emplace_back(reply.values[i]);
+                    StepReport entry{steps[k].row, stepCode(steps[k].group, steps[k].serial)};
+                    entry.outcome = StepOutcome::Done;
+                    failures.note(entry);
+                    report.add(std::move(entry));
+                }
+                if (control.progress)
+                    control.progress(static_cast<int>(results.size()), total);
+            } else {
+                alone = k + n;
+                stop = failures.noteRequest(!reply.ok() && isSilence(reply.kind));
+            }
+            continue;
         }
-        const bool stop = failures.note(entry);
+        StepReport entry = readOne(bus, steps[k++], results);
+        stop = failures.note(entry);
         report.add(std::move(entry));
         if (control.progress)
             control.progress(static_cast<int>(results.size()), total);
-        if (stop) {
-            end = TransferEnd::DriveSilent;
-            qInfo().noquote() << QStringLiteral("read all stopped after %1 requests in a row without a reply")
-                                     .arg(control.stopAfterTimeouts);
-            break;
-        }
+    }
+    if (stop) {
+        end = TransferEnd::DriveSilent;
+        qInfo().noquote() << QStringLiteral("read all stopped after %1 requests in a row without a reply")
+                                 .arg(control.stopAfterTimeouts);
     }
     for (; k < steps.size(); ++k) report.add(StepReport{steps[k].row, stepCode(steps[k].group, steps[k].serial)});
     report.finish(end, control.stopAfterTimeouts);

@@ -20,12 +20,18 @@
 
 namespace vdx {
 
-// The drive as read all and write all see it: one register per transaction.
+// The drive as read all and write all see it: one register per transaction,
+// and for the fast read of read all, a run of registers in one.
 class ParameterBus {
 public:
     virtual ~ParameterBus() = default;
     // Read holding registers (function 3), quantity 1.
     virtual ReadResult readRegister(uint16_t address) = 0;
+    // Read holding registers (function 3), `count` registers from `address`;
+    // ok() gives exactly `count` values. This default sends nothing and fails
+    // as an illegal function (exception 1): read all then reads those rows one
+    // by one.
+    virtual ReadResult readRegisters(uint16_t address, uint16_t count);
     // Write single register (function 6).
     virtual WriteResult writeRegister(uint16_t address, uint16_t value) = 0;
 };
@@ -97,7 +103,23 @@ struct TransferControl {
     // The run stops once this many requests in a row got no reply (a
     // time-out, the port not open or failing); 0 never stops.
     int stopAfterTimeouts = kStopAfterTimeouts;
+    // Read all only, the fast read: the most rows one request reads. 0 or 1
+    // reads one register per request (the default). Above 1, each run of rows
+    // at consecutive addresses of one group is read with requests of up to
+    // this many registers (at most kMaxReadBlock).
+    int readBlock = 0;
 };
+
+// The block the fast read uses when turned on: what the drive answers.
+inline constexpr int kFastReadBlock = 16;
+// The most registers one function-3 reply holds.
+inline constexpr int kMaxReadBlock = 125;
+
+// The reads of read all, grouped as the fast read sends them: each entry is
+// the number of consecutive steps one request reads (1 for a row read alone).
+// Steps go together when they are of the same group at consecutive addresses;
+// no entry exceeds `readBlock` (0 or 1: every entry is 1).
+std::vector<std::size_t> readBlocks(std::span<const ReadStep> steps, int readBlock);
 
 // Runs the reads in order and logs each outcome ("%02X.%d:%d", or
 // "%02X.%d:\t" and the error, or "0x8000数据长度等于0"). Returns one entry per
@@ -105,6 +127,12 @@ struct TransferControl {
 // Stops after control.stopAfterTimeouts reads in a row without a reply and
 // logs that it did. `report` gets one entry per step, the reads not made
 // included.
+//
+// With control.readBlock above 1 each block of readBlocks is one request
+// (readRegisters). A block that fails in any way (no reply, an exception, a
+// wrong reply) is read again one row at a time, so values, report and log
+// lines are those of reads one by one; a block without a reply counts toward
+// the stop like any request. Progress counts rows.
 std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<const ReadStep> steps,
                                                 const TransferControl& control, TransferReport& report);
 std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<const ReadStep> steps,

@@ -257,3 +257,48 @@ TEST(DriveModel, ModelNamesAndFaultNames) {
     EXPECT_EQ(lineFaultFromText("slow"), LineFault::SlowReply);
     EXPECT_FALSE(lineFaultFromText("crc").has_value());
 }
+
+// A read of several registers is answered up to the drive's limit; beyond it,
+// or over an address the drive lacks, it is refused with exception 2. A read
+// of one register is the same whatever the limit.
+TEST(DriveModel, ReadsOfSeveralRegistersUpToTheLimit) {
+    struct Case {
+        const char* what;
+        uint16_t limit;
+        std::vector<uint8_t> request;
+        std::vector<uint8_t> reply;
+    };
+    const Case cases[] = {
+        {"a run of monitor registers", 16, pdu({3, 0x10, 0x00, 0, 3}), {}},
+        {"one register", 1, pdu({3, 0xF0, 0x0E, 0, 1}), pdu({3, 2, 0x13, 0x88})},
+        {"one register of a monitor", 1, pdu({3, 0x70, 0x05, 0, 1}), pdu({3, 2, 0, 77})},
+        {"at the limit", 3, pdu({3, 0x10, 0x00, 0, 3}), {}},
+        {"one above the limit", 2, pdu({3, 0x10, 0x00, 0, 3}), pdu({0x83, 2})},
+        {"above the default limit", 16, pdu({3, 0x10, 0x00, 0, 17}), pdu({0x83, 2})},
+        {"a gap among them", 16, pdu({3, 0xF0, 0x04, 0, 3}), pdu({0x83, 2})},
+        {"past the last register", 16, pdu({3, 0x10, 0x02, 0, 2}), pdu({0x83, 2})},
+        {"none", 16, pdu({3, 0x10, 0x00, 0, 0}), pdu({0x83, 3})},
+        {"more than a frame holds", 200, pdu({3, 0x10, 0x00, 0, 126}), pdu({0x83, 3})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveBehaviour behaviour;
+        behaviour.maxReadQuantity = c.limit;
+        DriveModel d(table, behaviour, t0);
+        d.setRegister(0x7005, 77);
+        const std::vector<uint8_t> reply = d.handle(c.request, t0);
+        if (!c.reply.empty()) {
+            EXPECT_EQ(reply, c.reply);
+        } else {
+            ASSERT_EQ(reply.size(), 2u + 2u * c.request[4]);
+            EXPECT_EQ(reply[0], 3);
+            EXPECT_EQ(reply[1], 2 * c.request[4]);
+        }
+    }
+    // the registers of a run come in order
+    DriveModel d(table, {}, t0);
+    d.setRegister(0x1000, 0x0102);
+    d.setRegister(0x1001, 0x0304);
+    d.setRegister(0x1002, 0x0506);
+    EXPECT_EQ(d.handle(pdu({3, 0x10, 0x00, 0, 3}), t0), pdu({3, 6, 1, 2, 3, 4, 5, 6}));
+}

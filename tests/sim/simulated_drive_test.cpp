@@ -501,3 +501,66 @@ TEST(SimulatedDriveLog, KeepsTheLastRequestsAndCountsThemAll) {
     EXPECT_TRUE(drive.waitFor([](const auto& log) { return log.size() == 1 && log[0].address == 0x3000; }, 10s));
     EXPECT_EQ(drive.requestCount(), 1u);
 }
+
+// Over the line: a read of several registers answers up to the drive's limit
+// (16 unless set), one more or one over an address the drive lacks gets
+// exception 2, and a read of one register answers as ever.
+TEST(SimulatedDriveLine, AnswersReadsOfSeveralRegistersUpToItsLimit) {
+    // The address given, the start of the first run of 16 registers from
+    // 0xF000, or the last register of the first run there of more than one.
+    enum Where { Fixed, RunStart, RunEnd };
+    struct Case {
+        const char* what;
+        uint16_t limit;  // 0: the default
+        Where where;
+        uint16_t address;
+        uint16_t quantity;
+        int exception;  // 0: answered
+    };
+    const Case cases[] = {
+        {"sixteen parameters", 0, RunStart, 0, 16, 0},
+        {"seventeen", 0, RunStart, 0, 17, 2},
+        {"four of a limit of four", 4, RunStart, 0, 4, 0},
+        {"five of a limit of four", 4, RunStart, 0, 5, 2},
+        {"one register with a limit of one", 1, Fixed, 0x3000, 1, 0},
+        {"past the end of a run", 0, RunEnd, 0, 2, 2},
+        {"the end of a run alone", 0, RunEnd, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimOptions options = quick();
+        if (c.limit != 0)
+            options.behaviour.maxReadQuantity = c.limit;
+        SimulatedDrive drive(options);
+        ASSERT_EQ(drive.error(), "");
+        uint16_t address = c.address;
+        if (c.where != Fixed) {
+            uint16_t start = 0xF000;
+            uint16_t length = 0;
+            for (uint32_t a = 0xF000; a <= 0xFFFF && !(c.where == RunStart && length == 16); ++a) {
+                if (drive.registerValue(static_cast<uint16_t>(a))) {
+                    length = length == 0 ? (start = static_cast<uint16_t>(a), 1) : length + 1;
+                } else if (c.where == RunEnd && length > 1) {
+                    break;
+                } else {
+                    length = 0;
+                }
+            }
+            ASSERT_GE(length, c.where == RunStart ? 16 : 2);
+            address = c.where == RunStart ? start : static_cast<uint16_t>(start + length - 1);
+        }
+        ModbusClient client(settingsFor(drive, 115200));
+        ASSERT_EQ(client.open(), "");
+        const ReadResult r = client.readHoldingRegisters(address, c.quantity);
+        EXPECT_EQ(drive.requests().back().value, c.quantity);
+        if (c.exception != 0) {
+            EXPECT_EQ(r.kind, LinkError::Exception);
+            EXPECT_EQ(r.exceptionCode, c.exception);
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_EQ(r.values.size(), c.quantity);
+        for (uint16_t i = 0; i < c.quantity; ++i)
+            EXPECT_EQ(r.values[i], drive.registerValue(static_cast<uint16_t>(address + i))) << i;
+    }
+}

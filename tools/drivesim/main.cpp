@@ -33,6 +33,7 @@ void usage() {
         "  --stop-bits N       stop bits until the client sets its own (default 1)\n"
         "  --no-line-timing    answer at once instead of at the line's speed\n"
         "  --reply-delay MS    the drive's own delay before each reply\n"
+        "  --max-read N        the most registers one read may ask for, 1-125 (default 16)\n"
         "  --fault RULE        a fault rule (repeatable), e.g. --fault bad-crc or\n"
         "                      --fault 'late 900 register 0x1002'; RULE as for the fault command below\n"
         "  --fault-every N     rules given by --fault without every/fraction hit every N-th request\n"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
             options.lineTiming = false;
         } else if (a == "--reply-delay") {
             options.replyDelay = std::chrono::milliseconds(numberArg(0, 60000));
+        } else if (a == "--max-read") {
+            options.behaviour.maxReadQuantity = static_cast<uint16_t>(numberArg(1, 125));
         } else if (a == "--fault" && next) {
             faultTexts.emplace_back(next);
             ++i;

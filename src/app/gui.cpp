@@ -229,7 +229,10 @@ namespace {
 std::unique_ptr<vdx::sim::SimulatedDrive> startSimulatedDrive(const vdx::LaunchOptions& options) {
     if (!options.simulate)
         return nullptr;
-    auto drive = std::make_unique<vdx::sim::SimulatedDrive>();
+    // The drive answers on a pseudo-terminal and, on a free local port, over Modbus TCP.
+    vdx::sim::SimOptions simOptions;
+    simOptions.tcpPort = 0;
+    auto drive = std::make_unique<vdx::sim::SimulatedDrive>(simOptions);
     if (!drive->error().empty()) {
         qInfo().noquote() << "Simulated drive not started:" << QString::fromStdString(drive->error());
         return nullptr;
@@ -276,7 +279,10 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         }
 
         const QString simulatedPort = simulated ? QString::fromStdString(simulated->devicePath()) : QString();
-        Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort)), mainForm,
+        const QString simulatedTcp = simulated && simulated->tcpPort() != 0
+                                         ? QStringLiteral("tcp://127.0.0.1:%1").arg(simulated->tcpPort())
+                                         : QString();
+        Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort, simulatedTcp)), mainForm,
                     [&link] { vdx::applyPortSettings(*PortSetForm, link); });
         Gui_setValue();
 

@@ -81,10 +81,13 @@ void applyLanguage(const LaunchOptions& options) {
         setLanguage(options.language.toStdString());
 }
 
-std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort) {
+std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort,
+                                   const QString& simulatedTcp) {
     std::vector<PortEntry> list;
     if (!simulatedPort.isEmpty())
         list.push_back({simulatedPort, QStringLiteral("Simulated drive")});
+    if (!simulatedTcp.isEmpty())
+        list.push_back({simulatedTcp, QStringLiteral("Simulated drive (Modbus TCP)")});
     for (const QString& path : options.ports) list.push_back({path, QStringLiteral("Command line")});
     return list;
 }

@@ -36,7 +36,10 @@ LaunchParse parseLaunchArguments(const QStringList& arguments);
 void applyLanguage(const LaunchOptions& options);
 
 // The entries put at the top of the port list, above the system's ports: the
-// simulated drive's port (when one runs), then the --port paths in order.
-std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort);
+// simulated drive's port and its Modbus TCP address "tcp://127.0.0.1:PORT"
+// (when one runs), then the --port paths in order (a --port tcp://HOST:PORT
+// reaches a drive over Modbus TCP).
+std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort,
+                                   const QString& simulatedTcp = {});
 
 }  // namespace vdx

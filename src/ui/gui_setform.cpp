@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +16,7 @@
 #include "common/logging.h"
 #include "common/captions.h"
 #include "common/language.h"
+#include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "values/keycodes.h"
@@ -61,6 +65,7 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
 
     QStringList rowItems[8];
     for (const PortListEntry& port : ports_) rowItems[0] << port.name + QLatin1Char('=') + port.description;
+    rowItems[0] << tcpEntryText();
     rowItems[1] = {"4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"};
     rowItems[2] = {"5", "6", "7", "8"};
     rowItems[3] = {"None", "Odd", "Even"};
@@ -80,6 +85,15 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
         combos_[row]->addItems(rowItems[row]);
         combos_[row]->setCurrentIndex(rowItems[row].isEmpty() ? -1 : kStartIndex[row]);
     }
+    if (ports_.empty())
+        combos_[0]->setCurrentIndex(-1);  // "Modbus TCP..." is picked, never chosen for the user
+
+    QObject::connect(combos_[0], &QComboBox::activated, this, [this](int index) {
+        if (index == combos_[0]->count() - 1)
+            chooseTcp();
+        else
+            lastPort_ = index;
+    });
 
     Btn1_ = new QPushButton(QStringLiteral("OK"), pnl_);
     Btn1_->setGeometry(60, 420, 88, 28);
@@ -97,6 +111,43 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
     // drop-down lists of its combo boxes): each key is seen once, before any
     // control, whichever control has the focus.
     qApp->installEventFilter(this);
+}
+
+void PortSetWindow::chooseTcp() {
+    QComboBox* box = combos_[0];
+    static QString last = QStringLiteral("192.168.1.10:502");
+    std::optional<QString> answer;
+    if (tcpPrompt_) {
+        answer = tcpPrompt_(last);
+    } else {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            this, tcpEntryText(),
+            captionFor("Host or address of the drive or gateway, and its port (502 unless given):",
+                       "变频器或网关的主机名或地址及端口（默认 502）："),
+            QLineEdit::Normal, last, &ok);
+        if (ok)
+            answer = text;
+    }
+    QString error;
+    const QString address = answer ? QStringLiteral("tcp://") + answer->trimmed() : QString();
+    if (!answer || !parseTcpAddress(address, &error)) {
+        if (answer)
+            QMessageBox::warning(this, tcpEntryText(), error);
+        box->setCurrentIndex(lastPort_);
+        return;
+    }
+    last = answer->trimmed();
+    // The address goes into the list above the entry, as a port of its own.
+    const int at = box->count() - 1;
+    ports_.push_back({address, QStringLiteral("Modbus TCP")});
+    box->insertItem(at, address + QStringLiteral("=Modbus TCP"));
+    box->setCurrentIndex(at);
+    lastPort_ = at;
+}
+
+QString tcpEntryText() {
+    return captionFor("Modbus TCP...", "Modbus TCP...");
 }
 
 QComboBox* PortSetWindow::combo(int row) const {
@@ -162,6 +213,8 @@ bool PortSetWindow::previewKey(const QKeyEvent& key) {
                 if (row >= 0)
                     box->setCurrentIndex(row);
                 box->hidePopup();
+                if (box == combos_[0] && row >= 0 && row == box->count() - 1)
+                    chooseTcp();
             }
         }
         Btn1_->click();

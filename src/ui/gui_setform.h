@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,9 @@ PortSetCaptions portSetCaptions(std::string_view language);
 // The item texts of the station row: "01#Inverter" .. "247#Inverter".
 QStringList stationItems();
 
+// The port list's last entry, which asks for a Modbus TCP address: "Modbus TCP...".
+QString tcpEntryText();
+
 // The selected choices, read from the value lists at the selected indexes.
 // The flow-control row is never read.
 struct PortSetChoice {
@@ -61,6 +65,13 @@ public:
     PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner);
 
     PortSetChoice choice() const;
+
+    // Asks for the host and port of a Modbus TCP drive or gateway when the
+    // port list's last entry, "Modbus TCP...", is chosen: given the last
+    // answer, returns "HOST[:PORT]" or nothing when cancelled. The default
+    // asks in an input dialog; tests set their own.
+    using TcpPrompt = std::function<std::optional<QString>(const QString& last)>;
+    void setTcpPrompt(TcpPrompt prompt) { tcpPrompt_ = std::move(prompt); }
 
     // What a click on OK (or Enter anywhere in the window) runs.
     void setOkHandler(std::function<void()> handler) { okHandler_ = std::move(handler); }
@@ -86,6 +97,11 @@ private:
     std::array<QComboBox*, 8> combos_{};
     QPushButton* Btn1_ = nullptr;
     std::function<void()> okHandler_;
+    TcpPrompt tcpPrompt_;
+    int lastPort_ = 0;  // the port row's choice before "Modbus TCP..." was picked
+    // Takes the "Modbus TCP..." pick of row 1: asks for the address and, when it
+    // is one, chooses it (added above the entry); otherwise the choice before.
+    void chooseTcp();
 };
 
 }  // namespace vdx

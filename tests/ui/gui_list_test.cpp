@@ -4,6 +4,7 @@
 // the page (dialogs, the question before a partial save and the status line
 // included). The program runs once
 // per language (VDX_TEST_LANGUAGE): the page is built once.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +78,9 @@ void acceptFileName(QFileDialog* dialog, const QString& directory, const QString
         QFAIL("the file dialog has no name box");
     }
     for (int tries = 0; tries < 200; ++tries) {
+        // A file still selected in the dialog's list (from its last use) would
+        // be meant before the name typed, as it is for a user who clicked it.
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) view->clearSelection();
         edit->setText(name);
         if (dialog->selectedFiles() == expected) {
             static_cast<QDialog*>(dialog)->accept();

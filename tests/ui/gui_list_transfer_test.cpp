@@ -180,10 +180,14 @@ protected:
         verify_ = new QCheckBox(QStringLiteral("Verify"));
         verify_->setChecked(true);
         chk_Verify = verify_;
+        fastRead_ = new QCheckBox(QStringLiteral("Fast read"));
+        chk_FastRead = fastRead_;
     }
     static void TearDownTestSuite() {
         chk_EEPROM = nullptr;
         chk_Verify = nullptr;
+        chk_FastRead = nullptr;
+        delete fastRead_;
         delete eeprom_;
         delete verify_;
         delete app_;
@@ -200,6 +204,7 @@ protected:
         clearValues();
         chk_EEPROM->setChecked(false);
         chk_Verify->setChecked(true);
+        chk_FastRead->setChecked(false);
     }
 
     static UnpaintedTransferDialogs* unpainted() {
@@ -257,6 +262,7 @@ protected:
     static inline char* argv_[] = {name_, nullptr};
     static inline QApplication* app_ = nullptr;
     static inline QCheckBox* verify_ = nullptr;
+    static inline QCheckBox* fastRead_ = nullptr;
     static inline QCheckBox* eeprom_ = nullptr;
     vdx::FakeClock clock_;
     vdx::PageState page_;
@@ -811,4 +817,27 @@ TEST_F(Transfer, WriteEditedRowsWritesOnlyWhatAFileOrAnEditChanged) {
     EXPECT_TRUE(rig_->drive.requests().empty());
     ASSERT_EQ(status_.size(), std::size_t(1));
     EXPECT_EQ(status_[0].first, QStringLiteral("No edited rows to write"));
+}
+
+TEST_F(Transfer, FastReadAsksForRunsOfParametersAndReadsTheSameValues) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    for (std::size_t i = 0; i < table().size(); ++i)
+        if (!table()[i].FirstMenu)
+            rig_->drive.set(vdx::functionCodeAddress(table()[i]), static_cast<uint16_t>(i * 7 % 50));
+    rig_->drive.clearRequests();
+    vdx::readAllParameters();
+    const std::size_t oneByOne = rig_->drive.requests().size();
+    EXPECT_EQ(oneByOne, parameterCount()) << "off unless ticked";
+    std::vector<uint16_t> slow;
+    for (const VDX_code& r : table()) slow.push_back(r.CurrentValueValid ? r.CurrentValue : 0xFFFF);
+
+    clearValues();
+    chk_FastRead->setChecked(true);
+    rig_->drive.clearRequests();
+    vdx::readAllParameters();
+    EXPECT_LT(rig_->drive.requests().size(), oneByOne / 2);
+    std::vector<uint16_t> fast;
+    for (const VDX_code& r : table()) fast.push_back(r.CurrentValueValid ? r.CurrentValue : 0xFFFF);
+    EXPECT_EQ(fast, slow);
 }

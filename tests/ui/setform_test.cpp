@@ -1,7 +1,11 @@
 // The port settings window on its own: rows, items, defaults, the choices it
 // hands to the apply sequence, and its key preview (Enter, Escape, echo lines).
+#include <optional>
+
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -124,7 +128,7 @@ private slots:
             for (int i = 0; i < form_->combo(row)->count(); ++i) list << form_->combo(row)->itemText(i);
             return list;
         };
-        QCOMPARE(items(1), QStringList({"COM3=USB-SERIAL CH340", "COM7=Prolific USB-to-Serial"}));
+        QCOMPARE(items(1), QStringList({"COM3=USB-SERIAL CH340", "COM7=Prolific USB-to-Serial", vdx::tcpEntryText()}));
         QCOMPARE(items(2), QStringList({"4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"}));
         QCOMPARE(items(3), QStringList({"5", "6", "7", "8"}));
         QCOMPARE(items(4), QStringList({"None", "Odd", "Even"}));
@@ -188,9 +192,49 @@ private slots:
         QCOMPARE(int(c.inverterAddress), station);
     }
 
+    void modbusTcpAsksForTheAddressAndChoosesIt() {
+        QComboBox* ports = form_->combo(1);
+        const int entry = ports->count() - 1;
+        QCOMPARE(ports->itemText(entry), vdx::tcpEntryText());
+        ports->setCurrentIndex(1);
+        emit ports->activated(1);
+        std::vector<std::optional<QString>> answers{std::nullopt, QStringLiteral("gateway.local:1502"),
+                                                    QStringLiteral("no port:")};
+        QStringList asked;
+        form_->setTcpPrompt([&](const QString& last) {
+            asked << last;
+            std::optional<QString> answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
+        // cancelled: the port chosen before stays
+        ports->setCurrentIndex(entry);
+        emit ports->activated(entry);
+        QCOMPARE(ports->currentIndex(), 1);
+        QCOMPARE(form_->choice().address, QStringLiteral("COM7"));
+        // an address: added above the entry and chosen
+        ports->setCurrentIndex(entry);
+        emit ports->activated(entry);
+        QCOMPARE(ports->currentIndex(), entry);
+        QCOMPARE(ports->itemText(entry), QStringLiteral("tcp://gateway.local:1502=Modbus TCP"));
+        QCOMPARE(ports->itemText(entry + 1), vdx::tcpEntryText());
+        QVERIFY(form_->choice().hasPort);
+        QCOMPARE(form_->choice().address, QStringLiteral("tcp://gateway.local:1502"));
+        // no address: a message, and the choice before
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        ports->setCurrentIndex(entry + 1);
+        emit ports->activated(entry + 1);
+        QCOMPARE(ports->currentIndex(), entry);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[2], QStringLiteral("gateway.local:1502"));  // the last address is offered again
+    }
+
     void emptyPortListSelectsNothing() {
         build({});
-        QCOMPARE(form_->combo(1)->count(), 0);
+        QCOMPARE(form_->combo(1)->count(), 1);  // "Modbus TCP..." only
         QCOMPARE(form_->combo(1)->currentIndex(), -1);
         QVERIFY(!form_->choice().hasPort);
         QCOMPARE(form_->choice().baudRate, 9600);

@@ -96,7 +96,8 @@ void GuiPollerView::commandDone(const CommandOutcome& outcome) {
 
 void GuiPollerView::linkStatus(const LinkStatus& status) {
     LinkStatus copy{status.phase, QString(status.port.constData(), status.port.size()),
-                    QString(status.error.constData(), status.error.size())};
+                    QString(status.error.constData(), status.error.size()),
+                    QString(status.advice.constData(), status.advice.size())};
     post([copy](const PageOutputs& o) {
         if (o.linkStatus)
             o.linkStatus(copy);

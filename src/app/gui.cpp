@@ -97,10 +97,27 @@ void showLinkStatus(const LinkStatus& status) {
             text = QStringLiteral("Closing the old link; opening %1 in a moment…").arg(status.port);
             break;
         case LinkPhase::Opened: text = QStringLiteral("Link open on %1").arg(status.port); break;
-        case LinkPhase::OpenFailed: text = QStringLiteral("Cannot open %1: %2").arg(status.port, status.error); break;
+        case LinkPhase::OpenFailed:
+            text = QStringLiteral("Cannot open %1: %2")
+                       .arg(status.port, status.advice.isEmpty() ? status.error : status.advice);
+            break;
     }
     if (mainForm != nullptr)
         mainForm->statusBar()->showMessage(text, status.phase == LinkPhase::Waiting ? 0 : kDoneMessageMs);
+    // What to do about a port that would not open is said in a box too; one box, not modal.
+    static QPointer<QMessageBox> box;
+    if (status.phase != LinkPhase::OpenFailed || status.advice.isEmpty() || mainForm == nullptr)
+        return;
+    if (box == nullptr) {
+        box = new QMessageBox(QMessageBox::Warning, captionFor("Cannot open the port", "无法打开端口"), QString(),
+                              QMessageBox::Ok, mainForm);
+        box->setObjectName(QStringLiteral("openAdvice"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+    }
+    box->setText(status.advice);
+    box->setInformativeText(status.error);
+    box->show();
 }
 
 MainWindow::MainWindow()

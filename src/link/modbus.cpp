@@ -299,7 +299,7 @@ void DriveLink::runRequest(const GuiRequest& request) {
     if (!error.isEmpty()) {
         qInfo().noquote() << error << port;
         std::lock_guard lock(viewMutex_);
-        view_.linkStatus(LinkStatus{LinkPhase::OpenFailed, port, error});
+        view_.linkStatus(LinkStatus{LinkPhase::OpenFailed, port, error, transport_->openAdvice()});
         return;
     }
     {

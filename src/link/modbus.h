@@ -53,6 +53,7 @@ struct LinkStatus {
     LinkPhase phase = LinkPhase::Waiting;
     QString port;
     QString error;
+    QString advice = {};  // OpenFailed: what the user can do about it (transport's openAdvice); may be empty
 };
 
 // Everything the link thread reports. Calls come from the link thread (or the

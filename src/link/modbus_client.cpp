@@ -89,22 +89,27 @@ QString ModbusClient::open() {
     std::lock_guard lock(mutex_);
     if (open_)
         return {};
+    openErrno_ = 0;
+    const auto fail = [this](int err) {
+        openErrno_ = err;
+        return errorTextLocked(err);
+    };
     if (ctx_ == nullptr)
-        return errorTextLocked(createErrno_);
+        return fail(createErrno_);
     // Everything libmodbus would otherwise take from its defaults is set here.
     if (modbus_set_slave(ctx_, settings_.InverterAddress) != 0)
-        return errorTextLocked(errno);
+        return fail(errno);
     modbus_set_debug(ctx_, FALSE);  // no frame trace, ever
     if (modbus_set_error_recovery(ctx_, MODBUS_ERROR_RECOVERY_NONE) != 0)
-        return errorTextLocked(errno);
+        return fail(errno);
     // libmodbus takes seconds and microseconds apart; the microseconds stay below one second.
     const auto sec = [](std::chrono::milliseconds ms) { return static_cast<uint32_t>(ms.count() / 1000); };
     const auto usec = [](std::chrono::milliseconds ms) { return static_cast<uint32_t>((ms.count() % 1000) * 1000); };
     if (modbus_set_response_timeout(ctx_, sec(timing_.responseTimeout), usec(timing_.responseTimeout)) != 0 ||
         modbus_set_byte_timeout(ctx_, sec(timing_.byteTimeout), usec(timing_.byteTimeout)) != 0)
-        return errorTextLocked(errno);
+        return fail(errno);
     if (modbus_connect(ctx_) != 0)
-        return errorTextLocked(errno);
+        return fail(errno);
     const int fd = modbus_get_socket(ctx_);
     int err = serial::claimExclusive(fd);
     if (err == 0) {
@@ -114,7 +119,7 @@ QString ModbusClient::open() {
     }
     if (err != 0) {
         modbus_close(ctx_);
-        return errorTextLocked(err);
+        return fail(err);
     }
     serial::clearModemLines(fd);
     serial::discardInput(fd);
@@ -123,6 +128,13 @@ QString ModbusClient::open() {
     owed_ = 0;
     lastLineActivity_ = std::chrono::steady_clock::now();
     return {};
+}
+
+QString ModbusClient::openAdvice() const {
+    std::lock_guard lock(mutex_);
+    if (openErrno_ == 0)
+        return {};
+    return QString::fromStdString(serial::openAdvice(devicePath_.toStdString(), openErrno_));
 }
 
 void ModbusClient::close() {

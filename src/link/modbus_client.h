@@ -41,6 +41,8 @@ public:
     // Restores the port's previous line settings and releases it. Transactions then fail with LinkError::Closed.
     void close() override;
     bool isOpen() const override;
+    // Why the last open failed and what to do, in words; empty after a success.
+    QString openAdvice() const override;
 
     // Function 3 at the client's station. Every failure is an error value.
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
@@ -98,6 +100,7 @@ private:
     _modbus* ctx_ = nullptr;
     int createErrno_ = 0;  // why the context could not be made
     bool open_ = false;
+    int openErrno_ = 0;  // why the last open failed; 0 after a success
     const std::chrono::microseconds confirmWindow_;
     std::chrono::steady_clock::time_point lastLineActivity_{};
     // A reply may still be on its way (a time-out, or bytes that came while

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <thread>
+
+#include "common/captions.h"
 
 namespace vdx::serial {
 
@@ -103,6 +107,48 @@ InputWait waitForInput(int fd, std::chrono::microseconds window) {
 
 bool inputArrivesWithin(int fd, std::chrono::microseconds window) {
     return waitForInput(fd, window) == InputWait::Input;
+}
+
+std::string openAdvice(const std::string& path, int err) {
+    const QString p = QString::fromStdString(path);
+    switch (err) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return captionFor(
+                       "There is no device %1: is the adapter plugged in? The port list shows the ports there are now.",
+                       "没有设备 %1：适配器是否已插好？端口列表显示当前存在的端口。")
+                .arg(p)
+                .toStdString();
+        case EACCES:
+        case EPERM: {
+            struct stat st {};
+            std::string group;
+            if (::stat(path.c_str(), &st) == 0)
+                if (const struct group* g = ::getgrgid(st.st_gid))
+                    group = g->gr_name;
+            if (group.empty())
+                return captionFor("Permission denied on %1: your user may not use it.", "无权使用 %1。")
+                    .arg(p)
+                    .toStdString();
+            return captionFor(
+                       "Permission denied on %1: it belongs to the group \"%2\". Add your user to it "
+                       "(sudo usermod -aG %2 $USER) and log in again.",
+                       "无权使用 %1：该设备属于用户组“%2”。请将您的用户加入该组（sudo usermod -aG %2 "
+                       "$USER）后重新登录。")
+                .arg(p, QString::fromStdString(group))
+                .toStdString();
+        }
+        case EBUSY:
+            return captionFor(
+                       "%1 is busy: another program holds it. Close that program (fuser %1 names it) and press OK "
+                       "again.",
+                       "%1 正被另一个程序占用。请关闭该程序（fuser %1 可查出）后再按 OK。")
+                .arg(p)
+                .toStdString();
+        case ENOTTY: return captionFor("%1 is not a serial device.", "%1 不是串口设备。").arg(p).toStdString();
+        default: return {};
+    }
 }
 
 void discardInput(int fd) {

@@ -3,6 +3,7 @@
 // Each returns 0 or an errno value.
 
 #include <chrono>
+#include <string>
 
 namespace vdx::serial {
 
@@ -45,6 +46,12 @@ bool inputArrivesWithin(int fd, std::chrono::microseconds window);
 // What waiting up to `window` for a byte found (nothing is read).
 enum class InputWait { Input, Quiet, HangUp };
 InputWait waitForInput(int fd, std::chrono::microseconds window);
+
+// Why opening the serial device `path` failed with `err`, and what to do
+// about it, in the language in use: no such device, permission denied (the
+// group that owns the device named), busy (another program holds it), not a
+// serial device. Empty for other errors.
+std::string openAdvice(const std::string& path, int err);
 
 // Drops received bytes that nobody asked for.
 void discardInput(int fd);

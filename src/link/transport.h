@@ -19,6 +19,9 @@ public:
     // Releases the port; transactions then fail with LinkError::Closed.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // After an open that failed: what the user can do about it, in words
+    // (empty when there is nothing to add to the error text).
+    virtual QString openAdvice() const { return {}; }
     // Function 3 at the transport's station.
     virtual ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) = 0;
     // Function 6 at the transport's station; the echo must equal the request.

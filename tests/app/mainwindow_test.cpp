@@ -340,6 +340,14 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(
             mainForm->statusBar()->currentMessage().startsWith("Cannot open /nonexistent/vdx-test-port: "),
             qPrintable(mainForm->statusBar()->currentMessage()), 20000);
+        // what to do about it, in the status bar and in a box that does not block the window
+        auto* advice = mainForm->findChild<QMessageBox*>(QStringLiteral("openAdvice"));
+        QVERIFY(advice != nullptr && advice->isVisible() && !advice->isModal());
+        QVERIFY2(advice->text().startsWith(chinese_ ? QString::fromUtf8("没有设备 /nonexistent/vdx-test-port")
+                                                    : QString("There is no device /nonexistent/vdx-test-port")),
+                 qPrintable(advice->text()));
+        QVERIFY(mainForm->statusBar()->currentMessage().endsWith(advice->text()));
+        advice->close();
         QCOMPARE(lines.value(0), QString("{/nonexistent/vdx-test-port 9600 8 N 1 1}"));
         QCOMPARE(titleText(), QString("NV45 SERIES RS485 SOFTWARE"));
         QVERIFY(titleFormatted());

@@ -369,6 +369,7 @@ TEST(ClientOverPty, PortIsHeldExclusively) {
     ModbusClient second(settingsFor(drive));
     ASSERT_EQ(first.open(), "");
     EXPECT_EQ(second.open(), "Device or resource busy");
+    EXPECT_TRUE(second.openAdvice().contains("is busy: another program holds it")) << second.openAdvice().toStdString();
     EXPECT_EQ(second.readHoldingRegisters(0x3000, 1).kind, LinkError::Closed);
     EXPECT_TRUE(first.readHoldingRegisters(0x3000, 1).ok());
     first.close();

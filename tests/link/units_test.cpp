@@ -2,9 +2,16 @@
 // text, line timing, published page state.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "link/modbus_client.h"
 #include "link/poller.h"
 #include "link/ports.h"
+#include "link/serial_linux.h"
 #include "link/settings.h"
 
 using namespace vdx;
@@ -152,5 +159,53 @@ TEST(Client, MissingPortGivesTheSystemsError) {
     ModbusClient c(s);
     EXPECT_EQ(c.devicePath(), "/dev/vdx-no-such-port");
     EXPECT_EQ(c.open(), "No such file or directory");
+    EXPECT_TRUE(c.openAdvice().startsWith("There is no device /dev/vdx-no-such-port: is the adapter plugged in?"))
+        << c.openAdvice().toStdString();
     EXPECT_EQ(c.readHoldingRegisters(0x3000, 1).kind, LinkError::Closed);
+}
+
+TEST(Client, AFileThatIsNoSerialDeviceIsSaidToBeOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("not-a-port");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Modbusinis s{path, 9600, 8, "N", 1, 1};
+    ModbusClient c(s);
+    EXPECT_FALSE(c.open().isEmpty());
+    EXPECT_EQ(c.openAdvice(), path + " is not a serial device.");
+}
+
+TEST(Client, OpenAdviceForEachReasonAPortWillNotOpen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("port").toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const struct group* g = ::getgrgid(st.st_gid);
+    ASSERT_NE(g, nullptr);
+    const std::string group = g->gr_name;
+    const struct {
+        int err;
+        std::string starts;
+    } cases[] = {
+        {ENOENT, "There is no device " + path + ": is the adapter plugged in?"},
+        {ENXIO, "There is no device " + path},
+        {EACCES, "Permission denied on " + path + ": it belongs to the group \"" + group +
+                     "\". Add your user to it "
+                     "(sudo usermod -aG " +
+                     group + " $USER)"},
+        {EBUSY, path + " is busy: another program holds it."},
+        {ENOTTY, path + " is not a serial device."},
+        {EIO, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string advice = serial::openAdvice(path, c.err);
+        EXPECT_EQ(advice.substr(0, c.starts.size()), c.starts) << c.err;
+        EXPECT_EQ(advice.empty(), c.starts.empty()) << c.err;
+    }
 }

@@ -43,7 +43,7 @@ inline vdx::CommandOutcome deepCopy(const vdx::CommandOutcome& o) {
 }
 
 inline vdx::LinkStatus deepCopy(const vdx::LinkStatus& s) {
-    return vdx::LinkStatus{s.phase, deepCopy(s.port), deepCopy(s.error)};
+    return vdx::LinkStatus{s.phase, deepCopy(s.port), deepCopy(s.error), deepCopy(s.advice)};
 }
 
 // Real time, but short: for tests whose Qt event loop runs while the link

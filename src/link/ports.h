@@ -33,6 +33,21 @@ QString devicePath(const QString& address, PortPlatform platform = kThisPlatform
 // elsewhere every serial port the system reports; order kept.
 std::vector<PortEntry> filterPorts(std::vector<PortEntry> ports, PortPlatform platform = kThisPlatform);
 
+// What the system tells of one serial device, for telling two adapters apart.
+struct PortDetails {
+    QString systemLocation;  // "/dev/ttyUSB0"
+    QString description;     // "USB-Serial Controller"
+    QString manufacturer;    // "Prolific Technology Inc."
+    QString serialNumber;    // "A10KQ3X9"
+};
+
+// A stable name for each device that has one: every link in `byIdDir` (on
+// Linux /dev/serial/by-id) that leads to a device of `ports` gives an entry
+// named by the link's path, described with the device's description, maker
+// and serial number ("USB-Serial Controller, Prolific Technology Inc., S/N
+// A10KQ3X9"). In the order of the links' names; none when the folder is missing.
+std::vector<PortEntry> stablePortNames(const std::vector<PortDetails>& ports, const QString& byIdDir);
+
 // The serial ports of this machine (possibly none, which is not an error).
 // `extraFirst` entries (a simulated drive, ports named on the command line) are
 // put at the top, in their order.

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -53,6 +54,33 @@ TEST(PortList, ExtraEntriesComeFirstAndAnEmptyMachineIsNoError) {
     EXPECT_EQ(list[0], extra[0]);
     EXPECT_EQ(list[1], extra[1]);
     EXPECT_NO_FATAL_FAILURE(comlist2());
+}
+
+TEST(PortList, StableNamesTellAdaptersApartByMakerAndSerialNumber) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath("ttyUSB0"), b = dir.filePath("ttyUSB1"), other = dir.filePath("ttyS9");
+    for (const QString& path : {a, b, other}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("by-id"));
+    const QString byId = dir.filePath("by-id");
+    ASSERT_TRUE(QFile::link(b, byId + "/usb-FTDI_FT232R_B2-if00-port0"));
+    ASSERT_TRUE(QFile::link(a, byId + "/usb-Prolific_A10KQ3X9-if00-port0"));
+    ASSERT_TRUE(QFile::link(other, byId + "/usb-Other-if00"));  // a device the system did not list
+    QFile plain(byId + "/not-a-link");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    const std::vector<PortDetails> ports{
+        {a, "USB-Serial Controller", "Prolific Technology Inc.", "A10KQ3X9"},
+        {b, "FT232R USB UART", "", ""},
+    };
+    EXPECT_EQ(stablePortNames(ports, byId), (std::vector<PortEntry>{
+                                                {byId + "/usb-FTDI_FT232R_B2-if00-port0", "FT232R USB UART"},
+                                                {byId + "/usb-Prolific_A10KQ3X9-if00-port0",
+                                                 "USB-Serial Controller, Prolific Technology Inc., S/N A10KQ3X9"},
+                                            }));
+    EXPECT_TRUE(stablePortNames(ports, dir.filePath("missing")).empty());
 }
 
 TEST(Settings, PrintedAsOneBracedLine) {

@@ -81,11 +81,19 @@ TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
     EXPECT_EQ(drive.closes(), 0);
     const auto firstOpen = drive.requests().front().at;
 
-    // Two OKs in a row: the second replaces the first link before its poller
-    // took a step, so only the last poller's start writes follow.
+    // Two OKs in a row: each replaces the link before it after the replace
+    // wait. Whether the middle link's poller takes a step before the last OK
+    // arrives depends on the threads; the last poller's start writes come at
+    // least two replace waits after the first open either way.
     run(*link, "/dev/ttyFAKE1");
     run(*link, "/dev/ttyFAKE2");
-    ASSERT_TRUE(writesTo(0x0006, 2));
+    const auto startsAfterBothWaits = [&](const std::vector<FakeDrive::Request>& log) {
+        for (const auto& r : log)
+            if (r.function == 6 && r.address == 0x0004 && r.at - firstOpen >= 2 * timing.replaceWait)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(drive.waitFor(startsAfterBothWaits));
     ASSERT_TRUE(link->waitUntilIdle());
     EXPECT_EQ(drive.opens(), 3);
     EXPECT_EQ(drive.closes(), 2);
@@ -94,14 +102,19 @@ TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
         std::lock_guard lock(m);
         EXPECT_EQ(opened, (std::vector<QString>{"/dev/ttyFAKE0", "/dev/ttyFAKE1", "/dev/ttyFAKE2"}));
     }
-    // Two replacements, each after the replace wait.
-    const auto log = drive.requests();
+    // Two replacements, each after the replace wait: no poller started between one wait and the next.
     std::vector<Clock::time_point> starts;
-    for (const auto& r : log)
+    for (const auto& r : drive.requests())
         if (r.function == 6 && r.address == 0x0004)
             starts.push_back(r.at);
-    ASSERT_EQ(starts.size(), 2u);
-    EXPECT_GE(starts[1] - firstOpen, 2 * timing.replaceWait);
+    ASSERT_GE(starts.size(), 2u);  // the first poller's and the last one's, and maybe the middle one's
+    ASSERT_LE(starts.size(), 3u);
+    for (const auto& at : starts) {
+        // the first poller starts right after the first open; any other only after a replace wait
+        const auto since = at - firstOpen;
+        EXPECT_TRUE(since < timing.replaceWait / 3 || since >= timing.replaceWait)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(since).count() << " ms";
+    }
     const auto waiting = view.only(RecordingView::Event::Status);
     ASSERT_EQ(waiting.size(), 5u);  // opened; waiting, opened; waiting, opened
     EXPECT_EQ(waiting[0].status.phase, LinkPhase::Opened);

@@ -42,6 +42,16 @@ Modbusinis settingsFor(const vdx::sim::SimulatedDrive& drive, int baud) {
     return settings;
 }
 
+// A simulated drive on a pseudo-terminal and a client on it at the drive's rate.
+struct SimLink {
+    explicit SimLink(const vdx::sim::SimOptions& options)
+        : drive(options), settings(settingsFor(drive, options.baudRate)), client(settings) {}
+    bool open() { return drive.error().empty() && client.open().isEmpty(); }
+    vdx::sim::SimulatedDrive drive;
+    const Modbusinis settings;
+    vdx::ModbusClient client;
+};
+
 std::vector<uint16_t> parameterAddresses() {
     std::vector<uint16_t> addresses;
     for (const VDX_code& row : VDX_data_LX350.VDX_code)
@@ -198,13 +208,13 @@ void BM_WriteAllVerified(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
     vdx::sim::SimOptions options;
     options.baudRate = baud;
-    vdx::sim::SimulatedDrive drive(options);
-    const Modbusinis settings = settingsFor(drive, baud);
-    vdx::ModbusClient client(settings);
-    if (!drive.error().empty() || !client.open().isEmpty()) {
+    SimLink link(options);
+    if (!link.open()) {
         state.SkipWithError("no simulated drive");
         return;
     }
+    const Modbusinis& settings = link.settings;
+    vdx::ModbusClient& client = link.client;
     ClientBus bus(client);
     // The drive's own values, written back: every write is one the drive takes.
     std::vector<VDX_code> table(VDX_data_LX350.VDX_code.begin(), VDX_data_LX350.VDX_code.end());
@@ -263,13 +273,14 @@ void BM_FastReadAll(benchmark::State& state) {
     vdx::sim::SimOptions options;
     options.table = largest;
     options.baudRate = baud;
-    vdx::sim::SimulatedDrive drive(options);
-    const Modbusinis settings = settingsFor(drive, baud);
-    vdx::ModbusClient client(settings);
-    if (!drive.error().empty() || !client.open().isEmpty()) {
+    SimLink link(options);
+    if (!link.open()) {
         state.SkipWithError("no simulated drive");
         return;
     }
+    vdx::sim::SimulatedDrive& drive = link.drive;
+    const Modbusinis& settings = link.settings;
+    vdx::ModbusClient& client = link.client;
     ClientBus bus(client);
     const auto plan = vdx::planReadAll(largest->VDX_code);
     vdx::TransferControl control;

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -294,6 +295,9 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
             qInfo().noquote() << journal.message();
             mainForm->statusBar()->showMessage(journal.message(), vdx::kFailureMessageMs);
         }
+
+        // Each model's factory defaults, once the user has given them, are kept beside the journal.
+        vdx::setFactoryDefaultsFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
         const QString simulatedPort = simulated ? QString::fromStdString(simulated->devicePath()) : QString();
         const QString simulatedTcp = simulated && simulated->tcpPort() != 0

@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -35,6 +38,7 @@
 #include "values/param_transfer.h"
 #include "values/review.h"
 #include "values/csv.h"
+#include "values/factory_defaults.h"
 #include "values/param_csv.h"
 #include "values/journal.h"
 #include "values/transfer_report.h"
@@ -55,6 +59,8 @@ vdx::ImageButton* btn_Save = nullptr;
 QLineEdit* edit_FilePath = nullptr;
 QPushButton* btn_OpenFile = nullptr;
 QPushButton* btn_Compare = nullptr;
+QPushButton* btn_CompareDefaults = nullptr;
+QPushButton* btn_Defaults = nullptr;
 QPushButton* btn_WriteEdits = nullptr;
 QPushButton* btn_ExportCsv = nullptr;
 QFileDialog* SaveDialog1 = nullptr;
@@ -83,6 +89,11 @@ vdx::PageStatusOutput statusOutput;
 // What the page knows of each row beside its value: drive, file, edit, last write.
 vdx::ReviewState review;
 vdx::Journal* journal = nullptr;  // the journal of changes, when the program keeps one
+
+// The factory defaults of the active model: the folder their files are kept
+// in (none: not kept), and the values the rows take after every reset.
+QString defaultsFolder;
+vdx::ParameterPairs modelDefaults;
 
 // Tints of the code column for the review marks, light enough for black text.
 const QColor kWriteFailedTint(0xF8, 0xD0, 0xD0);
@@ -256,15 +267,26 @@ void Gui_list(QWidget* form, QWidget* page) {
     // The safer path beside Open: what differs from a file, then only the rows ticked are written.
     btn_Compare = new QPushButton(vdx::captionFor("Compare with file...", "与文件比较..."), pnlListSide);
     btn_Compare->setObjectName(QStringLiteral("btn_Compare"));
-    btn_Compare->setGeometry(15, 420, 190, 30);
+    btn_Compare->setGeometry(15, 412, 190, 30);
     QObject::connect(btn_Compare, &QPushButton::clicked, btn_Compare, [] { vdx::compareWithFile(); });
+    btn_CompareDefaults = new QPushButton(vdx::compareDefaultsTitle(), pnlListSide);
+    btn_CompareDefaults->setObjectName(QStringLiteral("btn_CompareDefaults"));
+    btn_CompareDefaults->setGeometry(15, 446, 190, 30);
+    QObject::connect(btn_CompareDefaults, &QPushButton::clicked, btn_CompareDefaults,
+                     [] { vdx::compareWithDefaults(); });
+    btn_Defaults = new QPushButton(vdx::captionFor("Defaults...", "出厂值..."), pnlListSide);
+    btn_Defaults->setObjectName(QStringLiteral("btn_Defaults"));
+    btn_Defaults->setGeometry(210, 446, 80, 30);
+    btn_Defaults->setToolTip(
+        vdx::captionFor("Where the factory defaults of this model come from", "本机型出厂值的来源"));
+    QObject::connect(btn_Defaults, &QPushButton::clicked, btn_Defaults, [] { vdx::chooseFactoryDefaults(); });
     btn_WriteEdits = new QPushButton(vdx::captionFor("Write edited rows", "写入已修改的行"), pnlListSide);
     btn_WriteEdits->setObjectName(QStringLiteral("btn_WriteEdits"));
-    btn_WriteEdits->setGeometry(15, 460, 190, 30);
+    btn_WriteEdits->setGeometry(15, 480, 190, 30);
     QObject::connect(btn_WriteEdits, &QPushButton::clicked, btn_WriteEdits, [] { vdx::writeEditedRows(); });
     btn_ExportCsv = new QPushButton(vdx::captionFor("Export CSV...", "导出 CSV..."), pnlListSide);
     btn_ExportCsv->setObjectName(QStringLiteral("btn_ExportCsv"));
-    btn_ExportCsv->setGeometry(15, 500, 190, 30);
+    btn_ExportCsv->setGeometry(15, 514, 190, 30);
     QObject::connect(btn_ExportCsv, &QPushButton::clicked, btn_ExportCsv, [] {
         const QString path = QFileDialog::getSaveFileName(
             dialogParent(), vdx::captionFor("Export the parameters as CSV", "导出参数为 CSV"), QString(),
@@ -341,6 +363,8 @@ void Gui_list(QWidget* form, QWidget* page) {
     clearOnDestroy(edit_FilePath);
     clearOnDestroy(btn_OpenFile);
     clearOnDestroy(btn_Compare);
+    clearOnDestroy(btn_CompareDefaults);
+    clearOnDestroy(btn_Defaults);
     clearOnDestroy(btn_WriteEdits);
     clearOnDestroy(btn_ExportCsv);
     clearOnDestroy(pnlListView);
@@ -357,6 +381,7 @@ void Gui_list_update() {
     const qint64 ns = timer.nsecsElapsed();
     vdx::printLine(QString::fromStdString(vdx::rebuildTimeLine(ns, tempData.size())));
     review.reset(tempData.size());
+    vdx::loadFactoryDefaults();
     vdx::applyListFilter();
     // The owner-data list would take every row here and drop to the visible
     // rows at its first data request; the count goes there directly.
@@ -506,6 +531,7 @@ void applyListFilter() {
 void resetParameters() {
     resetValues(tempData, VDX_data_main.VDX_code);
     review.reset(tempData.size());
+    applyFactoryDefaults(review, VDX_data_main.VDX_code, modelDefaults);
     applyListFilter();
 }
 
@@ -615,6 +641,27 @@ void writeAllParameters() {
     tellTransfer(report);
 }
 
+namespace {
+// Shows the compare dialog of `rows` and writes the rows the user ticks.
+void reviewAndWrite(const QString& title, const QString& otherHeading, const std::vector<CompareRow>& rows) {
+    const std::span<const VDX_code> table = VDX_data_main.VDX_code;
+    CompareDialog dialog(title, rows, dialogParent(), [table](std::span<const CompareRow> shown) {
+        const std::vector<RowValue> values = tickedValues(shown);
+        return eepromWriteCount(planWriteSelected(table, values, true).steps);
+    });
+    dialog.setOtherHeading(otherHeading);
+    const int outcome = dialog.exec();
+    if (outcome != CompareDialog::WriteRam && outcome != CompareDialog::WriteEeprom)
+        return;
+    writeSelected(tickedValues(dialog.tickedRows()), outcome == CompareDialog::WriteEeprom);
+}
+
+std::size_t writableCount(const std::vector<CompareRow>& rows) {
+    return static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [](const CompareRow& r) { return r.writable; }));
+}
+}  // namespace
+
 void compareWithFile() {
     if (transferRunning())
         return;
@@ -636,20 +683,10 @@ void compareWithFile(const QString& path) {
     review.takeFile(table, parseParameterText(read.text, read.complete));
     applyListFilter();
     const std::vector<CompareRow> rows = compareValues(table, review, fileValues(read.text, read.complete));
-    const auto writable = static_cast<std::size_t>(
-        std::count_if(rows.begin(), rows.end(), [](const CompareRow& r) { return r.writable; }));
-    recordRun(JournalEvent::Compare,
-              QStringLiteral("%1: %2 rows differ, %3 may be written").arg(path).arg(rows.size()).arg(writable));
-    CompareDialog dialog(compareFileTitle(QFileInfo(path).fileName()), rows, dialogParent(),
-                         [table](std::span<const CompareRow> shown) {
-                             const std::vector<RowValue> values = tickedValues(shown);
-                             return eepromWriteCount(planWriteSelected(table, values, true).steps);
-                         });
-    const int outcome = dialog.exec();
-    if (outcome != CompareDialog::WriteRam && outcome != CompareDialog::WriteEeprom)
-        return;
-    const bool eeprom = outcome == CompareDialog::WriteEeprom;
-    writeSelected(tickedValues(dialog.tickedRows()), eeprom);
+    recordRun(
+        JournalEvent::Compare,
+        QStringLiteral("%1: %2 rows differ, %3 may be written").arg(path).arg(rows.size()).arg(writableCount(rows)));
+    reviewAndWrite(compareFileTitle(QFileInfo(path).fileName()), captionFor("File", "文件"), rows);
 }
 
 void writeSelected(const std::vector<RowValue>& values, bool eeprom) {
@@ -678,6 +715,176 @@ void writeEditedRows() {
         return;
     }
     writeSelected(edits, chk_EEPROM != nullptr && chk_EEPROM->isChecked());
+}
+
+namespace {
+QString activeModelName() {
+    return QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
+                               static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()));
+}
+
+// Where the active model's defaults are kept; empty when they are not kept.
+QString activeDefaultsPath() {
+    return defaultsFolder.isEmpty() ? QString() : factoryDefaultsPath(defaultsFolder, VDX_data_main.VDX_model_name);
+}
+
+// Takes `defaults` as the active model's: kept in its file (when a folder is
+// set), given to the rows; the status line tells how it went.
+bool takeFactoryDefaults(FactoryDefaults defaults) {
+    if (!defaults.ok()) {
+        tellStatus(captionFor("Factory defaults not changed: %1", "出厂值未更改：%1").arg(defaults.error), true);
+        return false;
+    }
+    const std::span<const VDX_code> table = VDX_data_main.VDX_code;
+    if (const QString path = activeDefaultsPath(); !path.isEmpty()) {
+        const QString error =
+            storeFactoryDefaults(path, table, defaults.pairs, VDX_data_main.VDX_model_name, defaults.source);
+        if (!error.isEmpty()) {
+            tellStatus(captionFor("Factory defaults not changed: %1", "出厂值未更改：%1").arg(error), true);
+            return false;
+        }
+    }
+    modelDefaults = std::move(defaults.pairs);
+    const std::size_t given = applyFactoryDefaults(review, table, modelDefaults);
+    applyListFilter();
+    QString text = captionFor("Factory defaults of %1: %2 values from %3", "%1 的出厂值：来自 %3 的 %2 个值")
+                       .arg(activeModelName())
+                       .arg(given)
+                       .arg(defaults.source);
+    if (defaults.ignored > 0)
+        text += captionFor(", %1 values of no parameter of this model ignored", "，忽略 %1 个非本机型参数的值")
+                    .arg(defaults.ignored);
+    tellStatus(text, false);
+    return true;
+}
+
+std::size_t rowsWithDriveValue() {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < VDX_data_main.VDX_code.size(); ++i)
+        n += !VDX_data_main.VDX_code[i].FirstMenu && review[i].drive ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+void setFactoryDefaultsFolder(const QString& folder) {
+    defaultsFolder = folder;
+    loadFactoryDefaults();
+    applyListFilter();
+}
+
+void loadFactoryDefaults() {
+    modelDefaults.clear();
+    const QString path = activeDefaultsPath();
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        FactoryDefaults defaults = readFactoryDefaults(path, VDX_data_main.VDX_code);
+        if (defaults.ok())
+            modelDefaults = std::move(defaults.pairs);
+        else
+            tellStatus(captionFor("Factory defaults of %1 not used: %2", "未使用 %1 的出厂值：%2")
+                           .arg(activeModelName(), defaults.error),
+                       true);
+    }
+    applyFactoryDefaults(review, VDX_data_main.VDX_code, modelDefaults);
+}
+
+bool hasFactoryDefaults() {
+    return !modelDefaults.empty();
+}
+
+bool setFactoryDefaultsFromFile(const QString& path) {
+    FactoryDefaults defaults = readFactoryDefaults(path, VDX_data_main.VDX_code);
+    defaults.source = QFileInfo(path).fileName();
+    return takeFactoryDefaults(std::move(defaults));
+}
+
+bool setFactoryDefaultsFromDrive() {
+    FactoryDefaults defaults = defaultsFromDriveValues(VDX_data_main.VDX_code, review);
+    defaults.source = captionFor("the drive, read %1", "变频器（读取于 %1）")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    return takeFactoryDefaults(std::move(defaults));
+}
+
+void forgetFactoryDefaults() {
+    if (const QString path = activeDefaultsPath(); !path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path)) {
+        tellStatus(captionFor("Cannot remove %1", "无法删除 %1").arg(QDir::toNativeSeparators(path)), true);
+        return;
+    }
+    modelDefaults.clear();
+    applyFactoryDefaults(review, VDX_data_main.VDX_code, modelDefaults);
+    applyListFilter();
+    tellStatus(captionFor("No factory defaults for %1", "%1 没有出厂值").arg(activeModelName()), false);
+}
+
+void chooseFactoryDefaults() {
+    if (transferRunning() || VDX_data_main.VDX_code.empty())
+        return;
+    const QString model = activeModelName();
+    QString text;
+    if (hasFactoryDefaults()) {
+        const FactoryDefaults kept = readFactoryDefaults(activeDefaultsPath(), VDX_data_main.VDX_code);
+        text = captionFor("The factory defaults of %1 are %2 values from %3.", "%1 的出厂值：来自 %3 的 %2 个值。")
+                   .arg(model)
+                   .arg(modelDefaults.size())
+                   .arg(kept.source.isEmpty() ? QStringLiteral("?") : kept.source);
+    } else {
+        text = captionFor("No factory defaults are known for %1.", "尚无 %1 的出厂值。").arg(model);
+    }
+    text += QStringLiteral("\n\n");
+    text += captionFor(
+        "Factory defaults are taken from a parameter file saved from a drive of this model right after "
+        "a factory reset, or from the values just read from such a drive.",
+        "出厂值取自本机型变频器恢复出厂设置后立即保存的参数文件，或取自刚从该变频器读取的值。");
+    QMessageBox box(QMessageBox::Question, captionFor("Factory defaults", "出厂值"), text, QMessageBox::NoButton,
+                    dialogParent());
+    box.setObjectName(QStringLiteral("factoryDefaultsBox"));
+    QPushButton* fromFile = box.addButton(captionFor("Choose file...", "选择文件..."), QMessageBox::ActionRole);
+    QPushButton* fromDrive =
+        box.addButton(captionFor("Use the values read", "使用已读取的值"), QMessageBox::ActionRole);
+    fromDrive->setEnabled(rowsWithDriveValue() > 0);
+    QPushButton* forget = nullptr;
+    if (hasFactoryDefaults())
+        forget = box.addButton(captionFor("Forget them", "清除"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    QAbstractButton* const clicked = box.clickedButton();
+    if (clicked == fromFile) {
+        const QString path =
+            QFileDialog::getOpenFileName(dialogParent(), captionFor("Factory defaults of %1", "%1 的出厂值").arg(model),
+                                         QString(), QStringLiteral("*.txt;;*"));
+        if (!path.isEmpty())
+            setFactoryDefaultsFromFile(path);
+    } else if (clicked == fromDrive) {
+        const auto answer = QMessageBox::question(
+            dialogParent(), captionFor("Factory defaults", "出厂值"),
+            captionFor("Take the %1 values read from the drive as the factory defaults of %2? Only do this right after "
+                       "a factory reset of the drive.",
+                       "将从变频器读取的 %1 个值作为 %2 的出厂值？仅在变频器恢复出厂设置后立即这样做。")
+                .arg(rowsWithDriveValue())
+                .arg(model),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            setFactoryDefaultsFromDrive();
+    } else if (forget != nullptr && clicked == forget) {
+        forgetFactoryDefaults();
+    }
+}
+
+void compareWithDefaults() {
+    if (transferRunning() || VDX_data_main.VDX_code.empty())
+        return;
+    if (!hasFactoryDefaults()) {
+        chooseFactoryDefaults();
+        if (!hasFactoryDefaults())
+            return;
+    }
+    const std::span<const VDX_code> table = VDX_data_main.VDX_code;
+    const std::vector<CompareRow> rows = compareValues(table, review, defaultValues(table, review));
+    recordRun(JournalEvent::Compare, QStringLiteral("factory defaults: %1 rows differ, %2 may be written")
+                                         .arg(rows.size())
+                                         .arg(writableCount(rows)));
+    reviewAndWrite(compareDefaultsTitle(), captionFor("Default", "出厂值"), rows);
 }
 
 void exportParametersCsv(const QString& path) {

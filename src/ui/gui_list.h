@@ -35,22 +35,24 @@ void Gui_list(QWidget* form, QWidget* page);
 void Gui_list_update();
 
 // The page's widgets, made by Gui_list.
-extern QWidget* pnlListSide;            // side panel
-extern vdx::ImageView* img_ListSide;    // side panel picture
-extern vdx::ImageView* img_Connect;     // Connect lamp, shown and hidden by the status poller
-extern QCheckBox* chk_EEPROM;           // write all to the function-code (permanent) addresses
-extern vdx::ImageButton* btn_Reset2;    // reset
-extern vdx::ImageButton* btn_Upload;    // write all
-extern vdx::ImageButton* btn_Download;  // read all
-extern vdx::ImageButton* btn_Save;      // save
-extern QLineEdit* edit_FilePath;        // shows the opened file's name as its hint
-extern QPushButton* btn_OpenFile;       // open
-extern QPushButton* btn_Compare;        // compare with a file, then write the rows ticked
-extern QPushButton* btn_WriteEdits;     // write the rows edited and not yet written
-extern QPushButton* btn_ExportCsv;      // the parameter set as CSV
-extern QFileDialog* SaveDialog1;        // made at its first use (saveDialog), owned by the main form
-extern QFileDialog* OpenDialog1;        // made at its first use (openDialog), owned by the main form
-extern QWidget* pnlListView;            // list panel
+extern QWidget* pnlListSide;              // side panel
+extern vdx::ImageView* img_ListSide;      // side panel picture
+extern vdx::ImageView* img_Connect;       // Connect lamp, shown and hidden by the status poller
+extern QCheckBox* chk_EEPROM;             // write all to the function-code (permanent) addresses
+extern vdx::ImageButton* btn_Reset2;      // reset
+extern vdx::ImageButton* btn_Upload;      // write all
+extern vdx::ImageButton* btn_Download;    // read all
+extern vdx::ImageButton* btn_Save;        // save
+extern QLineEdit* edit_FilePath;          // shows the opened file's name as its hint
+extern QPushButton* btn_OpenFile;         // open
+extern QPushButton* btn_Compare;          // compare with a file, then write the rows ticked
+extern QPushButton* btn_CompareDefaults;  // compare with the model's factory defaults, then write the rows ticked
+extern QPushButton* btn_Defaults;         // where the model's factory defaults come from
+extern QPushButton* btn_WriteEdits;       // write the rows edited and not yet written
+extern QPushButton* btn_ExportCsv;        // the parameter set as CSV
+extern QFileDialog* SaveDialog1;          // made at its first use (saveDialog), owned by the main form
+extern QFileDialog* OpenDialog1;          // made at its first use (openDialog), owned by the main form
+extern QWidget* pnlListView;              // list panel
 extern vdx::ListView1* lv1;
 extern QCheckBox* chk_FastRead;  // read all reads runs of parameters with one request (off unless ticked)
 extern QCheckBox* chk_Verify;    // every write is read back (ticked unless the user turns it off)
@@ -106,6 +108,28 @@ struct RowValue;
 // Writes `values` to RAM or EEPROM, each read back when Verify is ticked; the
 // rows, the review and the journal take the outcomes, and a summary tells them.
 void writeSelected(const std::vector<RowValue>& values, bool eeprom);
+
+// --- factory defaults (values/factory_defaults.h) ---
+// The folder the models' defaults are kept in (the program's data folder);
+// the active model's are loaded from it at once and whenever the table
+// changes. Empty: defaults are not kept between runs.
+void setFactoryDefaultsFolder(const QString& folder);
+// Gives the rows the active model's kept defaults (none when none are kept,
+// or the file is bad: the status line says why).
+void loadFactoryDefaults();
+bool hasFactoryDefaults();
+// Takes a parameter file's values, or the values read from the drive, as the
+// active model's defaults: kept, given to the rows, told in the status line.
+// False (and the defaults as they were) when there is nothing to take or the
+// copy cannot be kept.
+bool setFactoryDefaultsFromFile(const QString& path);
+bool setFactoryDefaultsFromDrive();
+void forgetFactoryDefaults();
+// Asks where the defaults come from: a file, the values read, or none.
+void chooseFactoryDefaults();
+// Lists what differs from the defaults in the compare dialog (asking for
+// defaults first when none are known); the rows ticked are written.
+void compareWithDefaults();
 
 // Writes the rows edited and not yet written (writeSelected), to EEPROM when its box is ticked.
 void writeEditedRows();

@@ -29,9 +29,12 @@ QString csvLine(const QStringList& fields) {
 }
 
 QString writeCsvFile(const QString& path, const QString& text) {
+    return writeFileWhole(path, text.toUtf8());
+}
+
+QString writeFileWhole(const QString& path, const QByteArray& bytes) {
     // QSaveFile writes beside the file and renames over it on commit.
     QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();

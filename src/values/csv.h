@@ -3,6 +3,7 @@
 // comma, a quote or a line break is quoted and its quotes doubled; lines end
 // in CRLF; files are UTF-8 and replaced whole or not at all.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,5 +19,7 @@ QString csvLine(const QStringList& fields);
 // a failed write leaves the old file as it was. Returns the error in words,
 // empty on success.
 QString writeCsvFile(const QString& path, const QString& text);
+// The same for any bytes.
+QString writeFileWhole(const QString& path, const QByteArray& bytes);
 
 }  // namespace vdx

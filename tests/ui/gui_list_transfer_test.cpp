@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -34,6 +36,7 @@
 #include "ui/compare_dialog.h"
 #include "ui/list_view.h"
 #include "ui/transfer_dialog.h"
+#include "values/factory_defaults.h"
 #include "values/journal.h"
 #include "values/param_file.h"
 #include "values/review.h"
@@ -199,6 +202,7 @@ protected:
     void TearDown() override {
         closeSummaries();
         vdx::setPageStatusOutput({});
+        vdx::setFactoryDefaultsFolder({});
         vdx::driveLink = nullptr;
         rig_.reset();
         clearValues();
@@ -782,6 +786,104 @@ TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
     EXPECT_EQ(entries[0].target, QStringLiteral("RAM"));
     EXPECT_EQ(entries[0].outcome, QStringLiteral("verified"));
     EXPECT_EQ(entries[1].event, vdx::JournalEvent::Compare);
+}
+
+// Clicks, in turn, the button of each text (without its '&') in the modal message boxes shown.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(QStringList texts) : texts_(std::move(texts)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || texts_.isEmpty())
+                return;
+            for (QAbstractButton* button : box->buttons()) {
+                if (QString(button->text()).remove(u'&') == texts_.first() && button->isEnabled()) {
+                    texts_.removeFirst();
+                    button->click();
+                    return;
+                }
+            }
+        });
+        timer_.start();
+    }
+    bool allClicked() const { return texts_.isEmpty(); }
+
+private:
+    QStringList texts_;
+    QTimer timer_;
+};
+
+TEST_F(Transfer, FactoryDefaultsAreKeptPerModelComparedAndWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    activate("LX210");
+    vdx::setFactoryDefaultsFolder(dir.path());
+    EXPECT_FALSE(vdx::hasFactoryDefaults());
+    connect(VDX_data_LX210);
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 1; rows.size() < 2; ++i)
+        if (!table()[i].FirstMenu && vdx::ramWriteAddress(table()[i]) && table()[i].MaxValue >= 3)
+            rows.push_back(i);
+    for (const std::size_t i : rows) rig_->drive.set(vdx::functionCodeAddress(table()[i]), 1);
+    vdx::readAllParameters();
+    closeSummaries();
+
+    // a file of the drive after a factory reset: the first row's default is 2, the second's 1
+    const QString chosen = dir.filePath(QStringLiteral("after-reset.txt"));
+    const std::string text = "model=LX210\r\n" + vdx::parameterFileKey(table()[rows[0]]) + "=2\r\n" +
+                             vdx::parameterFileKey(table()[rows[1]]) + "=1\r\n";
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    ASSERT_TRUE(vdx::setFactoryDefaultsFromFile(chosen));
+    const QString kept = vdx::factoryDefaultsPath(dir.path(), "LX210");
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(vdx::reviewState()[rows[0]].differsFromDefault());
+    EXPECT_FALSE(vdx::reviewState()[rows[1]].differsFromDefault());
+
+    std::vector<vdx::CompareRow> listed;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<vdx::CompareDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        answer.stop();
+        listed = dialog->tickedRows();
+        dialog->writeRamButton()->click();
+    });
+    answer.start();
+    rig_->drive.clearRequests();
+    vdx::compareWithDefaults();
+    ASSERT_EQ(listed.size(), std::size_t(1));
+    EXPECT_EQ(listed[0].row, rows[0]);
+    EXPECT_EQ(writesOf(rig_->drive.requests()),
+              (std::vector<std::pair<uint16_t, uint16_t>>{{*vdx::ramWriteAddress(table()[rows[0]]), 2}}));
+    EXPECT_FALSE(vdx::reviewState()[rows[0]].differsFromDefault()) << "written back to its default";
+
+    // another model has none; back to this one, its defaults come from the kept file
+    activate("LX220");
+    EXPECT_FALSE(vdx::hasFactoryDefaults());
+    activate("LX210");
+    ASSERT_TRUE(vdx::hasFactoryDefaults());
+    EXPECT_EQ(vdx::reviewState()[rows[0]].factoryDefault, 2);
+    EXPECT_EQ(vdx::reviewState()[rows[1]].factoryDefault, 1);
+
+    // forgotten: the kept file goes; then taken from the values read, after the user says yes twice
+    vdx::forgetFactoryDefaults();
+    EXPECT_FALSE(vdx::hasFactoryDefaults());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    vdx::readAllParameters();
+    closeSummaries();
+    BoxAnswer yes({QStringLiteral("Use the values read"), QStringLiteral("Yes")});
+    vdx::chooseFactoryDefaults();
+    EXPECT_TRUE(yes.allClicked());
+    ASSERT_TRUE(vdx::hasFactoryDefaults());
+    EXPECT_EQ(vdx::reviewState()[rows[0]].factoryDefault, 2);
+    EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
 TEST_F(Transfer, WriteEditedRowsWritesOnlyWhatAFileOrAnEditChanged) {

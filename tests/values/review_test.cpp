@@ -2,12 +2,16 @@
 // last write, the list filter, and the comparison with a file or the defaults.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <array>
 #include <string>
 #include <vector>
 
 #include "support/languages.h"
 #include "value_fixtures.h"
+#include "values/factory_defaults.h"
 #include "values/param_file.h"
 #include "values/review.h"
 #include "values/value_text.h"
@@ -262,4 +266,85 @@ TEST_F(Review, CompareWithTheDefaults) {
     EXPECT_EQ(rows[1].code, "P0.03");
     EXPECT_TRUE(rows[1].writable);
     EXPECT_TRUE(compareValues(table, state, {}).empty());
+}
+
+// Factory defaults come from a kept parameter file of the model.
+namespace {
+void writeFile(const QString& path, std::string_view text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+}  // namespace
+
+TEST(FactoryDefaultsPath, OneFilePerModelWithASafeName) {
+    const struct {
+        std::string_view model;
+        QString path;
+    } cases[] = {
+        {"NV45", QStringLiteral("/data/defaults/NV45.txt")},
+        {"LX350S", QStringLiteral("/data/defaults/LX350S.txt")},
+        {"../x y", QStringLiteral("/data/defaults/___x_y.txt")},
+        {"", QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(factoryDefaultsPath(QStringLiteral("/data"), c.model), c.path) << c.model;
+}
+
+TEST_F(Review, FactoryDefaultsFromAFileKeptAndGivenToTheRows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // P0.00 and P0.01 of this table, the key of a header, a key of no row, and a line that is no pair
+    const QString chosen = dir.filePath(QStringLiteral("after-reset.txt"));
+    writeFile(chosen, "model=LX210\r\n0xF000=5000\r\n0xF001=200\r\n0x1F00=1\r\n0xEEEE=7\r\nnoise\r\n");
+    const FactoryDefaults read = readFactoryDefaults(chosen, table);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.pairs, (ParameterPairs{{"0xF000", 5000}, {"0xF001", 200}}));
+    EXPECT_EQ(read.ignored, 2u) << "the header's key and the key of no row";
+
+    const QString kept = factoryDefaultsPath(dir.filePath(QStringLiteral("data")), "NV45");
+    ASSERT_EQ(storeFactoryDefaults(kept, table, read.pairs, "NV45", QStringLiteral("after-reset.txt\nx")), QString());
+    const ParameterFileRead bytes = readParameterFile(kept);
+    EXPECT_EQ(bytes.text, "model=NV45\r\nsource=after-reset.txt x\r\n0xF000=5000\r\n0xF001=200\r\n");
+    const FactoryDefaults again = readFactoryDefaults(kept, table);
+    EXPECT_EQ(again.pairs, read.pairs);
+    EXPECT_EQ(again.source, QStringLiteral("after-reset.txt x"));
+    EXPECT_EQ(again.ignored, 0u);
+
+    // the drive has P0.00 = 5000 and P0.01 = 100
+    EXPECT_EQ(applyFactoryDefaults(state, table, again.pairs), 2u);
+    EXPECT_FALSE(state[1].differsFromDefault());
+    EXPECT_TRUE(state[2].differsFromDefault());
+    EXPECT_FALSE(state[3].factoryDefault.has_value());
+    EXPECT_FALSE(state[0].factoryDefault.has_value()) << "a header has no default";
+    EXPECT_EQ(filterRows(list, state, "", ReviewFilter::DiffersFromDefault), (std::vector<std::size_t>{0, 2}));
+    // no defaults any more: no row has one
+    EXPECT_EQ(applyFactoryDefaults(state, table, {}), 0u);
+    EXPECT_FALSE(state[2].differsFromDefault());
+}
+
+TEST_F(Review, FactoryDefaultsThatCannotBeTaken) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_FALSE(readFactoryDefaults(dir.filePath(QStringLiteral("missing.txt")), table).ok());
+    const QString foreign = dir.filePath(QStringLiteral("other-model.txt"));
+    writeFile(foreign, "model=LX210\r\n0xA000=1\r\n0xB101=2\r\n");
+    const FactoryDefaults none = readFactoryDefaults(foreign, table);
+    EXPECT_FALSE(none.ok()) << "no key names a parameter of this table";
+    EXPECT_TRUE(none.pairs.empty());
+
+    // a folder that cannot be made (a file stands in its way): nothing written, the old file whole
+    const QString blocker = dir.filePath(QStringLiteral("data"));
+    writeFile(blocker, "not a folder");
+    EXPECT_FALSE(
+        storeFactoryDefaults(factoryDefaultsPath(blocker, "NV45"), table, {{"0xF000", 1}}, "NV45", {}).isEmpty());
+    EXPECT_EQ(readParameterFile(blocker).text, "not a folder");
+
+    // from the drive: only the rows read, and none before a read
+    read({std::nullopt, 5000, 100, 21, 1, std::nullopt, std::nullopt, 380, std::nullopt, 0});
+    const FactoryDefaults fromDrive = defaultsFromDriveValues(table, state);
+    ASSERT_TRUE(fromDrive.ok());
+    EXPECT_EQ(fromDrive.pairs.size(), 6u);
+    EXPECT_EQ(fromDrive.pairs.at("0xF000"), 5000);
+    EXPECT_FALSE(fromDrive.pairs.contains("0xF100")) << "a row not read gives no default";
+    EXPECT_FALSE(defaultsFromDriveValues(table, ReviewState(std::size(table))).ok());
 }

@@ -38,6 +38,13 @@ uint16_t initialValue(const VDX_code& row) {
     }
     if (row.Opt.size() == 1 && row.Opt[0].size() > 1 && !hasOption(row.Opt[0], 0))
         return static_cast<uint16_t>(row.Opt[0][1].Value);
+    if ((kind == TypeKind::Dec || kind == TypeKind::Bit) && row.Opt.size() > 1) {
+        // Each digit or bit at an option of its group: 0 where the group has it, else its first option.
+        std::vector<int32_t> chosen;
+        for (const OptGroup& group : row.Opt)
+            chosen.push_back(hasOption(group, 0) || group.size() < 2 ? 0 : group[1].Value);
+        return static_cast<uint16_t>(composeOptionValue(kind, chosen));
+    }
     return 0;
 }
 
@@ -59,6 +66,20 @@ DriveModel::DriveModel(const VDX_data& table, DriveBehaviour behaviour, Clock::t
     for (const VDX_code& row : table.VDX_code)
         if (!row.FirstMenu)
             addParameter(row);
+    // A start value below or above a limit that another parameter sets moves to that limit,
+    // so that every start value is one the drive would take (twice, for a limit of a limit).
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Parameter& p : parameters_) {
+            if (p.kind != TypeKind::Numeric)
+                continue;
+            int32_t v = rawValue(p.value, p.isSigned);
+            if (const std::optional<int32_t> lo = p.minRef ? referencedValue(*p.minRef) : std::nullopt; lo && v < *lo)
+                v = *lo;
+            if (const std::optional<int32_t> hi = p.maxRef ? referencedValue(*p.maxRef) : std::nullopt; hi && v > *hi)
+                v = *hi;
+            p.value = static_cast<uint16_t>(v);
+        }
+    }
     addImplicitParameter(commandSource_);
     addImplicitParameter(frequencySource_);
     for (const VDX_display& item : table.VDX_display)

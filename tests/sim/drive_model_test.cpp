@@ -8,6 +8,7 @@
 #include "sim/simulated_drive.h"
 #include "link/register_map.h"
 #include "models/catalogue.h"
+#include "models/rules.h"
 
 using namespace vdx;
 using namespace vdx::sim;
@@ -301,4 +302,24 @@ TEST(DriveModel, ReadsOfSeveralRegistersUpToTheLimit) {
     d.setRegister(0x1001, 0x0304);
     d.setRegister(0x1002, 0x0506);
     EXPECT_EQ(d.handle(pdu({3, 0x10, 0x00, 0, 3}), t0), pdu({3, 6, 1, 2, 3, 4, 5, 6}));
+}
+
+// A write all of the values a fresh simulated drive reads gives: every one is
+// taken, in table order, at its function-code address and at its RAM address.
+TEST(DriveModel, EveryStartValueIsOneTheDriveTakesBack) {
+    for (const VDX_data* model :
+         {&VDX_data_LX210, &VDX_data_LX220, &VDX_data_LX350, &VDX_data_LX350S, &VDX_data_LX470}) {
+        DriveModel drive(*model, {}, t0);
+        for (const VDX_code& row : model->VDX_code) {
+            if (row.FirstMenu)
+                continue;
+            const uint16_t fc = functionCodeAddress(row);
+            const std::optional<uint16_t> value = drive.read(fc);
+            ASSERT_TRUE(value.has_value()) << model->VDX_model_name << " " << parameterCode(row);
+            EXPECT_EQ(drive.write(fc, *value, t0), 0) << model->VDX_model_name << " " << parameterCode(row);
+            if (const std::optional<uint16_t> ram = ramWriteAddress(row)) {
+                EXPECT_EQ(drive.write(*ram, *value, t0), 0) << model->VDX_model_name << " " << parameterCode(row);
+            }
+        }
+    }
 }

@@ -85,8 +85,14 @@ std::optional<ScaledNumber> scaleDecimalText(std::string_view text, int decimals
     }
     out.fraction = !rest.empty();
     out.negative = negative && (out.whole != 0 || out.fraction);
-    out.text =
-        (out.negative ? "-" : "") + (whole.empty() ? std::string("0") : whole) + (rest.empty() ? "" : "." + rest);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the operator+ chain.
+    if (out.negative)
+        out.text += '-';
+    out.text += whole.empty() ? std::string_view("0") : std::string_view(whole);
+    if (!rest.empty()) {
+        out.text += '.';
+        out.text += rest;
+    }
     return out;
 }
 

@@ -286,6 +286,11 @@ private slots:
                                 << false;
         QTest::newRow("open failed") << int(vdx::LinkPhase::OpenFailed) << none << 0 << "No such file or directory"
                                      << "Cannot open /dev/ttyUSB0: No such file or directory" << false;
+        QTest::newRow("lost")
+            << int(vdx::LinkPhase::Lost) << none << 0 << QString()
+            << "Port /dev/ttyUSB0 lost: is the adapter unplugged? The link reopens it when it is back." << false;
+        QTest::newRow("restored") << int(vdx::LinkPhase::Restored) << none << 0 << QString()
+                                  << "Port /dev/ttyUSB0 restored" << false;
         QTest::newRow("done") << command << none << 0 << QString() << "RUN FWD: done" << false;
         QTest::newRow("exception") << command << int(vdx::LinkError::Exception) << 3 << "Exception 3"
                                    << "RUN FWD: exception 3 (illegal data value)" << true;

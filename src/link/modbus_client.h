@@ -106,8 +106,9 @@ private:
     _modbus* ctx_ = nullptr;
     int createErrno_ = 0;  // why the context could not be made
     bool open_ = false;
-    int openErrno_ = 0;         // why the last open failed; 0 after a success
-    AdapterIdentity identity_;  // the device the last successful open found
+    int openErrno_ = 0;  // why the last open failed; 0 after a success
+    // The device the last successful open found: what finds it again after an unplug.
+    AdapterIdentity identity_;
     const std::chrono::microseconds confirmWindow_;
     std::chrono::steady_clock::time_point lastLineActivity_{};
     // A reply may still be on its way (a time-out, or bytes that came while

@@ -102,9 +102,17 @@ void showLinkStatus(const LinkStatus& status) {
             text = QStringLiteral("Cannot open %1: %2")
                        .arg(status.port, status.advice.isEmpty() ? status.error : status.advice);
             break;
+        case LinkPhase::Lost:
+            text = captionFor("Port %1 lost: is the adapter unplugged? The link reopens it when it is back.",
+                              "端口 %1 已断开：适配器是否已拔出？重新插上后连接会自动恢复。")
+                       .arg(status.port);
+            break;
+        case LinkPhase::Restored: text = captionFor("Port %1 restored", "端口 %1 已恢复").arg(status.port); break;
     }
+    // Waiting and a lost port last until the link says more.
+    const bool lasting = status.phase == LinkPhase::Waiting || status.phase == LinkPhase::Lost;
     if (mainForm != nullptr)
-        mainForm->statusBar()->showMessage(text, status.phase == LinkPhase::Waiting ? 0 : kDoneMessageMs);
+        mainForm->statusBar()->showMessage(text, lasting ? 0 : kDoneMessageMs);
     // What to do about a port that would not open is said in a box too; one box, not modal.
     static QPointer<QMessageBox> box;
     if (status.phase != LinkPhase::OpenFailed || status.advice.isEmpty() || mainForm == nullptr)

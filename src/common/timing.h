@@ -20,6 +20,8 @@ struct LinkTiming {
     std::chrono::milliseconds replaceWait{3000};  // between closing a replaced link and opening the new one
     std::chrono::milliseconds cyclePause{10};     // before each poll cycle
     std::chrono::milliseconds idlePause{1000};    // after a failed state read, or with the parameter page shown
+    // Between two looks for a lost port (an unplugged adapter) to come back.
+    std::chrono::milliseconds portLookInterval{500};
 };
 
 // The time the link thread lives in. Waits end early when `wake` holds; they

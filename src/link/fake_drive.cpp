@@ -7,7 +7,7 @@ public:
     explicit FakeTransport(FakeDrive& drive) : drive_(drive) {}
     ~FakeTransport() override { close(); }
     QString open() override {
-        QString error = drive_.open();
+        QString error = drive_.open(plug_);
         open_ = error.isEmpty();
         return error;
     }
@@ -24,7 +24,7 @@ public:
             r.error = QStringLiteral("Serial port not open");
             return r;
         }
-        return drive_.read(address, quantity);
+        return drive_.read(address, quantity, plug_);
     }
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override {
         if (!open_) {
@@ -33,12 +33,15 @@ public:
             w.error = QStringLiteral("Serial port not open");
             return w;
         }
-        return drive_.write(address, value);
+        return drive_.write(address, value, plug_);
     }
+    bool portLost() const override { return open_ && drive_.lostSince(plug_); }
+    std::optional<QString> portBack() const override { return drive_.lookFor(); }
 
 private:
     FakeDrive& drive_;
     bool open_ = false;
+    int plug_ = 0;
 };
 
 namespace {
@@ -125,6 +128,8 @@ std::size_t FakeDrive::requestCount() const {
 void FakeDrive::clearRequests() {
     std::lock_guard lock(mutex_);
     log_.clear();
+    looks_.clear();
+    lookCount_ = 0;
 }
 
 int FakeDrive::opens() const {
@@ -143,11 +148,57 @@ bool FakeDrive::waitFor(const std::function<bool(const std::vector<Request>&)>& 
     return changed_.wait_for(lock, limit, [&] { return done(log_); });
 }
 
-QString FakeDrive::open() {
+void FakeDrive::unplug() {
+    std::lock_guard lock(mutex_);
+    unplugged_ = true;
+    ++plugs_;
+}
+
+void FakeDrive::plugIn(const QString& address) {
+    std::lock_guard lock(mutex_);
+    unplugged_ = false;
+    pluggedAt_ = address;
+}
+
+std::size_t FakeDrive::lookCount() const {
+    std::lock_guard lock(mutex_);
+    return lookCount_;
+}
+
+bool FakeDrive::waitForLooks(std::size_t n, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return lookCount_ >= n; });
+}
+
+std::vector<Clock::time_point> FakeDrive::looks() const {
+    std::lock_guard lock(mutex_);
+    return looks_;
+}
+
+bool FakeDrive::lostSince(int plug) const {
+    std::lock_guard lock(mutex_);
+    return plug != plugs_;
+}
+
+std::optional<QString> FakeDrive::lookFor() {
+    std::lock_guard lock(mutex_);
+    if (looks_.size() < kMaxLookTimes)
+        looks_.push_back(clock_.now());
+    ++lookCount_;
+    changed_.notify_all();
+    if (unplugged_)
+        return std::nullopt;
+    return pluggedAt_;
+}
+
+QString FakeDrive::open(int& plug) {
     std::lock_guard lock(mutex_);
     if (!openError_.isEmpty())
         return openError_;
+    if (unplugged_)
+        return QStringLiteral("No such file or directory");
     ++opens_;
+    plug = plugs_;
     return {};
 }
 
@@ -156,7 +207,9 @@ void FakeDrive::close() {
     ++closes_;
 }
 
-std::optional<FakeFailure> FakeDrive::failureFor(uint16_t address) {
+std::optional<FakeFailure> FakeDrive::failureFor(uint16_t address, int plug) {
+    if (plug != plugs_)
+        return FakeFailure{LinkError::Io};  // the port's device is gone
     if (!nextFailures_.empty()) {
         const FakeFailure f = nextFailures_.front();
         nextFailures_.pop_front();
@@ -175,7 +228,7 @@ void FakeDrive::record(Request r) {
     changed_.notify_all();
 }
 
-ReadResult FakeDrive::read(uint16_t address, uint16_t quantity) {
+ReadResult FakeDrive::read(uint16_t address, uint16_t quantity, int plug) {
     Request request{3, address, quantity, clock_.now(), LinkError::None};
     std::function<void(const Request&)> gate;
     {
@@ -188,7 +241,7 @@ ReadResult FakeDrive::read(uint16_t address, uint16_t quantity) {
     std::optional<FakeFailure> failure;
     {
         std::lock_guard lock(mutex_);
-        failure = failureFor(address);
+        failure = failureFor(address, plug);
         if (!failure) {
             for (uint16_t i = 0; i < quantity; ++i) {
                 const auto it = registers_.find(static_cast<uint16_t>(address + i));
@@ -212,7 +265,7 @@ ReadResult FakeDrive::read(uint16_t address, uint16_t quantity) {
     return r;
 }
 
-WriteResult FakeDrive::write(uint16_t address, uint16_t value) {
+WriteResult FakeDrive::write(uint16_t address, uint16_t value, int plug) {
     Request request{6, address, value, clock_.now(), LinkError::None};
     std::function<void(const Request&)> gate;
     {
@@ -224,7 +277,7 @@ WriteResult FakeDrive::write(uint16_t address, uint16_t value) {
     WriteResult w;
     {
         std::lock_guard lock(mutex_);
-        const std::optional<FakeFailure> failure = failureFor(address);
+        const std::optional<FakeFailure> failure = failureFor(address, plug);
         if (failure) {
             w.kind = failure->kind;
             w.exceptionCode = failure->kind == LinkError::Exception ? failure->exceptionCode : 0;

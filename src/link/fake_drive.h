@@ -59,6 +59,20 @@ public:
     void failAll(std::optional<FakeFailure> failure);
     // What open() says; empty opens.
     void setOpenError(const QString& error);
+    // The adapter is unplugged: every transport opened before fails each
+    // transaction (the one under way too) with LinkError::Io and reports its
+    // port lost, for good; opening fails while it stays unplugged.
+    void unplug();
+    // Plugged in again; a lost transport's portBack finds it at `address`
+    // (empty: where it was).
+    void plugIn(const QString& address = {});
+    // How many times lost transports looked for the drive, and when (the
+    // first kMaxLookTimes looks since clearRequests).
+    std::size_t lookCount() const;
+    std::vector<Clock::time_point> looks() const;
+    static constexpr std::size_t kMaxLookTimes = 1000;
+    // Waits (real time) until there have been `n` looks; false after `limit`.
+    bool waitForLooks(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     // Writes to `from` are stored at `to` as well (a RAM address and its
     // function-code address name one parameter).
     void alias(uint16_t from, uint16_t to);
@@ -80,12 +94,15 @@ public:
 
 private:
     friend class FakeTransport;
-    ReadResult read(uint16_t address, uint16_t quantity);
-    WriteResult write(uint16_t address, uint16_t value);
-    QString open();
+    // `plug` is the plug-in count when the transport opened (see unplug).
+    ReadResult read(uint16_t address, uint16_t quantity, int plug);
+    WriteResult write(uint16_t address, uint16_t value, int plug);
+    QString open(int& plug);
     void close();
-    std::optional<FakeFailure> failureFor(uint16_t address);  // with mutex_ held
-    void record(Request r);                                   // with mutex_ held
+    bool lostSince(int plug) const;
+    std::optional<QString> lookFor();
+    std::optional<FakeFailure> failureFor(uint16_t address, int plug);  // with mutex_ held
+    void record(Request r);                                             // with mutex_ held
 
     Clock& clock_;
     const LinkTiming timing_;
@@ -104,6 +121,11 @@ private:
     std::vector<Request> log_;
     int opens_ = 0;
     int closes_ = 0;
+    bool unplugged_ = false;
+    int plugs_ = 0;  // how many times it was unplugged: a transport opened before an unplug is lost
+    QString pluggedAt_;
+    std::vector<Clock::time_point> looks_;
+    std::size_t lookCount_ = 0;
 };
 
 }  // namespace vdx

@@ -93,6 +93,10 @@ void DriveLink::cutOffPoller() {
     pollerAsked_ = false;
     std::lock_guard lock(viewMutex_);
     ++generation_;
+    darkenLocked();
+}
+
+void DriveLink::darkenLocked() {
     view_.showStale(true);
     view_.showLamp(Lamp::COM, false);
     view_.showLamp(Lamp::Connect, false);
@@ -177,6 +181,11 @@ bool DriveLink::pollerActive() const {
     return pollerActive_;
 }
 
+bool DriveLink::watchingPort() const {
+    std::lock_guard lock(mutex_);
+    return watching_;
+}
+
 bool DriveLink::waitUntilIdle(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     return idle_.wait_for(lock, limit, [&] { return gui_.empty() && transfers_.empty() && !busy_; });
@@ -190,7 +199,7 @@ bool DriveLink::quitAsked() {
 void DriveLink::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        const Clock::time_point deadline = poller_ ? pollDue_ : Clock::time_point::max();
+        const Clock::time_point deadline = poller_ ? pollDue_ : lost_ ? nextLook_ : Clock::time_point::max();
         clock_.waitUntil(lock, cv_, deadline, [&] { return quit_ || !gui_.empty() || !transfers_.empty(); });
         if (quit_)
             break;
@@ -203,6 +212,7 @@ void DriveLink::run() {
             lock.lock();
             busy_ = false;
             pollerActive_ = poller_ != nullptr;
+            watching_ = lost_ != nullptr;
             idle_.notify_all();
             continue;
         }
@@ -226,12 +236,23 @@ void DriveLink::run() {
         if (pollReady) {
             lock.unlock();
             const Clock::duration wait = poller_->step(*transport_);
+            checkPortLost();
             lock.lock();
             pollDue_ = clock_.now() + wait;
             lastWasPoll_ = true;
+            pollerActive_ = poller_ != nullptr;
+            continue;
+        }
+        if (lost_ && clock_.now() >= nextLook_) {
+            lock.unlock();
+            lookForPort();
+            lock.lock();
+            pollerActive_ = poller_ != nullptr;
+            watching_ = lost_ != nullptr;
         }
     }
     lock.unlock();
+    lost_.reset();
     poller_.reset();
     if (transport_)
         transport_->close();
@@ -248,9 +269,12 @@ void DriveLink::runTransfer(TransferRequest& t) {
         t.read = transport_->readHoldingRegisters(t.address, t.quantityOrValue);
     else
         t.write = transport_->writeSingleRegister(t.address, t.quantityOrValue);
+    checkPortLost();
 }
 
 void DriveLink::handle(const GuiRequest& request) {
+    if (request.type != GuiRequest::Type::Write)
+        lost_.reset();  // a stop or a new link ends the watch for a lost port
     switch (request.type) {
         case GuiRequest::Type::Write: {
             CommandOutcome outcome;
@@ -264,8 +288,11 @@ void DriveLink::handle(const GuiRequest& request) {
                 outcome.result.kind = LinkError::Closed;
                 outcome.result.error = QStringLiteral("Serial port not open");
             }
-            std::lock_guard lock(viewMutex_);
-            view_.commandDone(outcome);
+            {
+                std::lock_guard lock(viewMutex_);
+                view_.commandDone(outcome);
+            }
+            checkPortLost();
             return;
         }
         case GuiRequest::Type::StopPoller:
@@ -306,10 +333,71 @@ void DriveLink::runRequest(const GuiRequest& request) {
         std::lock_guard lock(viewMutex_);
         view_.linkStatus(LinkStatus{LinkPhase::Opened, port, {}});
     }
-    pollerView_ = std::make_unique<GatedView>(*this, request.generation);
-    poller_ = std::make_unique<StatusPoller>(request.table, *pollerView_, page_, slots_, timing_);
+    linkSettings_ = request.settings;
+    linkTable_ = request.table;
+    linkGeneration_ = request.generation;
+    startPoller(request.table, request.generation);
+}
+
+void DriveLink::startPoller(const PollerTable& table, uint64_t generation) {
+    pollerView_ = std::make_unique<GatedView>(*this, generation);
+    poller_ = std::make_unique<StatusPoller>(table, *pollerView_, page_, slots_, timing_);
     pollDue_ = clock_.now();
     lastWasPoll_ = false;
+}
+
+void DriveLink::checkPortLost() {
+    if (!transport_ || !transport_->portLost())
+        return;
+    const QString port = linkSettings_.Address;
+    transport_->close();
+    lost_ = std::move(transport_);
+    pollerWhenLost_ = poller_ != nullptr;
+    poller_.reset();
+    pollerView_.reset();
+    nextLook_ = clock_.now() + timing_.portLookInterval;
+    lookError_.clear();
+    qInfo().noquote() << "Port lost:" << port;
+    {
+        std::lock_guard lock(mutex_);
+        pollerActive_ = false;
+        watching_ = true;
+    }
+    std::lock_guard lock(viewMutex_);
+    // As a stop leaves the pages, unless a stop or a new link has cut the poller off already.
+    if (pollerWhenLost_ && linkGeneration_ == generation_)
+        darkenLocked();
+    view_.linkStatus(LinkStatus{LinkPhase::Lost, port, {}});
+}
+
+void DriveLink::lookForPort() {
+    nextLook_ = clock_.now() + timing_.portLookInterval;
+    const std::optional<QString> where = lost_->portBack();
+    if (!where)
+        return;
+    Modbusinis settings = linkSettings_;
+    if (!where->isEmpty())
+        settings.Address = *where;
+    std::unique_ptr<RegisterTransport> transport = factory_(settings, timing_);
+    const QString error = transport->open();
+    if (!error.isEmpty()) {
+        // Not ready yet (its permissions may still be being set, another
+        // program may be probing it): the next look tries again.
+        if (error != lookError_)
+            qInfo().noquote() << error << settings.Address;
+        lookError_ = error;
+        return;
+    }
+    lost_.reset();
+    transport_ = std::move(transport);
+    linkSettings_ = settings;
+    qInfo().noquote() << "Port restored:" << settings.Address;
+    {
+        std::lock_guard lock(viewMutex_);
+        view_.linkStatus(LinkStatus{LinkPhase::Restored, settings.Address, {}});
+    }
+    if (pollerWhenLost_)
+        startPoller(linkTable_, linkGeneration_);  // its start writes first, as after an OK
 }
 
 }  // namespace vdx

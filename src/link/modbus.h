@@ -9,6 +9,10 @@
 // The link thread takes, in this order: the next GUI request; then a transfer
 // step or a poll step (the two take turns when both are ready). So a user
 // command waits at most for the one transaction under way.
+// When the port's device goes (a USB adapter unplugged), the link closes it,
+// says so once (LinkPhase::Lost), and looks for the same adapter every
+// LinkTiming::portLookInterval until it is back, a stop or a new modbusRun
+// comes; then it reopens the port and starts the poller anew by itself.
 
 #include <QString>
 
@@ -47,6 +51,8 @@ enum class LinkPhase {
     Waiting,     // the old link is closed; the new one opens after the replace wait
     Opened,      // the port is open and the poller starts
     OpenFailed,  // the port could not be opened (error says why)
+    Lost,        // the open port's device went (adapter unplugged): closed; the link looks for it to come back
+    Restored,    // the lost port is back and open again (port: the address it opened by); the poller starts anew
 };
 
 struct LinkStatus {
@@ -88,14 +94,16 @@ public:
     // The reconnect sequence, run by the link thread: if a link exists, stop
     // its poller, close it and wait the replace wait; then open a transport
     // for `settings`; on failure log the error text and the port name,
-    // otherwise start a status poller on `table`.
+    // otherwise start a status poller on `table`. It ends a watch for a lost
+    // port at once (that port is closed already: no replace wait).
     void modbusRun(const Modbusinis& settings, const PollerTable& table);
 
     // Stops the status poller: from this call on, nothing of the old poller
     // reaches the view; the view is told that what it shows is stale, then COM
     // and Connect go dark and both gauges to 0 (in the view's order, right
     // now). The link thread ends it after the transaction under way. Without a
-    // poller (none asked for since the last stop) nothing happens.
+    // poller (none asked for since the last stop) nothing happens. It ends a
+    // watch for a lost port: the port stays closed until the next modbusRun.
     void stopPoller();
 
     // Whether a link has been asked for (modbusRun has run).
@@ -114,6 +122,8 @@ public:
     // Test hooks (any thread): whether the link thread holds a poller now,
     // and waits (real time, at most `limit`) until `done` holds after a step.
     bool pollerActive() const;
+    // Test hook (any thread): whether the link thread looks for a lost port now.
+    bool watchingPort() const;
     bool waitUntilIdle(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
@@ -142,6 +152,14 @@ private:
     void cutOffPoller();
     void handle(const GuiRequest& request);
     void runRequest(const GuiRequest& request);
+    void startPoller(const PollerTable& table, uint64_t generation);
+    // After every transaction: a port whose device has gone is closed, the
+    // poller cut off, the loss told, and the watch for the port begins.
+    void checkPortLost();
+    // One look for the lost port; when it is back it is reopened and the poller restarted.
+    void lookForPort();
+    // With viewMutex_ held: stale, COM and Connect dark, both gauges at 0.
+    void darkenLocked();
     void runTransfer(TransferRequest& request);
     // Queues a transfer step and waits until the link thread has taken it (or ends).
     void waitForStep(TransferRequest& request);
@@ -168,13 +186,22 @@ private:
     MonitorSlotMemory slots_;
     Clock::time_point pollDue_{};
     bool lastWasPoll_ = false;
+    // The link as the last open made it, and the watch for its port after a
+    // loss: lost_ holds the closed transport while the link looks for its port.
+    Modbusinis linkSettings_;
+    PollerTable linkTable_;
+    uint64_t linkGeneration_ = 0;
+    std::unique_ptr<RegisterTransport> lost_;
+    bool pollerWhenLost_ = false;
+    Clock::time_point nextLook_{};
+    QString lookError_;  // the last reopen that failed while looking, logged once
 
     // Protects generation_ and every call into view_ made for a poller, so
     // that a stop cuts the old poller off between two of its calls.
     std::mutex viewMutex_;
     uint64_t generation_ = 0;
 
-    // Protects the queues, quit_, busy_ and pollerActive_; cv_ wakes the link
+    // Protects the queues, quit_, busy_, pollerActive_ and watching_; cv_ wakes the link
     // thread, transferDone_ the threads waiting on a transfer step.
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -187,6 +214,7 @@ private:
     bool quit_ = false;
     bool busy_ = false;
     bool pollerActive_ = false;
+    bool watching_ = false;
 
     std::thread thread_;
 };

@@ -124,6 +124,7 @@ QString ModbusClient::open() {
     serial::clearModemLines(fd);
     serial::discardInput(fd);
     open_ = true;
+    identity_ = identifyAdapter(settings_.Address);  // while it is there: what finds it again after an unplug
     outOfStep_ = drainFirst_ = frameError_ = countLost_ = longDrain_ = answering_ = false;
     owed_ = 0;
     lastLineActivity_ = std::chrono::steady_clock::now();
@@ -135,6 +136,20 @@ QString ModbusClient::openAdvice() const {
     if (openErrno_ == 0)
         return {};
     return QString::fromStdString(serial::openAdvice(devicePath_.toStdString(), openErrno_));
+}
+
+bool ModbusClient::portLost() const {
+    std::lock_guard lock(mutex_);
+    return open_ && serial::deviceGone(modbus_get_socket(ctx_));
+}
+
+std::optional<QString> ModbusClient::portBack() const {
+    AdapterIdentity identity;
+    {
+        std::lock_guard lock(mutex_);
+        identity = identity_;
+    }
+    return findAdapter(identity);
 }
 
 void ModbusClient::close() {

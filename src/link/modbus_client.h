@@ -12,6 +12,7 @@
 
 #include "common/outcome.h"
 #include "common/timing.h"
+#include "link/adapter_identity.h"
 #include "link/settings.h"
 #include "link/transport.h"
 
@@ -43,6 +44,11 @@ public:
     bool isOpen() const override;
     // Why the last open failed and what to do, in words; empty after a success.
     QString openAdvice() const override;
+    // The terminal hung up or its device node went (the adapter was unplugged).
+    bool portLost() const override;
+    // The adapter of the last open, looked for by its stable names, its serial
+    // number or its address (see findAdapter).
+    std::optional<QString> portBack() const override;
 
     // Function 3 at the client's station. Every failure is an error value.
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
@@ -101,6 +107,8 @@ private:
     int createErrno_ = 0;  // why the context could not be made
     bool open_ = false;
     int openErrno_ = 0;  // why the last open failed; 0 after a success
+    // The device the last successful open found: what finds it again after an unplug.
+    AdapterIdentity identity_;
     const std::chrono::microseconds confirmWindow_;
     std::chrono::steady_clock::time_point lastLineActivity_{};
     // A reply may still be on its way (a time-out, or bytes that came while

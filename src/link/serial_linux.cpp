@@ -109,6 +109,19 @@ bool inputArrivesWithin(int fd, std::chrono::microseconds window) {
     return waitForInput(fd, window) == InputWait::Input;
 }
 
+bool deviceGone(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    int rc = 0;
+    do {
+        rc = ::poll(&p, 1, 0);
+    } while (rc < 0 && errno == EINTR);
+    if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return true;
+    // The node the port was opened by (not a link to it) is unlinked when its device goes.
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || st.st_nlink == 0;
+}
+
 std::string openAdvice(const std::string& path, int err) {
     const QString p = QString::fromStdString(path);
     switch (err) {

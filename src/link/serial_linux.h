@@ -47,6 +47,11 @@ bool inputArrivesWithin(int fd, std::chrono::microseconds window);
 enum class InputWait { Input, Quiet, HangUp };
 InputWait waitForInput(int fd, std::chrono::microseconds window);
 
+// Whether the device of the open terminal `fd` has gone for good: the
+// terminal hung up or failed (a USB adapter unplugged, the master of a
+// pseudo-terminal closed) or its device node was removed. Nothing is read.
+bool deviceGone(int fd);
+
 // Why opening the serial device `path` failed with `err`, and what to do
 // about it, in the language in use: no such device, permission denied (the
 // group that owns the device named), busy (another program holds it), not a

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 #include "common/outcome.h"
 
@@ -26,6 +27,16 @@ public:
     virtual ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) = 0;
     // Function 6 at the transport's station; the echo must equal the request.
     virtual WriteResult writeSingleRegister(uint16_t address, uint16_t value) = 0;
+
+    // Whether the device behind the open port has gone for good (a USB
+    // adapter unplugged: the terminal hung up, or its node was removed), so
+    // that only opening it anew can help. False for a connection that the
+    // next transaction makes again (TCP) and for a failure that may pass.
+    virtual bool portLost() const { return false; }
+    // After portLost, with the port closed: whether the same device is there
+    // again, looked up without waiting. The address to open it by (empty: the
+    // one it was opened by), or nothing while it is away.
+    virtual std::optional<QString> portBack() const { return std::nullopt; }
 };
 
 }  // namespace vdx

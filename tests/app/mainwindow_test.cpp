@@ -28,6 +28,7 @@
 #include "app/gui.h"
 #include "app/gui_page.h"
 #include "app/port_apply.h"
+#include "common/captions.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
@@ -286,6 +287,15 @@ private slots:
                                 << false;
         QTest::newRow("open failed") << int(vdx::LinkPhase::OpenFailed) << none << 0 << "No such file or directory"
                                      << "Cannot open /dev/ttyUSB0: No such file or directory" << false;
+        // The two messages of an unplugged adapter are in the language in use.
+        QTest::newRow("lost") << int(vdx::LinkPhase::Lost) << none << 0 << QString()
+                              << vdx::captionFor(
+                                     "Port /dev/ttyUSB0 lost: is the adapter unplugged? The link reopens it when it is "
+                                     "back.",
+                                     "端口 /dev/ttyUSB0 已断开：适配器是否已拔出？重新插上后连接会自动恢复。")
+                              << false;
+        QTest::newRow("restored") << int(vdx::LinkPhase::Restored) << none << 0 << QString()
+                                  << vdx::captionFor("Port /dev/ttyUSB0 restored", "端口 /dev/ttyUSB0 已恢复") << false;
         QTest::newRow("done") << command << none << 0 << QString() << "RUN FWD: done" << false;
         QTest::newRow("exception") << command << int(vdx::LinkError::Exception) << 3 << "Exception 3"
                                    << "RUN FWD: exception 3 (illegal data value)" << true;

@@ -4,6 +4,7 @@
 
 #include "link/modbus_client.h"
 #include "link/modbus_tcp_client.h"
+#include "link/retrying_transport.h"
 
 namespace vdx {
 
@@ -294,7 +295,10 @@ void DriveLink::runRequest(const GuiRequest& request) {
         if (quit_)
             return;
     }
-    transport_ = factory_(request.settings, timing_);
+    traffic_.reset();
+    transport_ =
+        std::make_unique<RetryingTransport>(factory_(request.settings, linkTimingFor(request.settings, timing_)),
+                                            request.settings.Retries, traffic_, clock_, [this] { return quitAsked(); });
     const QString error = transport_->open();
     if (!error.isEmpty()) {
         qInfo().noquote() << error << port;

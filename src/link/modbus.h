@@ -22,6 +22,7 @@
 
 #include "common/outcome.h"
 #include "common/timing.h"
+#include "link/link_traffic.h"
 #include "link/poller.h"
 #include "link/settings.h"
 #include "link/transport.h"
@@ -88,7 +89,9 @@ public:
     // The reconnect sequence, run by the link thread: if a link exists, stop
     // its poller, close it and wait the replace wait; then open a transport
     // for `settings`; on failure log the error text and the port name,
-    // otherwise start a status poller on `table`.
+    // otherwise start a status poller on `table`. The transport gets the
+    // settings' response time-out and sends failed requests again as their
+    // retry count says (RetryingTransport); the traffic counters start anew.
     void modbusRun(const Modbusinis& settings, const PollerTable& table);
 
     // Stops the status poller: from this call on, nothing of the old poller
@@ -110,6 +113,10 @@ public:
     WriteResult write(uint16_t address, uint16_t value);
 
     const LinkTiming& timing() const { return timing_; }
+
+    // Any thread, without waiting on the line: what went over the line since
+    // the last link was opened (every transaction, retries included).
+    LinkTraffic traffic() const { return traffic_.snapshot(); }
 
     // Test hooks (any thread): whether the link thread holds a poller now,
     // and waits (real time, at most `limit`) until `done` holds after a step.
@@ -160,6 +167,8 @@ private:
     bool hasClient_ = false;
     bool pollerAsked_ = false;  // a modbusRun since the last stop: a poller runs or will
     uint64_t nextCommandId_ = 0;
+
+    TrafficCounters traffic_;  // counted on the link thread, read by any
 
     // Link thread only.
     std::unique_ptr<RegisterTransport> transport_;

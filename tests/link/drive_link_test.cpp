@@ -461,7 +461,7 @@ TEST(LinkOptionsThread, TimeOutAndRetriesReachTheTransportAndEveryRequestIsCount
     drive.failNext({FakeFailure{LinkError::Timeout}});
     const ReadResult read = link.read(kMaxFrequency, 1);
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.values, std::vector<uint16_t>{5000});
+    EXPECT_EQ(read.values, std::vector<uint16_t>{*drive.get(kMaxFrequency)});
     EXPECT_EQ(read.retries, 1);
 
     drive.failNext({FakeFailure{LinkError::BadCrc}, FakeFailure{LinkError::Timeout}});

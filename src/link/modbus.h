@@ -8,7 +8,8 @@
 //     bulk transfer.
 // The link thread takes, in this order: the next GUI request; then a transfer
 // step or a poll step (the two take turns when both are ready). So a user
-// command waits at most for the one transaction under way.
+// command waits at most for the one transaction under way (with its retries,
+// when the settings ask for any).
 
 #include <QString>
 

@@ -30,7 +30,8 @@ struct Modbusinis {
     int32_t ReadBlock = 0;          // read all's fast read: registers per request, 2 to 125; 0 reads one by one
 };
 
-// The settings in force; zero-filled until the first OK. Written only on the GUI thread.
+// The settings in force; zero-filled (the link options at their defaults)
+// until the first OK. Written only on the GUI thread.
 extern Modbusinis Modbusini;
 
 namespace vdx {

@@ -164,6 +164,8 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
                    "a run the drive refuses is read one by one",
                    "下载时连续参数一次读取；变频器拒绝时逐个读取"));
     readBlockEdit_ = newEdit("readBlock", kFastReadBlock, QRect(10, 180, 80, 30));
+    readBlockEdit_->setEnabled(false);  // the block size counts with the fast read ticked
+    QObject::connect(fastReadBox_, &QCheckBox::toggled, readBlockEdit_, &QWidget::setEnabled);
     newLabel(advanced.registers, QRect(96, 186, 104, 30));
     QLabel* ranges = newLabel(advanced.ranges, QRect(10, 225, 190, 120));
     ranges->setWordWrap(true);

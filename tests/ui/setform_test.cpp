@@ -364,6 +364,11 @@ private slots:
         QCOMPARE(form_->retriesEdit()->text(), QString("0"));
         QVERIFY(!form_->fastReadBox()->isChecked());
         QCOMPARE(form_->readBlockEdit()->text(), QString("16"));
+        QVERIFY(!form_->readBlockEdit()->isEnabled());
+        form_->fastReadBox()->setChecked(true);
+        QVERIFY(form_->readBlockEdit()->isEnabled());
+        QCOMPARE(form_->choice().readBlock, 16);
+        form_->fastReadBox()->setChecked(false);
         const vdx::PortSetChoice c = form_->choice();
         QCOMPARE(c.responseTimeout, 500);
         QCOMPARE(c.retries, 0);
@@ -371,119 +376,101 @@ private slots:
         QCOMPARE(form_->optionsProblem(), QString());
     }
 
-    void advancedValuesReachTheChoiceOnOk_data() {
-        QTest::addColumn<QString>("timeout");
-        QTest::addColumn<QString>("retries");
-        QTest::addColumn<bool>("fastRead");
-        QTest::addColumn<QString>("block");
-        QTest::addColumn<int>("wantTimeout");
-        QTest::addColumn<int>("wantRetries");
-        QTest::addColumn<int>("wantBlock");
-        QTest::newRow("slow drive, fast read of 32") << "2000" << "3" << true << "32" << 2000 << 3 << 32;
-        QTest::newRow("the ends of the ranges") << " 20 " << "5" << true << "2" << 20 << 5 << 2;
-        QTest::newRow("other end") << "10000" << "0" << true << "125" << 10000 << 0 << 125;
-        QTest::newRow("a block without the fast read is not read")
-            << "500" << "1" << false << "999" << 500 << 1 << 0;
-    }
     void advancedValuesReachTheChoiceOnOk() {
-        QFETCH(QString, timeout);
-        QFETCH(QString, retries);
-        QFETCH(bool, fastRead);
-        QFETCH(QString, block);
-        form_->responseTimeoutEdit()->setText(timeout);
-        form_->retriesEdit()->setText(retries);
-        form_->fastReadBox()->setChecked(fastRead);
-        form_->readBlockEdit()->setText(block);
-        vdx::PortSetChoice atOk;
-        form_->setOkHandler([&] {
-            ++okCount_;
-            atOk = form_->choice();
-        });
-        QTest::mouseClick(form_->okButton(), Qt::LeftButton);
-        QCOMPARE(okCount_, 1);
-        QFETCH(int, wantTimeout);
-        QFETCH(int, wantRetries);
-        QFETCH(int, wantBlock);
-        QCOMPARE(atOk.responseTimeout, wantTimeout);
-        QCOMPARE(atOk.retries, wantRetries);
-        QCOMPARE(atOk.readBlock, wantBlock);
-        QVERIFY(form_->findChild<QMessageBox*>("linkOptionsProblem") == nullptr);
+        const struct Case {
+            const char* timeout;
+            const char* retries;
+            bool fastRead;
+            const char* block;
+            int wantTimeout, wantRetries, wantBlock;
+        } cases[] = {
+            {"2000", "3", true, "32", 2000, 3, 32},  // a slow drive, the fast read of 32
+            {" 20 ", "5", true, "2", 20, 5, 2},      // the ends of the ranges
+            {"10000", "0", true, "125", 10000, 0, 125},
+            {"500", "1", false, "999", 500, 1, 0},  // a block without the fast read is not read
+        };
+        for (const Case& c : cases) {
+            build({{"COM3", "USB-SERIAL CH340"}});
+            form_->responseTimeoutEdit()->setText(c.timeout);
+            form_->retriesEdit()->setText(c.retries);
+            form_->fastReadBox()->setChecked(c.fastRead);
+            form_->readBlockEdit()->setText(c.block);
+            vdx::PortSetChoice atOk;
+            form_->setOkHandler([&] {
+                ++okCount_;
+                atOk = form_->choice();
+            });
+            QTest::mouseClick(form_->okButton(), Qt::LeftButton);
+            QCOMPARE(okCount_, 1);
+            QCOMPARE(atOk.responseTimeout, c.wantTimeout);
+            QCOMPARE(atOk.retries, c.wantRetries);
+            QCOMPARE(atOk.readBlock, c.wantBlock);
+            QVERIFY(form_->findChild<QMessageBox*>("linkOptionsProblem") == nullptr);
+        }
     }
 
     // OK (or Enter) with a field out of range or not a number: a message
     // that names the problem, the window stays with the part shown and every
     // field as typed, and the apply sequence does not run.
-    void badAdvancedValuesAreRefused_data() {
-        QTest::addColumn<QString>("timeout");
-        QTest::addColumn<QString>("retries");
-        QTest::addColumn<QString>("block");  // with the fast read ticked
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("message");
-        const QString timeoutRange = "The response time-out must be 20 to 10000 ms (%1 ms given).";
-        QTest::newRow("no time-out") << "0" << "0" << "16" << "responseTimeout" << timeoutRange.arg(0);
-        QTest::newRow("an hour") << "3600000" << "0" << "16" << "responseTimeout" << timeoutRange.arg(3600000);
-        QTest::newRow("just below") << "19" << "0" << "16" << "responseTimeout" << timeoutRange.arg(19);
-        QTest::newRow("time-out not a number")
-            << "1 s" << "0" << "16" << "responseTimeout"
-            << "The response time-out must be a whole number of milliseconds.";
-        QTest::newRow("time-out empty") << "" << "0" << "16" << "responseTimeout"
-                                        << "The response time-out must be a whole number of milliseconds.";
-        QTest::newRow("six retries") << "500" << "6" << "16" << "retries"
-                                     << "The retry count must be 0 to 5 (6 given).";
-        QTest::newRow("negative retries") << "500" << "-1" << "16" << "retries"
-                                          << "The retry count must be 0 to 5 (-1 given).";
-        QTest::newRow("retries in words") << "500" << "two" << "16" << "retries"
-                                          << "The retry count must be a whole number.";
-        QTest::newRow("block of one") << "500" << "0" << "1" << "readBlock"
-                                      << "A read block must be 2 to 125 registers (1 given).";
-        QTest::newRow("block past the limit") << "500" << "0" << "126" << "readBlock"
-                                              << "A read block must be 2 to 125 registers (126 given).";
-        QTest::newRow("block not a number") << "500" << "0" << "x" << "readBlock"
-                                            << "The read block must be a whole number of registers.";
-        QTest::newRow("the first field at fault is named")
-            << "0" << "9" << "0" << "responseTimeout" << timeoutRange.arg(0);
-    }
     void badAdvancedValuesAreRefused() {
-        QFETCH(QString, timeout);
-        QFETCH(QString, retries);
-        QFETCH(QString, block);
-        QFETCH(QString, field);
-        QFETCH(QString, message);
-        form_->responseTimeoutEdit()->setText(timeout);
-        form_->retriesEdit()->setText(retries);
-        form_->fastReadBox()->setChecked(true);
-        form_->readBlockEdit()->setText(block);
-        QWidget* atFault = nullptr;
-        QCOMPARE(form_->optionsProblem(&atFault), message);
-        QVERIFY(atFault != nullptr);
-        QCOMPARE(atFault->objectName(), field);
+        const QString timeoutRange = "The response time-out must be 20 to 10000 ms (%1 ms given).";
+        const QString timeoutWords = "The response time-out must be a whole number of milliseconds.";
+        const struct Case {
+            QString timeout, retries, block;  // the block with the fast read ticked
+            QString field, message;
+        } cases[] = {
+            {"0", "0", "16", "responseTimeout", timeoutRange.arg(0)},
+            {"3600000", "0", "16", "responseTimeout", timeoutRange.arg(3600000)},  // an hour
+            {"19", "0", "16", "responseTimeout", timeoutRange.arg(19)},
+            {"1 s", "0", "16", "responseTimeout", timeoutWords},
+            {"", "0", "16", "responseTimeout", timeoutWords},
+            {"500", "6", "16", "retries", "The retry count must be 0 to 5 (6 given)."},
+            {"500", "-1", "16", "retries", "The retry count must be 0 to 5 (-1 given)."},
+            {"500", "two", "16", "retries", "The retry count must be a whole number."},
+            {"500", "0", "1", "readBlock", "A read block must be 2 to 125 registers (1 given)."},
+            {"500", "0", "126", "readBlock", "A read block must be 2 to 125 registers (126 given)."},
+            {"500", "0", "x", "readBlock", "The read block must be a whole number of registers."},
+            {"0", "9", "0", "responseTimeout", timeoutRange.arg(0)},  // the first field at fault is named
+        };
+        for (const Case& c : cases) {
+            const QByteArray name = (c.timeout + "/" + c.retries + "/" + c.block).toUtf8();
+            build({{"COM3", "USB-SERIAL CH340"}});
+            form_->responseTimeoutEdit()->setText(c.timeout);
+            form_->retriesEdit()->setText(c.retries);
+            form_->fastReadBox()->setChecked(true);
+            form_->readBlockEdit()->setText(c.block);
+            QWidget* atFault = nullptr;
+            QCOMPARE(form_->optionsProblem(&atFault), c.message);
+            QVERIFY2(atFault != nullptr, name.constData());
+            QCOMPARE(atFault->objectName(), c.field);
 
-        QTest::mouseClick(form_->okButton(), Qt::LeftButton);
-        QCOMPARE(okCount_, 0);
-        QVERIFY(form_->isVisible());
-        QVERIFY(form_->advancedShown());
-        auto* box = form_->findChild<QMessageBox*>("linkOptionsProblem");
-        QVERIFY(box != nullptr);
-        QVERIFY(box->isVisible());
-        QVERIFY(!box->isModal());
-        QCOMPARE(box->text(), message);
-        QCOMPARE(form_->responseTimeoutEdit()->text(), timeout);
-        QCOMPARE(form_->retriesEdit()->text(), retries);
-        QCOMPARE(form_->readBlockEdit()->text(), block);
-        QVERIFY(form_->fastReadBox()->isChecked());
+            QTest::mouseClick(form_->okButton(), Qt::LeftButton);
+            QCOMPARE(okCount_, 0);
+            QVERIFY(form_->isVisible());
+            QVERIFY(form_->advancedShown());
+            auto* box = form_->findChild<QMessageBox*>("linkOptionsProblem");
+            QVERIFY2(box != nullptr, name.constData());
+            QVERIFY(box->isVisible());
+            QVERIFY(!box->isModal());
+            QCOMPARE(box->text(), c.message);
+            QCOMPARE(form_->responseTimeoutEdit()->text(), c.timeout);
+            QCOMPARE(form_->retriesEdit()->text(), c.retries);
+            QCOMPARE(form_->readBlockEdit()->text(), c.block);
+            QVERIFY(form_->fastReadBox()->isChecked());
 
-        // Enter is the same OK.
-        press(form_->windowHandle(), Qt::Key_Return);
-        QCOMPARE(okCount_, 0);
-        QVERIFY(form_->isVisible());
+            // Enter is the same OK.
+            press(form_->windowHandle(), Qt::Key_Return);
+            QCOMPARE(okCount_, 0);
+            QVERIFY(form_->isVisible());
 
-        // Set right, OK applies and the message goes.
-        form_->responseTimeoutEdit()->setText("500");
-        form_->retriesEdit()->setText("0");
-        form_->readBlockEdit()->setText("16");
-        QTest::mouseClick(form_->okButton(), Qt::LeftButton);
-        QCOMPARE(okCount_, 1);
-        QVERIFY(!box->isVisible());
+            // Set right, OK applies and the message goes.
+            form_->responseTimeoutEdit()->setText("500");
+            form_->retriesEdit()->setText("0");
+            form_->readBlockEdit()->setText("16");
+            QTest::mouseClick(form_->okButton(), Qt::LeftButton);
+            QCOMPARE(okCount_, 1);
+            QVERIFY(!box->isVisible());
+        }
     }
 };
 

@@ -28,6 +28,7 @@
 #include "common/language.h"
 #include "common/logging.h"
 #include "link/modbus.h"
+#include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/compare_dialog.h"
@@ -68,7 +69,6 @@ QFileDialog* OpenDialog1 = nullptr;
 QWidget* pnlListView = nullptr;
 vdx::ListView1* lv1 = nullptr;
 QCheckBox* chk_Verify = nullptr;
-QCheckBox* chk_FastRead = nullptr;
 QLineEdit* edit_Filter = nullptr;
 QComboBox* cmb_Filter = nullptr;
 QLabel* lbl_FilterCount = nullptr;
@@ -232,17 +232,6 @@ void Gui_list(QWidget* form, QWidget* page) {
     chk_Verify->setChecked(true);
     chk_Verify->setToolTip(vdx::captionFor("Read every value back after writing it", "写入后读回每个值进行校验"));
 
-    // Off unless the user turns it on: one request per parameter, as the drive always saw it.
-    chk_FastRead = new QCheckBox(vdx::captionFor("Fast read", "快速读取"), pnlListSide);
-    chk_FastRead->setObjectName(QStringLiteral("chk_FastRead"));
-    chk_FastRead->move(195, 268);
-    chk_FastRead->adjustSize();
-    chk_FastRead->setChecked(false);
-    chk_FastRead->setToolTip(vdx::captionFor("DownLoad reads runs of consecutive parameters with one request of up to "
-                                             "%1 registers; a run the drive refuses is read one by one",
-                                             "连续参数一次最多读取 %1 个寄存器；变频器拒绝时逐个读取")
-                                 .arg(vdx::kFastReadBlock));
-
     btn_Reset2 = newButton(pnlListSide, "btn_Reset2", 15, 31, &vdx::resetParameters);
     btn_Upload = newButton(pnlListSide, "btn_Upload", 15, 72, &vdx::writeAllParameters);
     btn_Download = newButton(pnlListSide, "btn_Download", 165, 72, &vdx::readAllParameters);
@@ -352,7 +341,6 @@ void Gui_list(QWidget* form, QWidget* page) {
     clearOnDestroy(img_Connect);
     clearOnDestroy(chk_EEPROM);
     clearOnDestroy(chk_Verify);
-    clearOnDestroy(chk_FastRead);
     clearOnDestroy(edit_Filter);
     clearOnDestroy(cmb_Filter);
     clearOnDestroy(lbl_FilterCount);
@@ -906,7 +894,7 @@ void readAllParameters() {
         std::vector<std::optional<uint16_t>> results;
         if (!plan.empty()) {
             LinkBus bus(*driveLink);
-            const int block = chk_FastRead != nullptr && chk_FastRead->isChecked() ? kFastReadBlock : 0;
+            const int block = Modbusini.ReadBlock;  // the port window's fast read; 0: one by one
             runWithProgress(dialogParent(), readAllCaptions(), static_cast<int>(plan.size()),
                             [&bus, &plan, &results, &report, block](const TransferControl& control) {
                                 TransferControl blocks = control;

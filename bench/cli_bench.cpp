@@ -58,8 +58,9 @@ vdx::sim::SimOptions lineOf(const VDX_data* table) {
 
 // Starts vdx-cli backup of the drive on `device` into `file`; its output goes nowhere.
 pid_t startBackup(const std::string& device, const std::string& model, const std::string& file, bool fastRead) {
-    std::vector<std::string> args = {VDX_CLI,  "--port", device,     "--baud", std::to_string(kBaud), "--model",
-                                     model,    "--no-journal", "backup", "-o",   file};
+    std::vector<std::string> args = {VDX_CLI,   "--port", device,         "--baud", std::to_string(kBaud),
+                                     "--model", model,    "--no-journal", "backup", "-o",
+                                     file};
     if (fastRead)
         args.push_back("--fast-read");
     std::vector<char*> argv;
@@ -122,8 +123,13 @@ void BM_CliBackup(benchmark::State& state) {
     state.counters["ratio"] = total / n / bound;
 }
 
-BENCHMARK(BM_CliBackup)->ArgNames({"fast_read"})->Arg(0)->Arg(1)->Iterations(2)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_CliBackup)
+    ->ArgNames({"fast_read"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CliTwoLines(benchmark::State& state) {
     const VDX_data* table = largestTable();

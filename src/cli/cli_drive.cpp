@@ -22,8 +22,8 @@ QString fromView(std::string_view text) {
 std::optional<long long> rawNumber(const QString& text) {
     bool ok = false;
     const QString t = text.trimmed();
-    const long long v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toLongLong(&ok, 16)
-                                                                               : t.toLongLong(&ok, 10);
+    const long long v =
+        t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
     if (!ok || v < 0 || v > 0xFFFF)
         return std::nullopt;
     return v;
@@ -270,7 +270,8 @@ std::optional<std::size_t> findMonitorItem(std::span<const VDX_display> items, c
             found = holding.front();
         if (!found && holding.size() > 1) {
             QStringList names;
-            for (const std::size_t i : holding) names << QStringLiteral("%1 %2").arg(i).arg(fromView(items[i].Name).trimmed());
+            for (const std::size_t i : holding)
+                names << QStringLiteral("%1 %2").arg(i).arg(fromView(items[i].Name).trimmed());
             return fail(captionFor("%1 names several monitor items: %2", "%1 对应多个监视项：%2")
                             .arg(wanted, names.join(QStringLiteral(", "))));
         }

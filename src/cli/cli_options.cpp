@@ -53,13 +53,10 @@ const auto kOptions = std::to_array<OptionSpec>({
      "Do not record in the journal of changes (by default every write, backup and compare is recorded in the "
      "same journal the desktop program keeps).",
      0},
-    {nullptr, "verbose", nullptr, "Print the link's log lines (every request and its outcome) on standard error.",
-     0},
-    {"o", "output", "FILE", "backup: the parameter file to write ({station} is replaced by the station).",
-     kOptOutput},
+    {nullptr, "verbose", nullptr, "Print the link's log lines (every request and its outcome) on standard error.", 0},
+    {"o", "output", "FILE", "backup: the parameter file to write ({station} is replaced by the station).", kOptOutput},
     {nullptr, "eeprom", nullptr, "restore, set: write to EEPROM (kept at power-off) instead of RAM.", kOptEeprom},
-    {nullptr, "dry-run", nullptr, "restore: read and compare, print what would be written, write nothing.",
-     kOptDryRun},
+    {nullptr, "dry-run", nullptr, "restore: read and compare, print what would be written, write nothing.", kOptDryRun},
     {nullptr, "fast-read", nullptr,
      "backup, restore, diff: read runs of consecutive parameters with one request each (off by default).",
      kOptFastRead},
@@ -332,10 +329,9 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("--%1 does not apply to %2").arg(QLatin1String(spec.name), o.command));
     const auto arguments_ = o.arguments.size();
     if (arguments_ < command->minArguments || (command->maxArguments >= 0 && arguments_ > command->maxArguments))
-        return usageError(QStringLiteral("usage: %1 %2 %3").arg(QLatin1String(kProgram), o.command,
-                                                                 QLatin1String(command->synopsis)));
-    const bool needsDrive =
-        command->noDriveWithArguments == 0 || arguments_ != command->noDriveWithArguments;
+        return usageError(QStringLiteral("usage: %1 %2 %3")
+                              .arg(QLatin1String(kProgram), o.command, QLatin1String(command->synopsis)));
+    const bool needsDrive = command->noDriveWithArguments == 0 || arguments_ != command->noDriveWithArguments;
 
     // The link.
     if (isSet("port") && isSet("tcp"))
@@ -359,11 +355,13 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("%1 needs the drive: give --port PATH or --tcp HOST:PORT").arg(o.command));
     }
     if (!needsDrive && isSet("stations"))
-        return usageError(QStringLiteral("--stations needs the drive: %1 of two files reads no station").arg(o.command));
+        return usageError(
+            QStringLiteral("--stations needs the drive: %1 of two files reads no station").arg(o.command));
     if (isSet("baud")) {
         const auto v = number(value("baud"), 50, 4000000);
         if (!v)
-            return usageError(QStringLiteral("--baud must be a rate from 50 to 4000000, not \"%1\"").arg(value("baud")));
+            return usageError(
+                QStringLiteral("--baud must be a rate from 50 to 4000000, not \"%1\"").arg(value("baud")));
         o.link.BaudRate = static_cast<int32_t>(*v);
     }
     if (isSet("parity")) {

@@ -58,7 +58,8 @@ QString formatTable(const TextTable& table) {
     const auto line = [&](const QStringList& cells) {
         QString out;
         for (std::size_t c = 0; c < columns; ++c) {
-            const QString cell = c < static_cast<std::size_t>(cells.size()) ? cells[static_cast<qsizetype>(c)] : QString();
+            const QString cell =
+                c < static_cast<std::size_t>(cells.size()) ? cells[static_cast<qsizetype>(c)] : QString();
             out += cell;
             if (c + 1 < columns)
                 out += QString(widths[c] - displayWidth(cell) + 2, QLatin1Char(' '));

@@ -130,8 +130,7 @@ QString readFailure(const QString& path, const ParameterFileRead& read) {
     if (!read.ok())
         return captionFor("Cannot read %1: %2", "无法读取 %1：%2").arg(path, read.error);
     if (!read.complete)
-        return captionFor("%1 is not a parameter file: it is longer than %2 bytes",
-                          "%1 不是参数文件：长度超过 %2 字节")
+        return captionFor("%1 is not a parameter file: it is longer than %2 bytes", "%1 不是参数文件：长度超过 %2 字节")
             .arg(path)
             .arg(kParameterFileReadLimit);
     return {};
@@ -205,8 +204,8 @@ int runBackup(const CommandContext& ctx) {
             line += captionFor("; %1 rows not read left out", "；%1 个未读取的行未保存").arg(notRead);
         ctx.out.printLine(line);
     }
-    ctx.out.document() = QJsonObject{
-        {"command", "backup"}, {"model", model.model}, {"stations", stations}, {"exit", status}};
+    ctx.out.document() =
+        QJsonObject{{"command", "backup"}, {"model", model.model}, {"stations", stations}, {"exit", status}};
     return status;
 }
 
@@ -232,17 +231,36 @@ int diffFiles(const CommandContext& ctx, const ModelRows& model) {
     std::vector<std::optional<uint16_t>> values;
     for (const ReadStep& s : steps) values.push_back(leftPairs.at(parameterFileKey(model.rows[s.row])));
     const DriveValues d = driveValues(model.rows, steps, values);
+    const QString leftName = QFileInfo(leftPath).fileName();
+    const QString rightName = QFileInfo(rightPath).fileName();
     std::vector<DiffLine> lines;
-    for (const CompareRow& c : compareValues(d.table, d.state, fileValues(right.text))) lines.push_back(lineOf(c));
+    for (const CompareRow& c : compareValues(d.table, d.state, fileValues(right.text))) {
+        DiffLine line = lineOf(c);
+        if (const auto it = leftPairs.find(c.code); !c.row && it != leftPairs.end()) {
+            if (it->second == c.otherValue)
+                continue;  // a key no row has, the same in both
+            line.left = QString::number(it->second);
+            line.leftRaw = it->second;
+        }
+        if (c.row && !c.driveValue && line.note.isEmpty())
+            line.note = captionFor("not in %1", "%1 中没有").arg(leftName);
+        lines.push_back(std::move(line));
+    }
     // What only the first file holds.
     const ParameterPairs rightPairs = parseParameterText(right.text);
-    const QString rightName = QFileInfo(rightPath).fileName();
     for (const std::size_t row : named) {
         const VDX_code& r = model.rows[row];
         if (rightPairs.count(parameterFileKey(r)) != 0)
             continue;
-        DiffLine l{row, codeText(r), nameText(r), valueText(r, *d.state[row].drive), d.state[row].drive, QString(),
-                   std::nullopt, unitText(r), captionFor("not in %1", "%1 中没有").arg(rightName)};
+        DiffLine l{row,
+                   codeText(r),
+                   nameText(r),
+                   valueText(r, *d.state[row].drive),
+                   d.state[row].drive,
+                   QString(),
+                   std::nullopt,
+                   unitText(r),
+                   captionFor("not in %1", "%1 中没有").arg(rightName)};
         lines.push_back(std::move(l));
     }
     std::unordered_set<std::string> keys;
@@ -254,8 +272,7 @@ int diffFiles(const CommandContext& ctx, const ModelRows& model) {
             continue;  // a row's, or listed with the second file's keys
         keys.insert(key);
         lines.push_back({std::nullopt, QString::fromStdString(key), QString(), QString::number(value), value, QString(),
-                         std::nullopt, QString(),
-                         captionFor("no such parameter in this model", "本机型无此参数")});
+                         std::nullopt, QString(), captionFor("no such parameter in this model", "本机型无此参数")});
     }
     std::stable_sort(lines.begin(), lines.end(), [](const DiffLine& a, const DiffLine& b) {
         return a.row.value_or(SIZE_MAX) < b.row.value_or(SIZE_MAX);
@@ -265,7 +282,7 @@ int diffFiles(const CommandContext& ctx, const ModelRows& model) {
     if (lines.empty()) {
         ctx.out.printLine(captionFor("No differences.", "没有差异。"));
     } else {
-        ctx.out.printTable(diffTable(lines, QFileInfo(leftPath).fileName(), rightName));
+        ctx.out.printTable(diffTable(lines, leftName, rightName));
         ctx.out.printLine(captionFor("%1 rows differ.", "%1 行不同。").arg(lines.size()));
     }
     ctx.out.document() = QJsonObject{{"command", "diff"},
@@ -300,7 +317,8 @@ int runDiff(const CommandContext& ctx) {
             status = worseExit(status, kExitUsage);
             continue;
         }
-        const std::vector<ReadStep> steps = readStepsOf(model.rows, rowsNamed(model.rows, parseParameterText(file.text)));
+        const std::vector<ReadStep> steps =
+            readStepsOf(model.rows, rowsNamed(model.rows, parseParameterText(file.text)));
         const OpenedDrive drive = openDrive(o, station);
         if (!drive.ok()) {
             ctx.out.error(prefix + drive.error);
@@ -319,7 +337,8 @@ int runDiff(const CommandContext& ctx) {
         const DriveValues d = driveValues(model.rows, steps, read.results);
         const std::vector<CompareRow> compared = compareValues(d.table, d.state, fileValues(file.text));
         const std::vector<DiffLine> lines = driveDiffLines(compared, read.report);
-        const auto writable = std::count_if(compared.begin(), compared.end(), [](const CompareRow& r) { return r.writable; });
+        const auto writable =
+            std::count_if(compared.begin(), compared.end(), [](const CompareRow& r) { return r.writable; });
         journal.record(runJournalEntry(
             journal.source(station), JournalEvent::Compare,
             QStringLiteral("%1: %2 rows differ, %3 may be written").arg(path).arg(compared.size()).arg(writable)));
@@ -332,14 +351,16 @@ int runDiff(const CommandContext& ctx) {
         if (lines.empty()) {
             ctx.out.printLine(prefix + captionFor("No differences from %1.", "与 %1 没有差异。").arg(path));
         } else {
-            ctx.out.printLine(prefix + captionFor("%1 rows differ from %2:", "%1 行与 %2 不同：").arg(lines.size()).arg(path));
+            ctx.out.printLine(prefix +
+                              captionFor("%1 rows differ from %2:", "%1 行与 %2 不同：").arg(lines.size()).arg(path));
             ctx.out.printTable(diffTable(lines, captionFor("Drive", "变频器"), captionFor("File", "文件")));
         }
         j[QStringLiteral("differences")] = diffJson(lines, "drive", "file");
         j[QStringLiteral("notRead")] = notReadJson(read.report);
         stations.append(j);
     }
-    ctx.out.document() = QJsonObject{{"command", "diff"}, {"model", model.model}, {"stations", stations}, {"exit", status}};
+    ctx.out.document() =
+        QJsonObject{{"command", "diff"}, {"model", model.model}, {"stations", stations}, {"exit", status}};
     return status;
 }
 
@@ -350,8 +371,12 @@ int runRestore(const CommandContext& ctx) {
     const ModelRows model = loadModel(o.model);
     const QString path = o.arguments[0];
     const int station = o.stations.front();
-    QJsonObject doc{{"command", "restore"}, {"model", model.model}, {"file", path}, {"station", station},
-                    {"target", o.eeprom ? "EEPROM" : "RAM"}, {"dryRun", o.dryRun}};
+    QJsonObject doc{{"command", "restore"},
+                    {"model", model.model},
+                    {"file", path},
+                    {"station", station},
+                    {"target", o.eeprom ? "EEPROM" : "RAM"},
+                    {"dryRun", o.dryRun}};
     const auto finish = [&](int status) {
         doc[QStringLiteral("exit")] = status;
         ctx.out.document() = doc;
@@ -372,7 +397,8 @@ int runRestore(const CommandContext& ctx) {
         const std::string_view everyFile = kParameterFileModelLine.substr(kParameterFileModelLine.find('=') + 1);
         const QString known = catalogueModelName(QString::fromStdString(*named));
         if (!known.isEmpty() && known != model.model && *named != everyFile)
-            return refuse(captionFor("%1 is a file of model %2, not %3: nothing sent", "%1 是 %2 机型的文件，不是 %3：未发送任何请求")
+            return refuse(captionFor("%1 is a file of model %2, not %3: nothing sent",
+                                     "%1 是 %2 机型的文件，不是 %3：未发送任何请求")
                               .arg(path, known, model.model),
                           kExitUsage);
     }
@@ -394,19 +420,21 @@ int runRestore(const CommandContext& ctx) {
                 twice << QString::fromStdString(v.key);
         }
         if (!foreign.isEmpty())
-            return refuse(captionFor("%1 is not a parameter file of model %2: %3 of its %4 keys name no parameter "
-                                     "of it (%5); nothing sent",
-                                     "%1 不是 %2 机型的参数文件：%4 个键中有 %3 个不是该机型的参数（%5）；未发送任何请求")
-                              .arg(path, model.model)
-                              .arg(foreign.size())
-                              .arg(seen.size())
-                              .arg(foreign.mid(0, 5).join(QStringLiteral(", ")) +
-                                   (foreign.size() > 5 ? QStringLiteral(", ...") : QString())),
-                          kExitUsage);
+            return refuse(
+                captionFor("%1 is not a parameter file of model %2: %3 of its %4 keys name no parameter "
+                           "of it (%5); nothing sent",
+                           "%1 不是 %2 机型的参数文件：%4 个键中有 %3 个不是该机型的参数（%5）；未发送任何请求")
+                    .arg(path, model.model)
+                    .arg(foreign.size())
+                    .arg(seen.size())
+                    .arg(foreign.mid(0, 5).join(QStringLiteral(", ")) +
+                         (foreign.size() > 5 ? QStringLiteral(", ...") : QString())),
+                kExitUsage);
         if (!twice.isEmpty())
-            return refuse(captionFor("%1 gives keys more than once (%2); nothing sent", "%1 中有重复的键（%2）；未发送任何请求")
-                              .arg(path, twice.join(QStringLiteral(", "))),
-                          kExitUsage);
+            return refuse(
+                captionFor("%1 gives keys more than once (%2); nothing sent", "%1 中有重复的键（%2）；未发送任何请求")
+                    .arg(path, twice.join(QStringLiteral(", "))),
+                kExitUsage);
     }
 
     const OpenedDrive drive = openDrive(o, station);
@@ -415,7 +443,8 @@ int runRestore(const CommandContext& ctx) {
     const std::vector<ReadStep> steps = readStepsOf(model.rows, rowsNamed(model.rows, pairs));
     const RowsRead read = readRows(ctx, *drive.transport, steps, captionFor("restore: reading", "恢复：读取"));
     if (read.report.end() == TransferEnd::Cancelled)
-        return refuse(captionFor("Interrupted while reading: nothing written", "读取时已中断：未写入"), kExitInterrupted);
+        return refuse(captionFor("Interrupted while reading: nothing written", "读取时已中断：未写入"),
+                      kExitInterrupted);
     if (read.report.done() != read.report.rows())
         return refuse(read.report.summaryText() + QLatin1Char('\n') +
                           captionFor("Not every value could be read: nothing written", "未能读取全部值：未写入"),
@@ -439,8 +468,7 @@ int runRestore(const CommandContext& ctx) {
 
     const WritePlan plan = planWriteSelected(model.rows, limitOrder(d.table, tickedValues(compared)), o.eeprom);
     QStringList skipped;
-    for (const std::size_t row : plan.skipped)
-        skipped << codeText(model.rows[row]);
+    for (const std::size_t row : plan.skipped) skipped << codeText(model.rows[row]);
     QJsonArray changes;
     TextTable table{{captionFor("Code", "代码"), captionFor("Name", "名称"), captionFor("Drive", "变频器"),
                      captionFor("File", "文件"), captionFor("Unit", "单位")},
@@ -449,16 +477,19 @@ int runRestore(const CommandContext& ctx) {
         const VDX_code& r = model.rows[s.row];
         const QString before = d.state[s.row].drive ? valueText(r, *d.state[s.row].drive) : QString();
         table.rows.push_back({codeText(r), nameText(r), before, valueText(r, s.value), unitText(r)});
-        changes.append(QJsonObject{{"code", codeText(r)}, {"name", nameText(r)}, {"drive", before},
-                                   {"file", valueText(r, s.value)}, {"fileRaw", s.value}, {"unit", unitText(r)}});
+        changes.append(QJsonObject{{"code", codeText(r)},
+                                   {"name", nameText(r)},
+                                   {"drive", before},
+                                   {"file", valueText(r, s.value)},
+                                   {"fileRaw", s.value},
+                                   {"unit", unitText(r)}});
     }
     doc[QStringLiteral("changes")] = changes;
     doc[QStringLiteral("skipped")] = QJsonArray::fromStringList(skipped);
-    const QString skippedText =
-        skipped.isEmpty() ? QString()
-                          : captionFor("Not written, no RAM address (use --eeprom): %1",
-                                       "未写入，没有 RAM 地址（请用 --eeprom）：%1")
-                                .arg(skipped.join(QStringLiteral(", ")));
+    const QString skippedText = skipped.isEmpty() ? QString()
+                                                  : captionFor("Not written, no RAM address (use --eeprom): %1",
+                                                               "未写入，没有 RAM 地址（请用 --eeprom）：%1")
+                                                        .arg(skipped.join(QStringLiteral(", ")));
     CliJournal journal(o, ctx.out, model.model);
 
     if (o.dryRun) {
@@ -468,8 +499,8 @@ int runRestore(const CommandContext& ctx) {
                                            .arg(compared.size())
                                            .arg(plan.steps.size())));
         if (plan.steps.empty() && skipped.isEmpty()) {
-            ctx.out.printLine(captionFor("Nothing to write: the drive holds the file's values.",
-                                         "无需写入：变频器已是文件中的值。"));
+            ctx.out.printLine(
+                captionFor("Nothing to write: the drive holds the file's values.", "无需写入：变频器已是文件中的值。"));
             return finish(kExitDone);
         }
         if (!plan.steps.empty()) {

@@ -66,9 +66,9 @@ int runGet(const CommandContext& ctx) {
     const std::vector<ReadStep> steps = readStepsOf(model.rows, wanted);
     int status = kExitDone;
     QJsonArray stations;
-    TextTable table{{captionFor("Code", "代码"), captionFor("Name", "名称"), captionFor("Value", "值"),
-                     captionFor("Unit", "单位")},
-                    {}};
+    TextTable table{
+        {captionFor("Code", "代码"), captionFor("Name", "名称"), captionFor("Value", "值"), captionFor("Unit", "单位")},
+        {}};
     if (o.stationList)
         table.headers.prepend(captionFor("Station", "站"));
     for (const int station : o.stations) {
@@ -122,7 +122,8 @@ int runGet(const CommandContext& ctx) {
     }
     if (!table.rows.empty())
         ctx.out.printTable(table);
-    ctx.out.document() = QJsonObject{{"command", "get"}, {"model", model.model}, {"stations", stations}, {"exit", status}};
+    ctx.out.document() =
+        QJsonObject{{"command", "get"}, {"model", model.model}, {"stations", stations}, {"exit", status}};
     return status;
 }
 
@@ -132,8 +133,8 @@ int runSet(const CommandContext& ctx) {
     const CliOptions& o = ctx.options;
     const ModelRows model = loadModel(o.model);
     const int station = o.stations.front();
-    QJsonObject doc{{"command", "set"}, {"model", model.model}, {"station", station},
-                    {"target", o.eeprom ? "EEPROM" : "RAM"}};
+    QJsonObject doc{
+        {"command", "set"}, {"model", model.model}, {"station", station}, {"target", o.eeprom ? "EEPROM" : "RAM"}};
     const auto finish = [&](int status) {
         doc[QStringLiteral("exit")] = status;
         ctx.out.document() = doc;
@@ -172,14 +173,15 @@ int runSet(const CommandContext& ctx) {
             continue;
         }
         if (!o.eeprom && !writeAddress(r, false))
-            refused << captionFor("%1 has no RAM address: write it with --eeprom", "%1 没有 RAM 地址：请用 --eeprom 写入")
+            refused << captionFor("%1 has no RAM address: write it with --eeprom",
+                                  "%1 没有 RAM 地址：请用 --eeprom 写入")
                            .arg(codeText(r));
         values.push_back({*row, *value});
     }
     if (!refused.isEmpty())
-        return refuse(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') +
-                          captionFor("Nothing sent.", "未发送任何请求。"),
-                      kExitUsage);
+        return refuse(
+            refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + captionFor("Nothing sent.", "未发送任何请求。"),
+            kExitUsage);
 
     const OpenedDrive drive = openDrive(o, station);
     if (!drive.ok())
@@ -193,7 +195,8 @@ int runSet(const CommandContext& ctx) {
     const std::vector<ReadStep> steps = readStepsOf(model.rows, rows);
     const RowsRead read = readRows(ctx, *drive.transport, steps, captionFor("set: reading", "设置：读取"));
     if (read.report.end() == TransferEnd::Cancelled)
-        return refuse(captionFor("Interrupted while reading: nothing written", "读取时已中断：未写入"), kExitInterrupted);
+        return refuse(captionFor("Interrupted while reading: nothing written", "读取时已中断：未写入"),
+                      kExitInterrupted);
     if (read.report.done() != read.report.rows())
         return refuse(read.report.summaryText() + QLatin1Char('\n') + captionFor("Nothing written.", "未写入。"),
                       kExitLink);

@@ -40,10 +40,10 @@ using vdx::sim::SimRequest;
 
 namespace {
 
-constexpr uint16_t kMaxFrequency = 0xF00A;  // P0.10, 0.01 Hz, 50.00 to 320.00
-constexpr uint16_t kUpperLimit = 0xF00C;    // P0.12, from P0-14 to P0-10
-constexpr uint16_t kLowerLimit = 0xF00E;    // P0.14, from 0.00 to P0-12
-constexpr uint16_t kAcceleration = 0xF011;  // P0.17, 0.1 s, 0.0 to 6500.0
+constexpr uint16_t kMaxFrequency = 0xF00A;   // P0.10, 0.01 Hz, 50.00 to 320.00
+constexpr uint16_t kUpperLimit = 0xF00C;     // P0.12, from P0-14 to P0-10
+constexpr uint16_t kLowerLimit = 0xF00E;     // P0.14, from 0.00 to P0-12
+constexpr uint16_t kAcceleration = 0xF011;   // P0.17, 0.1 s, 0.0 to 6500.0
 constexpr uint16_t kCommandSource = 0xF002;  // P0.02, Hex: 0, 1, 2
 constexpr uint16_t kAiSetting = 0xF40E;      // P4.14, signed 0.1 %, -100.0 to 100.0
 
@@ -142,7 +142,8 @@ TEST_F(CliRun, BackupRestoreDiffRoundTrip) {
     r = runTcp({"restore", backup, "--dry-run"});
     EXPECT_EQ(r.status, 3) << describe(r);
     EXPECT_TRUE(writesIn(sim->requests()).empty()) << "a dry run writes nothing";
-    for (const char* code : {"P0.14", "P0.17", "P0.02", "P4.14"}) EXPECT_NE(r.out.find(code), std::string::npos) << r.out;
+    for (const char* code : {"P0.14", "P0.17", "P0.02", "P4.14"})
+        EXPECT_NE(r.out.find(code), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("4 rows would be written to RAM"), std::string::npos) << r.out;
 
     sim->clearRequests();
@@ -237,7 +238,6 @@ TEST_F(CliRun, GetAndSetInDisplayedUnits) {
             EXPECT_EQ(ramOf(log[k + 1].address), log[k].address);
         }
 
-
     r = runTcp({"--json", "get", "P0.14"});
     const QJsonObject p = QJsonDocument::fromJson(QByteArray::fromStdString(r.out))
                               .object()["stations"]
@@ -309,18 +309,34 @@ TEST_F(CliRun, EveryExitStatus) {
         {"usage: file of another model", tcp(), {"restore", foreign}, {}, 1, false},
         {"usage: a key twice", tcp(), {"restore", twice}, {}, 1, false},
         {"usage: unreadable file", tcp(), {"diff", path("missing.txt")}, {}, 1, false},
-        {"link: no such device", {"--port", "/dev/vdx-no-such-port", "--model", "LX210"}, {"get", "P0.14"}, {}, 2,
+        {"link: no such device",
+         {"--port", "/dev/vdx-no-such-port", "--model", "LX210"},
+         {"get", "P0.14"},
+         {},
+         2,
          false},
         {"link: nothing listens", refusedPort, {"backup", "-o", path("x.txt")}, {}, 2, false},
         {"link: silent station", tcp(), {"--station", "9", "--timeout", "20", "get", "P0.14"}, {}, 2, false},
         {"differences: drive", tcp(), {"diff", other}, {}, 3, true},
         {"differences: files", noDrive, {"diff", same, other}, {}, 3, false},
-        {"write refused", tcp(), {"set", "P0.17=30"},
-         [&] { sim->addFault(*vdx::sim::parseFaultRule("exception 3 register " + std::to_string(ramOf(kAcceleration))).rule); },
-         4, true},
-        {"write not verified", tcp(), {"set", "P0.17=31"},
-         [&] { sim->addFault(*vdx::sim::parseFaultRule("echo-mismatch register " + std::to_string(ramOf(kAcceleration))).rule); },
-         4, true},
+        {"write refused",
+         tcp(),
+         {"set", "P0.17=30"},
+         [&] {
+             sim->addFault(
+                 *vdx::sim::parseFaultRule("exception 3 register " + std::to_string(ramOf(kAcceleration))).rule);
+         },
+         4,
+         true},
+        {"write not verified",
+         tcp(),
+         {"set", "P0.17=31"},
+         [&] {
+             sim->addFault(
+                 *vdx::sim::parseFaultRule("echo-mismatch register " + std::to_string(ramOf(kAcceleration))).rule);
+         },
+         4,
+         true},
     };
     for (const auto& c : cases) {
         sim->clearFaults();
@@ -383,8 +399,7 @@ TEST_F(CliRun, InterruptedRestoreStopsAfterTheWriteUnderWay) {
     vdx::Journal journal;
     ASSERT_TRUE(journal.open(journalPath())) << journal.message().toStdString();
     std::size_t recorded = 0;
-    for (const vdx::JournalEntry& e : journal.list())
-        recorded += e.event == vdx::JournalEvent::WriteSelected ? 1 : 0;
+    for (const vdx::JournalEntry& e : journal.list()) recorded += e.event == vdx::JournalEvent::WriteSelected ? 1 : 0;
     EXPECT_EQ(recorded, writes) << "the journal has every write made, and only those";
 }
 
@@ -437,8 +452,7 @@ TEST_F(CliRun, MonitorPrintsCsvWithMillisecondTimeStamps) {
     ASSERT_EQ(lines.size(), 4) << r.out;
     const QString first = QString::fromUtf8(items[1].Name.data(), qsizetype(items[1].Name.size())).trimmed();
     EXPECT_EQ(lines[0], QStringLiteral("time,%1,%2").arg(first, name));
-    const QRegularExpression stamp(
-        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d),)"));
+    const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d),)"));
     for (int k = 1; k < 4; ++k) {
         EXPECT_TRUE(stamp.match(lines[k]).hasMatch()) << lines[k].toStdString();
         EXPECT_TRUE(QDateTime::fromString(lines[k].section(',', 0, 0), Qt::ISODateWithMs).isValid());
@@ -481,4 +495,40 @@ TEST_F(CliStations, SilentStationsAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(r.status, 2) << describe(r);
     EXPECT_NE(r.out.find("3        P0.14  Frequency lower limit  (not read: no reply)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2        P0.14  Frequency lower limit  10.00"), std::string::npos) << r.out;
+}
+
+TEST_F(CliRun, DiffOfTwoFilesNeedsNoDrive) {
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QString b = dir.filePath(QStringLiteral("b.txt"));
+    writeText(a, "model=LX210\r\n0xF00A=5000\r\n0xF00E=1000\r\n0xF011=200\r\n0x0A05=3\r\n");
+    writeText(b, "model=LX210\r\n0xF00A=5000\r\n0xF00E=1500\r\n0xF002=1\r\n0xE305=1\r\n");
+    const Ran r = run({"--model", "LX210", "--json", "diff", a.toStdString(), b.toStdString()});
+    EXPECT_EQ(r.status, 3) << describe(r);
+    EXPECT_EQ(sim->requestCount(), 0u);
+    const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["differences"].toArray();
+    const struct {
+        const char* code;
+        const char* file;
+        const char* file2;
+        const char* note;
+    } want[] = {
+        {"P0.02", nullptr, "1:Terminal command channel (LED on)。", "not in a.txt"},
+        {"P0.14", "10.00", "15.00", nullptr},
+        {"P0.17", "20.0", nullptr, "not in b.txt"},
+        {"0xE305", nullptr, "1", "no such parameter in this model"},
+        {"0x0A05", "3", nullptr, "no such parameter in this model"},
+    };
+    ASSERT_EQ(rows.size(), qsizetype(std::size(want))) << r.out;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const QJsonObject row = rows[k].toObject();
+        const auto& w = want[k];
+        EXPECT_EQ(row["code"].toString(), w.code);
+        EXPECT_EQ(row["file"].isNull() ? QString() : row["file"].toString(), QString::fromUtf8(w.file ? w.file : ""))
+            << w.code;
+        EXPECT_EQ(row["file2"].isNull() ? QString() : row["file2"].toString(),
+                  QString::fromUtf8(w.file2 ? w.file2 : ""))
+            << w.code;
+        EXPECT_EQ(row["note"].toString(), QString::fromUtf8(w.note ? w.note : "")) << w.code;
+    }
+    EXPECT_EQ(run({"--model", "LX210", "diff", a.toStdString(), a.toStdString()}).status, 0);
 }

@@ -43,9 +43,10 @@ TEST(CliOptions, CommandLines) {
     }
     {
         // Options after the command, the line's settings, and the defaults of the rest.
-        const ParseOutcome p = parse({"set", "P0.14=20", "--port", "/dev/ttyUSB0", "--baud", "19200", "--parity", "e",
-                                      "--stop-bits", "2", "--station", "12", "--model", "NV45", "--eeprom",
-                                      "--timeout", "250", "--lang", "cn", "--no-journal", "--json"});
+        const ParseOutcome p =
+            parse({"set",      "P0.14=20",    "--port", "/dev/ttyUSB0", "--baud", "19200",        "--parity",
+                   "e",        "--stop-bits", "2",      "--station",    "12",     "--model",      "NV45",
+                   "--eeprom", "--timeout",   "250",    "--lang",       "cn",     "--no-journal", "--json"});
         ASSERT_FALSE(p.stop) << p.message.toStdString();
         const CliOptions& o = p.options;
         EXPECT_EQ(o.arguments, QStringList{"P0.14=20"});
@@ -71,8 +72,8 @@ TEST(CliOptions, CommandLines) {
         ASSERT_FALSE(p.stop) << p.message.toStdString();
         EXPECT_EQ(p.options.stations, std::vector<int>{255}) << "unit id 255 over TCP";
     }
-    for (const QStringList& help : {QStringList{"--help"}, QStringList{"help"}, QStringList{"restore", "--help"},
-                                    QStringList{"--version"}}) {
+    for (const QStringList& help :
+         {QStringList{"--help"}, QStringList{"help"}, QStringList{"restore", "--help"}, QStringList{"--version"}}) {
         const ParseOutcome p = parse(help);
         EXPECT_TRUE(p.stop);
         EXPECT_EQ(p.status, kExitDone) << help.join(' ').toStdString();
@@ -171,8 +172,7 @@ TEST(CliValues, CodesAsTheListShowsThem) {
     EXPECT_EQ(vdx::parameterCode(model.rows[*findCode(model.rows, "pp-01")]), "PP.01");
     for (const char* code : {"P0", "P0.", "P0.99", "X0.14", "P0.1a", "0xF00E", ""})
         EXPECT_FALSE(findCode(model.rows, code)) << code;
-    for (const VDX_code& row : model.rows)
-        EXPECT_FALSE(row.CurrentValueValid) << "the rows come without values";
+    for (const VDX_code& row : model.rows) EXPECT_FALSE(row.CurrentValueValid) << "the rows come without values";
 }
 
 TEST(CliValues, TypedValuesAreCheckedBeforeAnythingIsSent) {
@@ -194,7 +194,7 @@ TEST(CliValues, TypedValuesAreCheckedBeforeAnythingIsSent) {
         {"P0.10", "50.005", std::nullopt, "takes at most 2 decimals"},
         {"P0.10", "fifty", std::nullopt, "\"fifty\" is not a number"},
         {"P0.10", "", std::nullopt, "\"\" is not a number"},
-        {"P0.17", "12.5", 125, ""},  // 0.1 s
+        {"P0.17", "12.5", 125, ""},     // 0.1 s
         {"P4.14", "-20.5", 65331, ""},  // signed 0.1 %, -100.0 to 100.0: its 16-bit word
         {"P4.14", "-100.1", std::nullopt, "below its minimum -100.0"},
         {"A5.05", "70000", std::nullopt, "70000 does not fit the parameter's 16-bit word"},

@@ -368,13 +368,18 @@ TEST(LimitOrder, EachWriteWhenTheDriveAllowsIt) {
         std::vector<RowValue> values;
         std::vector<RowValue> order;
     } cases[] = {
-        {"raise all three, the lowest first as given", {{3, 8800}, {2, 8900}, {1, 9000}}, {{1, 9000}, {2, 8900}, {3, 8800}}},
+        {"raise all three, the lowest first as given",
+         {{3, 8800}, {2, 8900}, {1, 9000}},
+         {{1, 9000}, {2, 8900}, {3, 8800}}},
         {"lower all three in table order", {{1, 6000}, {2, 5500}, {3, 500}}, {{1, 6000}, {2, 5500}, {3, 500}}},
         {"an upper limit below the lower one waits for it", {{2, 800}, {3, 700}}, {{3, 700}, {2, 800}}},
-        {"what no order allows keeps its place at the end", {{3, 9000}, {1, 4000}, {2, 4000}}, {{2, 4000}, {3, 9000}, {1, 4000}}},
+        {"what no order allows keeps its place at the end",
+         {{3, 9000}, {1, 4000}, {2, 4000}},
+         {{2, 4000}, {3, 9000}, {1, 4000}}},
     };
     for (const auto& c : cases) EXPECT_EQ(limitOrder(table, c.values), c.order) << c.what;
     // A limit whose row has no value is not checked: nothing holds the write back.
     table[2].CurrentValueValid = false;
-    EXPECT_EQ(limitOrder(table, std::vector<RowValue>{{3, 9000}, {2, 100}}), (std::vector<RowValue>{{3, 9000}, {2, 100}}));
+    EXPECT_EQ(limitOrder(table, std::vector<RowValue>{{3, 9000}, {2, 100}}),
+              (std::vector<RowValue>{{3, 9000}, {2, 100}}));
 }

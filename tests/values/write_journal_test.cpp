@@ -47,7 +47,8 @@ TEST(WriteJournal, OneEntryPerRowTried) {
     EXPECT_EQ(entries[1].after, "1:Terminal command channel (LED on)。") << "the value the drive kept";
     EXPECT_EQ(entries[1].outcome, "exception 3 (illegal data value)");
 
-    const JournalEntry run = runJournalEntry(source, JournalEvent::ReadAll, QStringLiteral("Read all: 5 of 5 rows read"));
+    const JournalEntry run =
+        runJournalEntry(source, JournalEvent::ReadAll, QStringLiteral("Read all: 5 of 5 rows read"));
     EXPECT_EQ(run.code, "");
     EXPECT_EQ(run.event, JournalEvent::ReadAll);
     EXPECT_EQ(run.outcome, "Read all: 5 of 5 rows read");

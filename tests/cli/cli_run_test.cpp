@@ -135,8 +135,14 @@ TEST_F(CliRun, BackupRestoreDiffRoundTrip) {
     EXPECT_NE(r.out.find("291 values saved to " + backup), std::string::npos) << r.out;
 
     // The drive changes; the restore puts back exactly what changed, to RAM, each read back.
+    std::map<uint16_t, uint16_t> before;
+    for (const uint16_t address : {kLowerLimit, kAcceleration, kCommandSource, kAiSetting})
+        before[address] = *sim->registerValue(address);
     const std::map<uint16_t, uint16_t> changed = {
-        {kLowerLimit, 2000}, {kAcceleration, 300}, {kCommandSource, 1}, {kAiSetting, 65331}};
+        {kLowerLimit, 2000},
+        {kAcceleration, 300},
+        {kCommandSource, static_cast<uint16_t>(before[kCommandSource] == 1 ? 2 : 1)},
+        {kAiSetting, static_cast<uint16_t>(before[kAiSetting] == 65331 ? 100 : 65331)}};
     for (const auto& [address, value] : changed) sim->setRegister(address, value);
     sim->clearRequests();
     r = runTcp({"restore", backup, "--dry-run"});
@@ -152,10 +158,10 @@ TEST_F(CliRun, BackupRestoreDiffRoundTrip) {
     EXPECT_NE(r.out.find("4 of 4 rows written and verified"), std::string::npos) << r.out;
     std::map<uint16_t, uint16_t> written;
     for (const SimRequest& w : writesIn(sim->requests())) written[w.address] = w.value;
-    const std::map<uint16_t, uint16_t> expected = {
-        {ramOf(kLowerLimit), 1000}, {ramOf(kAcceleration), 200}, {ramOf(kCommandSource), 0}, {ramOf(kAiSetting), 0}};
+    std::map<uint16_t, uint16_t> expected;
+    for (const auto& [address, value] : before) expected[ramOf(address)] = value;
     EXPECT_EQ(written, expected);
-    for (const auto& [address, value] : changed) EXPECT_NE(sim->registerValue(address), value);
+    for (const auto& [address, value] : before) EXPECT_EQ(sim->registerValue(address), value);
 
     r = runTcp({"diff", backup});
     EXPECT_EQ(r.status, 0) << describe(r);

@@ -347,6 +347,7 @@ TEST_F(Review, FactoryDefaultsThatCannotBeTaken) {
     EXPECT_EQ(fromDrive.pairs.at("0xF000"), 5000);
     EXPECT_FALSE(fromDrive.pairs.contains("0xF100")) << "a row not read gives no default";
     EXPECT_FALSE(defaultsFromDriveValues(table, ReviewState(std::size(table))).ok());
+}
 
 // Writes whose limits refer to other parameters go in an order the drive takes:
 // a new maximum before an upper limit above the old one, a lower limit after

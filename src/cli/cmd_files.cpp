@@ -521,6 +521,10 @@ int runRestore(const CommandContext& ctx) {
             captionFor("Nothing to write: the drive holds the file's values.", "无需写入：变频器已是文件中的值。"));
         return finish(kExitDone);
     }
+    if (plan.steps.empty()) {  // only rows that have no register for this write
+        ctx.out.error(skippedText);
+        return finish(kExitWriteFailed);
+    }
     const TransferReport report = writeRows(ctx, *drive.transport, plan.steps, captionFor("restore", "恢复"));
     drive.transport->close();
     std::vector<std::optional<uint16_t>> before;

@@ -244,6 +244,18 @@ TEST_F(CliRun, GetAndSetInDisplayedUnits) {
             EXPECT_EQ(ramOf(log[k + 1].address), log[k].address);
         }
 
+    // --eeprom writes to the function-code address itself.
+    sim->clearRequests();
+    r = runTcp({"--eeprom", "set", "P0.17=15"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    ASSERT_EQ(writesIn(sim->requests()).size(), 1u);
+    EXPECT_EQ(writesIn(sim->requests())[0].address, kAcceleration);
+    EXPECT_EQ(sim->registerValue(kAcceleration), 150);
+
+    r = runTcp({"--lang", "cn", "get", "P0.17"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.out.rfind("代码   名称", 0), 0u) << r.out;
+
     r = runTcp({"--json", "get", "P0.14"});
     const QJsonObject p = QJsonDocument::fromJson(QByteArray::fromStdString(r.out))
                               .object()["stations"]

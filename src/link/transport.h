@@ -26,6 +26,15 @@ public:
     virtual ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) = 0;
     // Function 6 at the transport's station; the echo must equal the request.
     virtual WriteResult writeSingleRegister(uint16_t address, uint16_t value) = 0;
+    // Addresses the next transactions to `station` on the port already open
+    // (a scan walks the stations of one line so). Replies still owed by the
+    // station before are not waited for: one that comes late shows as another
+    // station's frame. False when the transport cannot change its station or
+    // `station` is not one it may address; a scan then makes a transport per station.
+    virtual bool setStation(uint8_t station) {
+        (void)station;
+        return false;
+    }
 };
 
 }  // namespace vdx

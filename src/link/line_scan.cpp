@@ -330,8 +330,10 @@ bool ScanRunner::start(ScanPlan plan, std::shared_future<void> portFree) {
         worker_.join();  // the scan before has finished: its thread is ending
     cancel_.store(false);
     worker_ = std::thread([this, plan = std::move(plan), portFree = std::move(portFree)] {
-        if (portFree.valid())
-            portFree.wait();
+        // The link closes the port after its transaction under way; a cancel meanwhile ends the wait.
+        while (portFree.valid() && !cancel_.load() &&
+               portFree.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        }
         ScanControl control;
         control.cancel = &cancel_;
         control.progress = [this](const ScanProgress& p) {

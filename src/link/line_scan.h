@@ -151,7 +151,8 @@ public:
     ScanRunner& operator=(const ScanRunner&) = delete;
 
     // Starts `plan`; the worker first waits for `portFree` when it is valid
-    // (a link closing the port the scan takes). False while a scan runs.
+    // (a link closing the port the scan takes; a cancel ends that wait and
+    // the scan asks nothing). False while a scan runs.
     bool start(ScanPlan plan, std::shared_future<void> portFree = {});
     // The scan ends after the transaction under way.
     void cancel();

@@ -1,7 +1,11 @@
 // The scans on fake drives and fake time: what a station scan and a line scan
 // find, what they cost for silent stations, how they treat replies that are
-// not answers, a port that will not open or fails, and bad input.
+// not answers, a port that will not open or fails, bad input, and when a
+// scan needs the link's port.
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -331,4 +335,37 @@ TEST(ScanInput, BadInputIsRefusedWithAClearMessage) {
     EXPECT_TRUE(why.contains("Station 0 is not 1 to 247")) << why.toStdString();
     EXPECT_FALSE(planLineScan(line(), 5001ms, false, &why));
     EXPECT_TRUE(why.contains("5001 ms")) << why.toStdString();
+}
+
+// A scan needs the link's port when both name one serial device, by name,
+// path or a link to it; never over TCP.
+TEST(ScanInput, AScanSharesTheLinksPortOnlyOnTheSameSerialDevice) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath("ttyFAKE9");
+    const QString other = dir.filePath("ttyFAKE8");
+    const QString byId = dir.filePath("usb-Maker_Adapter_A10KQ3X9-if00-port0");
+    for (const QString& path : {device, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(device, byId));
+    const struct Case {
+        QString link;
+        QString scan;
+        bool shares;
+    } cases[] = {
+        {device, device, true},
+        {byId, device, true},
+        {device, byId, true},
+        {device, other, false},
+        {"ttyS0", "/dev/ttyS0", true},
+        {"", device, false},
+        {"tcp://127.0.0.1:502", "tcp://127.0.0.1:502", false},
+        {device, "tcp://127.0.0.1:502", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.link + " / " + c.scan).toStdString());
+        EXPECT_EQ(sharesSerialPort(c.link, c.scan), c.shares);
+    }
 }

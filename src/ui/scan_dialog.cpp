@@ -54,7 +54,7 @@ ScanDialog::ScanDialog(PortSetWindow& form, TransportFactory factory, QWidget* p
     setWindowTitle(captionFor("Scan", "扫描"));
     if (parent != nullptr)
         setWindowModality(Qt::WindowModal);  // the port window's OK waits until the scan window is closed
-    resize(460, 520);
+    resize(560, 520);
 
     line_->setObjectName(QStringLiteral("scanLine"));
     line_->setWordWrap(true);

@@ -32,6 +32,7 @@
 #include "link/register_map.h"
 #include "models/catalogue.h"
 #include "support/fake_bus.h"
+#include "support/unpainted.h"
 #include "support/fake_link.h"
 #include "support/log_capture.h"
 #include "support/stdout_capture.h"
@@ -225,6 +226,8 @@ TEST_F(LinkTest, AScanOfTheLinksPortClosesTheLinkAndOkOpensItWithTheResult) {
     ASSERT_TRUE(rig_->link.waitUntilIdle());
     const int closes = rig_->drive.closes();
     const int opens = rig_->drive.opens();
+    unpainted::UnpaintedUnderTsan unpainted({"scanDialog"});
+    app_->installEventFilter(&unpainted);
     vdx::FakeClock clock;
     fakebus::FakeBus bus(clock);
     bus.addDrive(3).set(vdx::kStateRegister, 3);

@@ -25,6 +25,7 @@
 #include "app/gui_page.h"
 #include "common/logging.h"
 #include "app/port_apply.h"
+#include "app/port_scan.h"
 #include "sim/simulated_drive.h"
 #include "link/link_traffic.h"
 #include "link/modbus.h"
@@ -329,6 +330,8 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
                                          : QString();
         Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort, simulatedTcp)), mainForm,
                     [&link] { vdx::applyPortSettings(*PortSetForm, link); });
+        // Before the link and the simulated drive go, a scan under way ends.
+        const std::unique_ptr<vdx::ScanDialog> scan = vdx::wirePortScan(*PortSetForm, link);
         Gui_setValue();
 
         status = QApplication::exec();

@@ -118,6 +118,21 @@ void DriveLink::stopPoller() {
     cv_.notify_all();
 }
 
+std::shared_future<void> DriveLink::closeLink() {
+    cutOffPoller();
+    hasClient_ = false;
+    GuiRequest r;
+    r.type = GuiRequest::Type::Close;
+    r.closed = std::make_shared<std::promise<void>>();
+    std::shared_future<void> closed = r.closed->get_future().share();
+    {
+        std::lock_guard lock(mutex_);
+        gui_.push_back(std::move(r));
+    }
+    cv_.notify_all();
+    return closed;
+}
+
 uint64_t DriveLink::sendWrite(CommandKind kind, uint16_t address, uint16_t value) {
     GuiRequest r;
     r.type = GuiRequest::Type::Write;
@@ -301,6 +316,14 @@ void DriveLink::handle(const GuiRequest& request) {
             pollerView_.reset();
             return;
         case GuiRequest::Type::Run: runRequest(request); return;
+        case GuiRequest::Type::Close:
+            poller_.reset();
+            pollerView_.reset();
+            if (transport_)
+                transport_->close();
+            transport_.reset();
+            request.closed->set_value();
+            return;
     }
 }
 

@@ -59,6 +59,7 @@ public:
     QString openAdvice() const override { return inner_->openAdvice(); }
     bool portLost() const override { return inner_->portLost(); }
     std::optional<QString> portBack() const override { return inner_->portBack(); }
+    bool setStation(uint8_t station) override { return inner_->setStation(station); }
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override;
 

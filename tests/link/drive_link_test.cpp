@@ -133,6 +133,37 @@ TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
     for (std::size_t i = at; i + 1 < reads.size(); ++i) EXPECT_EQ(reads[i], cycle[(i - at) % cycle.size()]) << i;
 }
 
+// A scan takes the link's port: closeLink stops the poller, the link thread
+// closes the port (the future tells when), commands then fail as the port not
+// open, and the next OK opens at once, without the replace wait.
+TEST_F(LinkThread, CloseLinkFreesThePortAndTheNextOkOpensWithoutTheReplaceWait) {
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
+    const std::shared_future<void> closed = link->closeLink();
+    EXPECT_FALSE(link->hasClient());
+    EXPECT_FALSE(view.lamp(Lamp::COM));  // dark at once, as a stop leaves it
+    ASSERT_EQ(closed.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(drive.closes(), 1);
+    ASSERT_TRUE(link->waitUntilIdle());
+    EXPECT_FALSE(link->pollerActive());
+    EXPECT_EQ(StatusPoller::liveCount(), 0);
+
+    const std::size_t requests = drive.requestCount();
+    link->sendWrite(CommandKind::Control, kControlWordRegister, 5);
+    ASSERT_TRUE(view.waitUntil([&] { return !view.only(RecordingView::Event::Command).empty(); }));
+    EXPECT_EQ(view.only(RecordingView::Event::Command).back().command.result.kind, LinkError::Closed);
+    EXPECT_EQ(drive.requestCount(), requests);
+
+    run(*link);
+    ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
+    EXPECT_TRUE(link->hasClient());
+    EXPECT_EQ(drive.opens(), 2);
+    const auto statuses = view.only(RecordingView::Event::Status);
+    ASSERT_EQ(statuses.size(), 2u);  // opened, opened: no wait between
+    EXPECT_EQ(statuses[1].status.phase, LinkPhase::Opened);
+}
+
 TEST_F(LinkThread, StoppingDarkensComAndZeroesTheGaugesAndCutsThePollerOff) {
     auto link = makeLink();
     run(*link);

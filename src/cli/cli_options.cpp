@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "common/language.h"
+#include "link/line_scan.h"
 #include "models/catalogue.h"
 
 #ifndef VDX_CLI_VERSION
@@ -62,6 +63,7 @@ const auto kOptions = std::to_array<OptionSpec>({
      kOptFastRead},
     {nullptr, "interval", "MS", "monitor: time between samples in milliseconds (default 1000).", kOptInterval},
     {nullptr, "count", "N", "monitor: stop after N samples (default: until Ctrl+C).", kOptCount},
+    {nullptr, "bauds", nullptr, "scan: ask at every line speed with parity N, E and O.", kOptBauds},
     {"h", "help", nullptr, "Show this help (with a command: the command's help) and exit.", 0},
     {nullptr, "version", nullptr, "Show the version and exit.", 0},
 });
@@ -389,7 +391,8 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("give --station or --stations, not both"));
     if (isSet("stations")) {
         if (!command->manyStations)
-            return usageError(QStringLiteral("--stations applies to backup, diff and get, not %1").arg(o.command));
+            return usageError(
+                QStringLiteral("--stations applies to backup, diff, get and scan, not %1").arg(o.command));
         QString why;
         const auto list = parseStationList(value("stations"), 1, 247, extra, &why);
         if (!list)
@@ -403,12 +406,19 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("--station must be one station: %1")
                                   .arg(why.isEmpty() ? QStringLiteral("\"%1\"").arg(value("station")) : why));
         o.stations = *list;
+        o.stationGiven = true;
     }
 
-    if (!isSet("model"))
+    if (!command->needsModel && isSet("model") && catalogueModelName(value("model")).isEmpty())
+        return usageError(
+            QStringLiteral("unknown model \"%1\" (models: %2)").arg(value("model"), catalogueModelNames()));
+    if (!command->needsModel)
+        o.model = catalogueModelName(value("model"));
+    else if (!isSet("model"))
         return usageError(QStringLiteral("--model is needed: one of %1").arg(catalogueModelNames()));
-    o.model = catalogueModelName(value("model"));
-    if (o.model.isEmpty())
+    else
+        o.model = catalogueModelName(value("model"));
+    if (command->needsModel && o.model.isEmpty())
         return usageError(
             QStringLiteral("unknown model \"%1\" (models: %2)").arg(value("model"), catalogueModelNames()));
     if (isSet("timeout")) {
@@ -417,6 +427,14 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("--timeout must be 1 to 60000 ms, not \"%1\"").arg(value("timeout")));
         o.timeout = std::chrono::milliseconds(*v);
     }
+    if (!command->needsModel) {
+        // A scan's own short time-out: a silent station costs one.
+        if (!isSet("timeout"))
+            o.timeout = kScanTimeoutDefault;
+        if (const QString why = checkScanTimeout(o.timeout); !why.isEmpty())
+            return usageError(QStringLiteral("--timeout: ") + why);
+    }
+    o.bauds = isSet("bauds");
     if (isSet("lang")) {
         if (!isLanguage(value("lang").toStdString()))
             return usageError(QStringLiteral("--lang must be en or cn, not \"%1\"").arg(value("lang")));

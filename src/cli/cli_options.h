@@ -33,6 +33,7 @@ enum CommandOption : unsigned {
     kOptInterval = 1u << 3,  // --interval MS
     kOptCount = 1u << 4,     // --count N
     kOptFastRead = 1u << 5,  // --fast-read
+    kOptBauds = 1u << 6,     // --bauds
 };
 
 struct CliOptions {
@@ -43,6 +44,7 @@ struct CliOptions {
     Modbusinis link{QString(), 9600, 8, QStringLiteral("N"), 1, 1};
     std::vector<int> stations{1};  // in the order given; one unless --stations
     bool stationList = false;      // --stations was given
+    bool stationGiven = false;     // --station was given
     QString model;                 // a catalogue model name, as the catalogue spells it
     std::chrono::milliseconds timeout{500};
     QString language;  // "en" or "cn"; empty: the build's default
@@ -53,6 +55,7 @@ struct CliOptions {
     bool noJournal = false;
     bool fastRead = false;
     bool verbose = false;
+    bool bauds = false;  // scan: every line speed and parity
     std::chrono::milliseconds interval{1000};
     long long count = 0;  // monitor samples; 0: until interrupted
 };

@@ -39,6 +39,13 @@ const auto kCommands = std::to_array<Command>({
      "until --count samples or Ctrl+C, which ends it normally. A failed read leaves its field empty and is named "
      "on standard error; the exit status is then 2.",
      kOptInterval | kOptCount, false, 0, 1, -1, &runMonitor},
+    {"scan", "",
+     "Find the drives on a line: ask each station (1 to 247 unless --stations or --station names some; over TCP "
+     "each unit id) for its state, with a short time-out of its own (--timeout, default 100 ms, 10 to 5000), and "
+     "print the stations that answer with their answer. With --bauds, ask them at every line speed of the port "
+     "window with parity N, E and O (8 data bits, 1 stop bit) and print where they answer. Exit status 0 when a "
+     "station answered, 2 when none did or the port failed.",
+     kOptBauds, true, 0, 0, 0, &runScan, false},
 });
 
 }  // namespace

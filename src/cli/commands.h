@@ -36,6 +36,7 @@ struct Command {
     int minArguments;
     int maxArguments;  // -1: any number
     int (*run)(const CommandContext& context);
+    bool needsModel = true;  // --model is required (a scan asks no parameter)
 };
 
 // Every command, in the order --help lists them.
@@ -50,5 +51,6 @@ int runDiff(const CommandContext& context);
 int runGet(const CommandContext& context);
 int runSet(const CommandContext& context);
 int runMonitor(const CommandContext& context);
+int runScan(const CommandContext& context);
 
 }  // namespace vdx::cli

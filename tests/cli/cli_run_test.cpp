@@ -550,3 +550,54 @@ TEST_F(CliRun, DiffOfTwoFilesNeedsNoDrive) {
     }
     EXPECT_EQ(run({"--model", "LX210", "diff", a.toStdString(), a.toStdString()}).status, 0);
 }
+
+// Drives at stations 3 and 17 of one line at 19200 baud with even parity,
+// answering only when the port is set so; over TCP the same two unit ids.
+TEST(CliScan, FindsTheStationsThatAnswerAndTheLineTheyAnswerOn) {
+    vdx::nameModelTables();
+    vdx::sim::SimOptions options;
+    options.table = &VDX_data_LX210;
+    options.station = 3;
+    options.moreStations = {17};
+    options.baudRate = 19200;
+    options.parity = 'E';
+    options.matchLine = true;
+    options.tcpPort = 0;
+    vdx::sim::SimulatedDrive sim(options);
+    ASSERT_TRUE(sim.error().empty()) << sim.error();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string home = dir.filePath(QStringLiteral("data")).toStdString();
+    const auto run = [&](const std::vector<std::string>& arguments) {
+        CliProcess process(VDX_CLI, arguments, home);
+        EXPECT_TRUE(process.started());
+        return process.wait();
+    };
+    const std::string tcp = "127.0.0.1:" + std::to_string(sim.tcpPort());
+
+    Ran r = run({"--tcp", tcp, "--stations", "1-20", "--timeout", "20", "scan"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    const QStringList rows = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4) << r.out;  // header, rule, two stations
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("3 "))) << r.out;
+    EXPECT_TRUE(rows[3].startsWith(QStringLiteral("17 "))) << r.out;
+    EXPECT_NE(r.err.find("2 found in 20 questions"), std::string::npos) << r.err;
+
+    r = run({"--tcp", tcp, "--stations", "17,4", "--timeout", "20", "--json", "scan"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    const QJsonArray found = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["found"].toArray();
+    ASSERT_EQ(found.size(), 1) << r.out;
+    EXPECT_EQ(found[0].toObject()["station"].toInt(), 17);
+    EXPECT_EQ(found[0].toObject()["state"].toInt(), 3) << "stopped";
+
+    // On the line: only 19200 with even parity answers.
+    r = run({"--port", sim.devicePath(), "--station", "3", "--timeout", "40", "--bauds", "scan"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(count(r.out, "\n"), 3) << r.out;
+    EXPECT_NE(r.out.find("19200 8E1"), std::string::npos) << r.out;
+
+    // Nobody at the stations asked: status 2.
+    r = run({"--tcp", tcp, "--stations", "5-6", "--timeout", "20", "scan"});
+    EXPECT_EQ(r.status, 2) << describe(r);
+    EXPECT_EQ(r.out, "");
+}

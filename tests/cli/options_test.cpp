@@ -100,7 +100,7 @@ TEST(CliOptions, MistakesStopWithStatusOneAndSayWhy) {
         {tcp + QStringList{"--eeprom", "get", "P0.14"}, "--eeprom does not apply to get"},
         {tcp + QStringList{"--dry-run", "set", "P0.14=1"}, "--dry-run does not apply to set"},
         {tcp + QStringList{"--count", "3", "backup", "-o", "x"}, "--count does not apply to backup"},
-        {tcp + QStringList{"--stations", "1,2", "restore", "f"}, "--stations applies to backup, diff and get"},
+        {tcp + QStringList{"--stations", "1,2", "restore", "f"}, "--stations applies to backup, diff, get and scan"},
         {tcp + QStringList{"--stations", "1", "--station", "2", "get", "P0.14"}, "not both"},
         {{"--model", "LX210", "get", "P0.14"}, "get needs the drive"},
         {{"--model", "LX210", "--stations", "1-2", "diff", "a", "b"}, "--stations needs the drive"},
@@ -117,6 +117,10 @@ TEST(CliOptions, MistakesStopWithStatusOneAndSayWhy) {
         {{"--port", "/dev/x", "--model", "LX210", "--timeout", "0", "get", "P0.14"}, "--timeout"},
         {{"--port", "/dev/x", "--model", "LX210", "--lang", "de", "get", "P0.14"}, "--lang must be en or cn"},
         {{"--port", "/dev/x", "--model", "LX210", "--interval", "1", "monitor", "1"}, "--interval"},
+        {{"scan"}, "scan needs the drive"},
+        {{"--port", "/dev/x", "--timeout", "6000", "scan"}, "--timeout"},
+        {{"--port", "/dev/x", "--model", "LX999", "scan"}, "unknown model \"LX999\""},
+        {{"--port", "/dev/x", "--model", "LX210", "--bauds", "get", "P0.14"}, "--bauds does not apply to get"},
     };
     for (const auto& c : cases) {
         const ParseOutcome p = parse(c.arguments);

@@ -4,7 +4,6 @@
 // that fails, a fault type named from the list, and a drive that falls silent.
 #include <gtest/gtest.h>
 
-#include <QTimeZone>
 
 #include <memory>
 #include <string>
@@ -29,7 +28,7 @@ std::string text(const QString& s) {
 
 // A time of day today, in local time: the line shows it as it is.
 QDateTime localAt(int h, int m, int s) {
-    return QDateTime(QDate(2026, 3, 1), QTime(h, m, s), QTimeZone::LocalTime);
+    return QDateTime(QDate(2026, 3, 1), QTime(h, m, s), Qt::LocalTime);
 }
 
 // The language for one test, back to English after it.
@@ -119,7 +118,7 @@ TEST(DriveFault, TheWatchSeesEachChangeOnce) {
 }
 
 TEST(DriveFault, JournalEntriesOfTheChanges) {
-    const QDateTime at = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0), QTimeZone::UTC);
+    const QDateTime at = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0), Qt::UTC);
     const JournalEntry appeared =
         faultJournalEntry(VDX_data_LX350.VDX_faults, FaultChange{FaultChangeKind::Appeared, 12, at});
     EXPECT_EQ(appeared.event, JournalEvent::FaultAppeared);

@@ -125,13 +125,23 @@ protected:
     }
 
     void TearDown() override {
+        // The next link's "Link open on ..." must change the message to be seen.
+        mainForm->statusBar()->clearMessage();
         vdx::driveLink = nullptr;
         rig_.reset();
         view_.reset();
         log_.reset();
     }
 
-    static QList<vdx::ImageButton*> buttons() { return page_->findChildren<vdx::ImageButton*>(); }
+    // The command buttons in creation order (ImageButton has no meta-object of
+    // its own: findChildren<ImageButton*> alone would give every button).
+    static QList<vdx::ImageButton*> buttons() {
+        QList<vdx::ImageButton*> out;
+        for (QAbstractButton* b : page_->findChildren<QAbstractButton*>())
+            if (auto* image = dynamic_cast<vdx::ImageButton*>(b))
+                out << image;
+        return out;
+    }
 
     static QStringList pressEnter(const QString& text) {
         editSetpoint->setText(text);
@@ -362,6 +372,8 @@ TEST_F(ControlLink, AFaultShowsInWordsAndEachChangeIsJournalledOnce) {
     ASSERT_TRUE(dir.isValid());
     vdx::Journal journal;
     ASSERT_TRUE(journal.open(dir.filePath(QStringLiteral("journal.sqlite"))));
+    vdx::nameModelTables();  // as the program does at its start
+    ASSERT_TRUE(vdx::lookupModel("NV45"));
     QDateTime now(QDate(2026, 3, 1), QTime(14, 3, 7));  // local time, set by the test (GUI thread)
     vdx::FaultReport faults([&now] { return now; });
     faults.setJournal(&journal);

@@ -86,7 +86,15 @@ private:
     vdx::PageState state_;
     const bool chinese_ = vdxtest::programLanguage() == "cn";
 
-    QList<vdx::ImageButton*> buttons() const { return page_->findChildren<vdx::ImageButton*>(); }
+    // The command buttons in creation order. ImageButton has no meta-object of
+    // its own, so findChildren<ImageButton*> alone would give every button.
+    QList<vdx::ImageButton*> buttons() const {
+        QList<vdx::ImageButton*> out;
+        for (QAbstractButton* b : page_->findChildren<QAbstractButton*>())
+            if (auto* image = dynamic_cast<vdx::ImageButton*>(b))
+                out << image;
+        return out;
+    }
 
     // The page as the screen shows it, in the paint box's coordinates.
     QImage speedDial() const { return page_->grab(paintbox_zz->geometry()).toImage(); }

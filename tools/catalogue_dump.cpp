@@ -13,7 +13,9 @@
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QJsonObject dumpTable(const vdx::CatalogueEntry& entry) {
     VDX_data& t = *entry.table;
@@ -35,8 +37,7 @@ QJsonObject dumpTable(const vdx::CatalogueEntry& entry) {
         QJsonArray groups;
         for (const auto& g : r.Opt) {
             QJsonArray items;
-            for (const auto& opt : g)
-                items.append(QJsonArray{qs(opt.Name), opt.Value});
+            for (const auto& opt : g) items.append(QJsonArray{qs(opt.Name), opt.Value});
             groups.append(items);
         }
         o["opt"] = groups;

@@ -134,8 +134,8 @@ private:
     MonitorSlotMemory& slots_;
     const LinkTiming timing_;
     Next next_ = Next::CommandSource;
-    int slot_ = 0;       // the next monitor slot to look at while next_ is Slots
-    bool stale_ = true;  // as last sent to the view: nothing has been read yet
+    int slot_ = 0;                   // the next monitor slot to look at while next_ is Slots
+    bool stale_ = true;              // as last sent to the view: nothing has been read yet
     std::optional<uint16_t> fault_;  // the fault code last sent to the view; none before the first
 };
 

@@ -16,5 +16,4 @@ constinit auto monitorLX210 = makeDisplay(lx210::monitor, Lang::En);
 constinit const auto languageLX210 = makeLanguage(lx210::rows);
 }  // namespace
 
-constinit VDX_data VDX_data_LX210{{}, 0x1001, 0x0002, 0x0003, 9, rowsLX210, monitorLX210, languageLX210,
-                                  lx210::faults};
+constinit VDX_data VDX_data_LX210{{}, 0x1001, 0x0002, 0x0003, 9, rowsLX210, monitorLX210, languageLX210, lx210::faults};

@@ -81,8 +81,8 @@ bool isChineseTwin(const VDX_data& table) {
 
 const VDX_fault* findFault(VDX_fault_list faults, uint16_t code) {
     // The list is in ascending code order.
-    const auto it = std::lower_bound(faults.begin(), faults.end(), code,
-                                     [](const VDX_fault& f, uint16_t c) { return f.Code < c; });
+    const auto it =
+        std::lower_bound(faults.begin(), faults.end(), code, [](const VDX_fault& f, uint16_t c) { return f.Code < c; });
     return it != faults.end() && it->Code == code && code != 0 ? &*it : nullptr;
 }
 

@@ -373,9 +373,7 @@ uint16_t DriveModel::snapshot(FaultRecordItem item, uint16_t code, const VDX_cod
             // DO1 "running", the relay "fault output" closes at the trip.
             value = (running ? 1 : 0) | 4;
             break;
-        case FaultRecordItem::PowerOnTime:
-            value = std::chrono::duration<double>(last_ - start_).count() / 60.0;
-            break;
+        case FaultRecordItem::PowerOnTime: value = std::chrono::duration<double>(last_ - start_).count() / 60.0; break;
         case FaultRecordItem::RunningTime:
             value = running ? std::chrono::duration<double>(last_ - runStart_).count() / 60.0 : 0;
             break;

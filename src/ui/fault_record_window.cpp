@@ -87,10 +87,11 @@ void FaultRecordWindow::read() {
     steps_ = planFaultRecord(recordTable_);
     showSteps();
     if (steps_.empty()) {
-        status_->setText(recordTable_.VDX_code.empty()
-                             ? captionFor("No model chosen yet: set the port first.", "尚未选择型号：请先设置端口。")
-                             : captionFor("The %1 table has no fault record parameters.", "%1 的参数表没有故障记录参数。")
-                                   .arg(modelName(recordTable_)));
+        status_->setText(
+            recordTable_.VDX_code.empty()
+                ? captionFor("No model chosen yet: set the port first.", "尚未选择型号：请先设置端口。")
+                : captionFor("The %1 table has no fault record parameters.", "%1 的参数表没有故障记录参数。")
+                      .arg(modelName(recordTable_)));
         return;
     }
     bus_ = busFactory_ ? busFactory_() : nullptr;
@@ -98,8 +99,8 @@ void FaultRecordWindow::read() {
         status_->setText(captionFor("No link to the drive: set the port first.", "未连接变频器：请先设置端口。"));
         return;
     }
-    status_->setText(captionFor("Reading the fault record of the %1...", "正在读取 %1 的故障记录...")
-                         .arg(modelName(recordTable_)));
+    status_->setText(
+        captionFor("Reading the fault record of the %1...", "正在读取 %1 的故障记录...").arg(modelName(recordTable_)));
     readButton_->setEnabled(false);
     cancel_.store(false);
     ended_.store(false);
@@ -141,7 +142,8 @@ void FaultRecordWindow::finish() {
         setCell(table_, row, Value, line.failure.isEmpty() ? line.value : line.failure);
         if (!line.failure.isEmpty()) {
             ++failed;
-            for (int column = 0; column < ColumnCount; ++column) table_->item(row, column)->setForeground(failureColour());
+            for (int column = 0; column < ColumnCount; ++column)
+                table_->item(row, column)->setForeground(failureColour());
         }
     }
     table_->resizeColumnsToContents();

@@ -115,7 +115,7 @@ constexpr uint32_t kNoFaultTextColor = 0x404040;  // dark grey
 void paintFault() {
     if (lbl_Fault == nullptr)
         return;
-    const uint32_t colour = pageStale                               ? kStaleReadoutColor
+    const uint32_t colour = pageStale                             ? kStaleReadoutColor
                             : shownFault && shownFault->code != 0 ? kFaultTextColor
                                                                   : kNoFaultTextColor;
     QPalette palette = lbl_Fault->palette();

@@ -1,9 +1,10 @@
 #pragma once
 // The control page (pnlControl): background, dial gauges, speed setpoint,
 // range selector, six monitor slots, five status lamps, the drive's fault in
-// words with its "Fault record..." button, and seven command buttons. Built once by Gui_control. The status poller drives the lamps,
-// gauges and read-outs through the GUI-thread operations below; the program's
-// poller view carries each change to the GUI thread before calling them.
+// words with its "Fault record..." button, and seven command buttons. Built
+// once by Gui_control. The status poller drives the lamps, gauges and
+// read-outs through the GUI-thread operations below; the program's poller
+// view carries each change to the GUI thread before calling them.
 
 #include <QString>
 #include <QWidget>

@@ -108,8 +108,7 @@ struct FaultRecordLine {
 // kStopAfterTimeouts reads in a row get no reply or `cancel` is set. Returns
 // the values read (one per step read) and fills `report`.
 std::vector<std::optional<uint16_t>> readFaultRecord(ParameterBus& bus, std::span<const FaultRecordStep> steps,
-                                                     TransferReport& report,
-                                                     const std::atomic<bool>* cancel = nullptr);
+                                                     TransferReport& report, const std::atomic<bool>* cancel = nullptr);
 
 // The lines of a read of the record of `table` (GUI thread: option texts
 // come from PrintValue): each parameter's value as the parameter list shows

@@ -450,9 +450,8 @@ TEST_F(ControlLink, TheFaultRecordIsReadWithARowThatFails) {
     drive.set(address(19), 4210);
     drive.failAddress(address(20), FakeFailure{LinkError::Exception, 2});
     drive.set(address(22), 5402);
-    vdx::FaultRecordWindow window([this]() -> std::unique_ptr<vdx::ParameterBus> {
-        return std::make_unique<vdx::LinkBus>(rig_->link);
-    });
+    vdx::FaultRecordWindow window(
+        [this]() -> std::unique_ptr<vdx::ParameterBus> { return std::make_unique<vdx::LinkBus>(rig_->link); });
     window.read();
     EXPECT_TRUE(window.reading());
     EXPECT_EQ(window.table()->rowCount(), 10);
@@ -470,7 +469,8 @@ TEST_F(ControlLink, TheFaultRecordIsReadWithARowThatFails) {
     EXPECT_EQ(value(5), "540.2 V");
     EXPECT_EQ(window.lines()[4].failure.toStdString(), "exception 2 (illegal data address)");
     EXPECT_TRUE(window.readButton()->isEnabled());
-    EXPECT_TRUE(window.statusLabel()->text().contains(QStringLiteral("1 of 10"))) << window.statusLabel()->text().toStdString();
+    EXPECT_TRUE(window.statusLabel()->text().contains(QStringLiteral("1 of 10")))
+        << window.statusLabel()->text().toStdString();
 
     // Again, the drive answering every row now; the poller ran beside it all along.
     drive.clearAddress(address(20));

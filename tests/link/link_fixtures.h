@@ -31,7 +31,7 @@ public:
         enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status, Stale, Fault } kind;
         vdx::Lamp lamp = vdx::Lamp::RUN;
         bool shown = false;  // lit, or stale for a Stale event
-        double value = 0;  // the fault code for a Fault event
+        double value = 0;    // the fault code for a Fault event
         int slot = -1;
         QString text;
         vdx::CommandOutcome command{};

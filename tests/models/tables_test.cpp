@@ -251,12 +251,23 @@ TEST_P(EveryTable, FaultListIsWellFormed) {
         EXPECT_EQ(findFault(faults, f.Code), &f);
     }
     const std::pair<uint16_t, std::string_view> common[] = {
-        {2, "Acceleration overcurrent"}, {3, "Deceleration overcurrent"}, {4, "Constant speed overcurrent"},
-        {5, "Acceleration overvoltage"}, {6, "Deceleration overvoltage"}, {7, "Constant speed overvoltage"},
-        {9, "Undervoltage"},             {10, "Inverter overload"},       {11, "Motor overload"},
-        {12, "Input phase loss"},        {13, "Output phase loss"},       {14, "Module overheating"},
-        {15, "External fault"},          {16, "Communication abnormal"},  {18, "Current detection abnormal"},
-        {19, "Motor tuning abnormal"},   {21, "Parameter read/write abnormal"},
+        {2, "Acceleration overcurrent"},
+        {3, "Deceleration overcurrent"},
+        {4, "Constant speed overcurrent"},
+        {5, "Acceleration overvoltage"},
+        {6, "Deceleration overvoltage"},
+        {7, "Constant speed overvoltage"},
+        {9, "Undervoltage"},
+        {10, "Inverter overload"},
+        {11, "Motor overload"},
+        {12, "Input phase loss"},
+        {13, "Output phase loss"},
+        {14, "Module overheating"},
+        {15, "External fault"},
+        {16, "Communication abnormal"},
+        {18, "Current detection abnormal"},
+        {19, "Motor tuning abnormal"},
+        {21, "Parameter read/write abnormal"},
         {23, "Motor short circuit to ground"},
     };
     for (const auto& [code, name] : common) {
@@ -280,7 +291,8 @@ TEST_P(EveryTable, FaultListIsWellFormed) {
         }
         ASSERT_EQ(row->Opt.size(), 1u);
         std::set<uint16_t> offered;
-        for (std::size_t k = 1; k < row->Opt[0].size(); ++k) offered.insert(static_cast<uint16_t>(row->Opt[0][k].Value));
+        for (std::size_t k = 1; k < row->Opt[0].size(); ++k)
+            offered.insert(static_cast<uint16_t>(row->Opt[0][k].Value));
         EXPECT_TRUE(offered.count(0));
         for (const VDX_fault& f : faults)
             if (f.Code < 46) {  // LX470's own brake faults come after the options of the rows it shares with NV45

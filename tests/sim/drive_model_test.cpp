@@ -233,7 +233,7 @@ TEST(DriveModel, ATripIsKeptInTheFaultRecord) {
     EXPECT_EQ(d.read(kFaultCodeRegister), 3);
     EXPECT_EQ(d.read(fc(18)), 3);  // latest fault type
     EXPECT_EQ(d.read(fc(17)), 0);
-    EXPECT_EQ(d.read(fc(19)), hz);  // 0.01 Hz, as the frequency register
+    EXPECT_EQ(d.read(fc(19)), hz);             // 0.01 Hz, as the frequency register
     const uint16_t current = *d.read(fc(20));  // 0.01 A: about 2.3 times a 9 A motor's load current
     EXPECT_GT(current, 1000);
     EXPECT_LT(current, 2500);

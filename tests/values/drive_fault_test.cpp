@@ -4,7 +4,6 @@
 // that fails, a fault type named from the list, and a drive that falls silent.
 #include <gtest/gtest.h>
 
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -85,6 +85,13 @@ void GuiPollerView::showStale(bool stale) {
     });
 }
 
+void GuiPollerView::showFault(uint16_t code) {
+    post([code](const PageOutputs& o) {
+        if (o.showFault)
+            o.showFault(code);
+    });
+}
+
 void GuiPollerView::commandDone(const CommandOutcome& outcome) {
     CommandOutcome copy = outcome;
     copy.result.error = QString(outcome.result.error.constData(), outcome.result.error.size());

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "app/drive_faults.h"
 #include "app/drive_view.h"
 #include "app/gui_page.h"
 #include "common/logging.h"
@@ -35,6 +36,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
+#include "ui/gui_control.h"
 #include "ui/gui_list.h"
 #include "ui/gui_setform.h"
 #include "ui/pictures.h"
@@ -266,6 +268,11 @@ void showJournalWindow() {
     journalWindow->activateWindow();
 }
 
+void refreshJournalWindow() {
+    if (journalWindow != nullptr && journalWindow->isVisible())
+        journalWindow->refresh();
+}
+
 namespace {
 // Starts the simulated drive for --simulate; nothing when it is not asked for
 // or cannot start (one log line then).
@@ -321,6 +328,13 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
             mainForm->statusBar()->showMessage(journal.message(), vdx::kFailureMessageMs);
         }
 
+        // The drive's faults: in words on the control page, their changes in the journal.
+        vdx::FaultReport faults;
+        faults.setJournal(&journal);
+        faults.setRecorded(refreshJournalWindow);
+        view.outputs().showFault = [&faults](uint16_t code) { faults.take(code); };
+        Gui_control_setFaultRecordAction(vdx::showFaultRecordWindow);
+
         // Each model's factory defaults, once the user has given them, are kept beside the journal.
         vdx::setFactoryDefaultsFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
@@ -335,6 +349,9 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         Gui_setValue();
 
         status = QApplication::exec();
+        vdx::closeFaultRecordWindow();  // its read ends before the link goes
+        Gui_control_setFaultRecordAction(nullptr);
+        view.outputs().showFault = nullptr;
         delete journalWindow;
         vdx::setJournal(nullptr);
         appJournal = nullptr;

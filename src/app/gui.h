@@ -71,3 +71,5 @@ void GUi_mainform();
 
 // Shows the journal window (made the first time), on the journal the program keeps.
 void showJournalWindow();
+// Reads the journal window's entries again when it is shown (after the program recorded some).
+void refreshJournalWindow();

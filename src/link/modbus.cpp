@@ -37,6 +37,9 @@ public:
     void showStale(bool stale) override {
         link_.forPoller(generation_, [&](PollerView& v) { v.showStale(stale); });
     }
+    void showFault(uint16_t code) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.showFault(code); });
+    }
 
 private:
     DriveLink& link_;

@@ -120,6 +120,10 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
             } else {
                 view_.showLamp(Lamp::ERR, false);
             }
+            if (fault_ != fault.values[0]) {
+                fault_ = fault.values[0];
+                view_.showFault(*fault_);
+            }
             next_ = Next::Frequency;
             return atOnce;
         }

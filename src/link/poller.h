@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -49,6 +50,11 @@ public:
     // Stale is an additional state: a stale page keeps whatever the other calls
     // set and draws RUN, STOP, F/R, ERR, both needles and the read-outs greyed.
     virtual void showStale(bool stale) = 0;
+    // The fault code register's value (0: no fault) after a good read of it,
+    // sent when it differs from the one sent before: a poller's first good
+    // read is always sent, then changes only. A failed read sends nothing.
+    // The ERR lamp and the fault's log line go on as before beside it.
+    virtual void showFault(uint16_t code) = 0;
 };
 
 // The widget states the poller needs, published by the GUI thread whenever they
@@ -128,8 +134,9 @@ private:
     MonitorSlotMemory& slots_;
     const LinkTiming timing_;
     Next next_ = Next::CommandSource;
-    int slot_ = 0;       // the next monitor slot to look at while next_ is Slots
-    bool stale_ = true;  // as last sent to the view: nothing has been read yet
+    int slot_ = 0;                   // the next monitor slot to look at while next_ is Slots
+    bool stale_ = true;              // as last sent to the view: nothing has been read yet
+    std::optional<uint16_t> fault_;  // the fault code last sent to the view; none before the first
 };
 
 }  // namespace vdx

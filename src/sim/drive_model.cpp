@@ -56,6 +56,8 @@ DriveModel::DriveModel(const VDX_data& table, DriveBehaviour behaviour, Clock::t
       frequencySourceValue_(table.VDX_Frequency_source_value),
       runHz_(table.VDX_RUN_HZ),
       behaviour_(behaviour),
+      start_(now),
+      runStart_(now),
       last_(now) {
     cells_[kSpeedSetpointRegister] = Cell{Kind::Setpoint};
     cells_[kControlWordRegister] = Cell{Kind::Control};
@@ -85,6 +87,10 @@ DriveModel::DriveModel(const VDX_data& table, DriveBehaviour behaviour, Clock::t
     for (const VDX_display& item : table.VDX_display)
         if (item.Addr != 0)
             cells_.try_emplace(item.Addr, Cell{Kind::Monitor});
+    for (const VDX_fault_record_row& item : table.VDX_fault_rows)
+        for (const VDX_code& row : table.VDX_code)
+            if (!row.FirstMenu && row.GroupAddr == item.GroupAddr && row.SerialAddr == item.SerialAddr)
+                record_.push_back({item, row});
 }
 
 void DriveModel::addParameter(const VDX_code& row) {
@@ -260,6 +266,8 @@ uint8_t DriveModel::control(uint16_t code) {
         case DriveCommand::RunForward:
         case DriveCommand::RunReverse:
             if (fault_ == 0) {
+                if (mode_ == Mode::Stopped)
+                    runStart_ = last_;
                 mode_ = Mode::Running;
                 direction_ = code == 1 ? 1 : -1;
             }
@@ -267,6 +275,8 @@ uint8_t DriveModel::control(uint16_t code) {
         case DriveCommand::JogForward:
         case DriveCommand::JogReverse:
             if (fault_ == 0) {
+                if (mode_ == Mode::Stopped)
+                    runStart_ = last_;
                 mode_ = Mode::Jogging;
                 direction_ = code == 3 ? 1 : -1;
             }
@@ -323,11 +333,84 @@ bool DriveModel::setRegister(uint16_t address, uint16_t value) {
 }
 
 void DriveModel::injectFault(uint16_t code) {
+    if (code != 0)
+        recordFault(code);  // before the drive stops: the record keeps the moment of the trip
     fault_ = code;
     if (code != 0) {
         mode_ = Mode::Stopped;
         frequency_ = 0;
     }
+}
+
+uint16_t DriveModel::snapshot(FaultRecordItem item, uint16_t code, const VDX_code& row) const {
+    // A 4 kW drive on a 380 V supply: 9 A rated current, 540 V on the DC bus.
+    constexpr double kRatedCurrent = 9.0;
+    constexpr double kBusVoltage = 540.0;
+    const bool running = mode_ != Mode::Stopped;
+    const double hz = runningFrequency() / 100.0;
+    const double load = maxFrequency() > 0 ? runningFrequency() / static_cast<double>(maxFrequency()) : 0;
+    double value = 0;
+    switch (item) {
+        case FaultRecordItem::FaultType: value = code; break;
+        case FaultRecordItem::Frequency: value = hz; break;
+        case FaultRecordItem::Current: {
+            // The family's codes: 1 inverter unit, 2 to 4 overcurrent, 10 and 11 overload.
+            const double factor = code >= 1 && code <= 4 ? 2.3 : (code == 10 || code == 11) ? 1.5 : 1.0;
+            value = running ? kRatedCurrent * (0.35 + 0.55 * load) * factor : 0;
+            break;
+        }
+        case FaultRecordItem::BusVoltage:
+            // 5 to 7 overvoltage, 9 undervoltage; a decelerating motor feeds the bus.
+            value = code >= 5 && code <= 7 ? 785.0
+                    : code == 9            ? 318.0
+                                           : kBusVoltage + (mode_ == Mode::Decelerating ? 35.0 : 0.0) - 6.0 * load;
+            break;
+        case FaultRecordItem::InputTerminals:
+            // DI1 forward, DI2 reverse, DI4 the external fault input (code 15).
+            value = (running ? (direction_ > 0 ? 1 : 2) : 0) | (code == 15 ? 8 : 0);
+            break;
+        case FaultRecordItem::OutputTerminals:
+            // DO1 "running", the relay "fault output" closes at the trip.
+            value = (running ? 1 : 0) | 4;
+            break;
+        case FaultRecordItem::PowerOnTime: value = std::chrono::duration<double>(last_ - start_).count() / 60.0; break;
+        case FaultRecordItem::RunningTime:
+            value = running ? std::chrono::duration<double>(last_ - runStart_).count() / 60.0 : 0;
+            break;
+    }
+    const int decimals = item == FaultRecordItem::FaultType ? 0 : decimalsOf(row.Types);
+    double raw = std::round(value * std::pow(10.0, std::max(decimals, 0)));
+    const bool limited = !maxReference(row.MaxValue) && row.MaxValue > 0;
+    raw = std::clamp(raw, 0.0, limited ? static_cast<double>(row.MaxValue) : 65535.0);
+    return static_cast<uint16_t>(raw);
+}
+
+void DriveModel::recordFault(uint16_t code) {
+    const auto cellOf = [this](const VDX_code& row) -> Parameter* {
+        auto it = cells_.find(functionCodeAddress(row));
+        return it != cells_.end() && it->second.kind == Kind::Parameter ? &parameters_[it->second.parameter] : nullptr;
+    };
+    int oldest = 0;
+    for (const RecordParameter& r : record_) oldest = std::max<int>(oldest, r.item.Age);
+    // Each item of an older fault takes the item of the fault after it, the oldest first.
+    for (int age = oldest; age > 0; --age) {
+        for (const RecordParameter& older : record_) {
+            if (older.item.Age != age)
+                continue;
+            for (const RecordParameter& newer : record_) {
+                if (newer.item.Item != older.item.Item || newer.item.Age + 1 != age)
+                    continue;
+                Parameter* to = cellOf(older.row);
+                const Parameter* from = cellOf(newer.row);
+                if (to && from)
+                    to->value = from->value;
+            }
+        }
+    }
+    for (const RecordParameter& latest : record_)
+        if (latest.item.Age == 0)
+            if (Parameter* p = cellOf(latest.row))
+                p->value = snapshot(latest.item.Item, code, latest.row);
 }
 
 std::vector<uint8_t> DriveModel::handle(std::span<const uint8_t> pdu, Clock::time_point now) {

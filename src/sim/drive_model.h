@@ -60,7 +60,12 @@ public:
 
     // Sets a register regardless of the write rules; a monitor register keeps the value from then on.
     bool setRegister(uint16_t address, uint16_t value);
-    // The drive trips with `code`: it coasts to a stop and shows the code until a fault reset.
+    // The drive trips with `code`: it coasts to a stop and shows the code until
+    // a fault reset. Its fault record (the table's VDX_fault_rows) keeps the
+    // trip: the fault types move one back and the latest takes `code`; the
+    // frequency, current, bus voltage, terminal states and times are those at
+    // the moment of the trip (at the time of the last advance). Code 0 clears
+    // the fault as a reset does and records nothing.
     void injectFault(uint16_t code);
 
     bool commandFromSerial() const;
@@ -96,10 +101,20 @@ private:
     uint8_t checkParameter(const Parameter& p, uint16_t value) const;
     std::optional<int32_t> referencedValue(uint16_t functionCodeAddress) const;
     uint16_t monitorValue(uint16_t address, const Cell& cell) const;
+    // What the drive holds of `item` right now, as the register of `row` shows it.
+    uint16_t snapshot(FaultRecordItem item, uint16_t code, const VDX_code& row) const;
+    void recordFault(uint16_t code);
     uint8_t control(uint16_t code);
     double targetFrequency() const;
 
+    // A parameter of the fault record: its table row and what it holds.
+    struct RecordParameter {
+        VDX_fault_record_row item;
+        VDX_code row;
+    };
+
     std::map<uint16_t, Cell> cells_;
+    std::vector<RecordParameter> record_;
     std::vector<Parameter> parameters_;
     uint16_t commandSource_ = 0;
     uint16_t frequencySource_ = 0;
@@ -113,6 +128,8 @@ private:
     uint16_t setpoint_ = 0;
     uint16_t controlWord_ = 0;
     uint16_t fault_ = 0;
+    Clock::time_point start_;     // power-on
+    Clock::time_point runStart_;  // the last start from standstill
     Clock::time_point last_;
 };
 

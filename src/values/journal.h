@@ -1,7 +1,8 @@
 #pragma once
 // The journal of changes: one entry per write, read all, write all, compare
-// or write of selected rows, kept in an SQLite file through Qt SQL so that it
-// outlives the program, a crash and a power cut. A journal that cannot be
+// or write of selected rows, and one per fault of the drive appearing or
+// clearing, kept in an SQLite file through Qt SQL so that it outlives the
+// program, a crash and a power cut. A journal that cannot be
 // opened says why once and then records nothing: the drive work goes on
 // without it.
 //
@@ -25,6 +26,8 @@ enum class JournalEvent {
     WriteAll,       // "write all"
     Compare,        // "compare"
     WriteSelected,  // "write selected"
+    FaultAppeared,  // "fault": the drive reported a fault (code: "Err12", after: its name)
+    FaultCleared,   // "fault cleared": the fault went (code: "Err12", before: its name)
     Other,          // "other": a kind this version does not know (from a newer program)
 };
 

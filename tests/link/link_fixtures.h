@@ -28,10 +28,10 @@ using namespace std::chrono_literals;
 class RecordingView : public vdx::LinkView {
 public:
     struct Event {
-        enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status, Stale } kind;
+        enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status, Stale, Fault } kind;
         vdx::Lamp lamp = vdx::Lamp::RUN;
         bool shown = false;  // lit, or stale for a Stale event
-        double value = 0;
+        double value = 0;    // the fault code for a Fault event
         int slot = -1;
         QString text;
         vdx::CommandOutcome command{};
@@ -52,6 +52,9 @@ public:
     }
     void showStale(bool stale) override {
         push(Event{Event::Stale, {}, stale, 0, -1, {}}, [&] { stale_ = stale; });
+    }
+    void showFault(uint16_t code) override {
+        push(Event{Event::Fault, {}, false, static_cast<double>(code), -1, {}}, [] {});
     }
     void commandDone(const vdx::CommandOutcome& outcome) override {
         Event e{Event::Command, {}, false, 0, -1, {}};

@@ -204,6 +204,48 @@ TEST(Poller, FaultCodeLightsErrAndIsLogged) {
     EXPECT_TRUE(rig.until([&] { return rig.view.lampKnown(Lamp::ERR) && !rig.view.lamp(Lamp::ERR); }));
 }
 
+// The fault code goes to the view on change only (the lamp and the log line
+// every cycle, as before); a failed read of it sends nothing, and a new
+// poller sends its first read whatever the old one sent.
+TEST(Poller, FaultCodeIsSentOnChangeOnly) {
+    Rig rig;
+    const auto faults = [&] {
+        std::vector<double> out;
+        for (const auto& e : rig.view.only(RecordingView::Event::Fault)) out.push_back(e.value);
+        return out;
+    };
+    const auto faultReads = [&] {
+        std::size_t n = 0;
+        for (const auto& r : rig.drive.requests()) n += r.function == 3 && r.address == kFaultCodeRegister ? 1 : 0;
+        return n;
+    };
+    // Reads of the fault code until `n` more have been made.
+    const auto cycles = [&](std::size_t n) {
+        const std::size_t target = faultReads() + n;
+        return rig.until([&] { return faultReads() >= target; });
+    };
+    ASSERT_TRUE(cycles(3));
+    EXPECT_EQ(faults(), std::vector<double>{0});
+    rig.drive.set(kFaultCodeRegister, 12);
+    ASSERT_TRUE(cycles(3));
+    EXPECT_EQ(faults(), (std::vector<double>{0, 12}));
+    EXPECT_GE(LogCapture::count("0x8000错误代码为： 12"), 2);  // the log line every cycle, as before
+
+    rig.drive.failAddress(kFaultCodeRegister, FakeFailure{LinkError::Timeout});
+    ASSERT_TRUE(cycles(2));
+    rig.drive.clearAddress(kFaultCodeRegister);
+    rig.drive.set(kFaultCodeRegister, 14);  // changed straight from 12 to 14
+    ASSERT_TRUE(cycles(2));
+    rig.drive.set(kFaultCodeRegister, 0);
+    ASSERT_TRUE(cycles(2));
+    EXPECT_EQ(faults(), (std::vector<double>{0, 12, 14, 0}));
+
+    rig.poller_.reset();  // a new link's poller
+    rig.view.clear();
+    ASSERT_TRUE(cycles(2));
+    EXPECT_EQ(faults(), std::vector<double>{0});
+}
+
 TEST(Poller, SlotsWithoutComboBoxOrOutOfRangeAreSkippedWithTheirLines) {
     Rig rig;
     rig.page.setSelectedIndex(4, PageState::kNoComboBox);

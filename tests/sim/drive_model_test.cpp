@@ -209,6 +209,57 @@ TEST(DriveModel, FaultStopsTheDriveUntilReset) {
     EXPECT_EQ(d.stateValue(), 1);
 }
 
+// A trip on the NV45 table: the fault record keeps the moment of the trip
+// (the frequency and a current under way, the bus voltage the fault shows,
+// the terminals, the times), and a second trip moves the first one back.
+TEST(DriveModel, ATripIsKeptInTheFaultRecord) {
+    const auto fc = [](uint16_t serial) {
+        VDX_code row;
+        row.GroupAddr = 0xF9;
+        row.SerialAddr = serial;
+        return functionCodeAddress(row);
+    };
+    DriveModel d(VDX_data_LX350, {}, t0);
+    const VDX_data& t = VDX_data_LX350;
+    ASSERT_EQ(d.write(t.VDX_RUN_command_source, 2, t0), 0);
+    ASSERT_EQ(d.write(t.VDX_Frequency_source, t.VDX_Frequency_source_value, t0), 0);
+    const uint16_t max = d.maxFrequency();
+    d.write(kSpeedSetpointRegister, 5000, t0 + 60s);  // half the maximum frequency
+    d.write(kControlWordRegister, 1, t0 + 60s);
+    d.advance(t0 + 60s + 3min);
+    const uint16_t hz = d.runningFrequency();
+    ASSERT_EQ(hz, max / 2);
+    d.injectFault(3);  // deceleration overcurrent
+    EXPECT_EQ(d.read(kFaultCodeRegister), 3);
+    EXPECT_EQ(d.read(fc(18)), 3);  // latest fault type
+    EXPECT_EQ(d.read(fc(17)), 0);
+    EXPECT_EQ(d.read(fc(19)), hz);             // 0.01 Hz, as the frequency register
+    const uint16_t current = *d.read(fc(20));  // 0.01 A: about 2.3 times a 9 A motor's load current
+    EXPECT_GT(current, 1000);
+    EXPECT_LT(current, 2500);
+    EXPECT_NEAR(*d.read(fc(22)), 5370, 40);  // 0.1 V: about 540 V
+    EXPECT_EQ(d.read(fc(23)), 1);            // DI1, forward
+    EXPECT_EQ(d.read(fc(24)), 5);            // running, and the fault relay
+    EXPECT_EQ(d.read(fc(26)), 4);            // minutes since power-on
+    EXPECT_EQ(d.read(fc(27)), 30);           // 0.1 min of this run
+    EXPECT_EQ(d.stateValue(), 3);
+
+    d.write(kControlWordRegister, 7, t0 + 5min);  // fault reset
+    d.advance(t0 + 5min);
+    d.injectFault(9);  // undervoltage while stopped
+    EXPECT_EQ(d.read(fc(16)), 0);
+    EXPECT_EQ(d.read(fc(17)), 3);
+    EXPECT_EQ(d.read(fc(18)), 9);
+    EXPECT_EQ(d.read(fc(19)), 0);
+    EXPECT_EQ(d.read(fc(20)), 0);
+    EXPECT_EQ(d.read(fc(22)), 3180);
+    EXPECT_EQ(d.read(fc(24)), 4);
+    EXPECT_EQ(d.read(fc(27)), 0);
+    d.injectFault(0);  // cleared: nothing recorded
+    EXPECT_EQ(d.read(kFaultCodeRegister), 0);
+    EXPECT_EQ(d.read(fc(18)), 9);
+}
+
 TEST(DriveModel, MonitorRegistersMoveUnlessPinned) {
     DriveModel d(table, {}, t0);
     const auto before = d.read(0x7005);

@@ -85,6 +85,13 @@ void GuiPollerView::showStale(bool stale) {
     });
 }
 
+void GuiPollerView::trendSample(const TrendSample& sample) {
+    post([sample](const PageOutputs& o) {
+        if (o.trendSample)
+            o.trendSample(sample);
+    });
+}
+
 void GuiPollerView::commandDone(const CommandOutcome& outcome) {
     CommandOutcome copy = outcome;
     copy.result.error = QString(outcome.result.error.constData(), outcome.result.error.size());

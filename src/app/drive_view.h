@@ -25,6 +25,7 @@ struct PageOutputs {
     std::function<void(const CommandOutcome&)> commandDone;
     std::function<void(const LinkStatus&)> linkStatus;
     std::function<void(bool)> showStale;
+    std::function<void(const TrendSample&)> trendSample = {};
 };
 
 // The pages' GUI-thread operations that carry out the poller's changes: the
@@ -56,6 +57,7 @@ public:
     void canvas_Speed(double raw) override;
     void showMonitorValue(int slot, const QString& text) override;
     void showStale(bool stale) override;
+    void trendSample(const TrendSample& sample) override;
     void commandDone(const CommandOutcome& outcome) override;
     void linkStatus(const LinkStatus& status) override;
 

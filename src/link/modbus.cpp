@@ -36,6 +36,9 @@ public:
     void showStale(bool stale) override {
         link_.forPoller(generation_, [&](PollerView& v) { v.showStale(stale); });
     }
+    void trendSample(const TrendSample& sample) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.trendSample(sample); });
+    }
 
 private:
     DriveLink& link_;
@@ -341,7 +344,7 @@ void DriveLink::runRequest(const GuiRequest& request) {
 
 void DriveLink::startPoller(const PollerTable& table, uint64_t generation) {
     pollerView_ = std::make_unique<GatedView>(*this, generation);
-    poller_ = std::make_unique<StatusPoller>(table, *pollerView_, page_, slots_, timing_);
+    poller_ = std::make_unique<StatusPoller>(table, *pollerView_, page_, slots_, timing_, clock_);
     pollDue_ = clock_.now();
     lastWasPoll_ = false;
 }

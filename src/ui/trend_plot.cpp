@@ -14,7 +14,7 @@ constexpr int kLeftMargin = 64;
 constexpr int kRightMargin = 10;
 constexpr int kTopMargin = 20;
 constexpr int kBottomMargin = 22;
-constexpr int kDivisions = 5;
+constexpr int kDivisions = 6;  // value-axis steps at most
 constexpr int kPixelsPerTimeLabel = 90;
 const QColor kBackground(0xFF, 0xFF, 0xFF);
 const QColor kGrid(0xE4, 0xE4, 0xE4);
@@ -113,8 +113,12 @@ void TrendPlot::paint(QPainter& p, const QRect& rect) {
         else
             decimate(*buffer_, trace.column, from_, to_, pixels, kMaxJoinMs, cols);
         if (trace.fixed) {
+            // The user's ends exactly, with the round step that divides them best.
             const auto [lo, hi] = *trace.fixed;
-            scales_[i] = TrendScale{lo, hi, (hi - lo) / kDivisions};
+            const TrendScale round = niceTrendScale(lo, hi, kDivisions);
+            const double step =
+                std::fmod(hi - lo, round.step) < 1e-9 * round.step ? round.step : (hi - lo) / kDivisions;
+            scales_[i] = TrendScale{lo, hi, step};
             continue;
         }
         bool any = false;
@@ -127,14 +131,27 @@ void TrendPlot::paint(QPainter& p, const QRect& rect) {
             hi = any ? std::max<double>(hi, c.max) : c.max;
             any = true;
         }
-        scales_[i] = any ? niceTrendScale(lo, hi, kDivisions) : TrendScale{0, 1, 1.0 / kDivisions};
+        // From zero: the drive's quantities are magnitudes, and a ripple of a
+        // few volts on 540 V should look like one, not fill the height.
+        lo = std::min(lo, 0.0);
+        hi = std::max(hi, 0.0);
+        scales_[i] = any && hi > lo ? niceTrendScale(lo, hi, kDivisions) : niceTrendScale(0, 1, kDivisions);
     }
 
-    // Grid: the value divisions and the time ticks (on whole wall-clock steps).
+    // Grid: the axis trace's steps (or equal divisions) and the time ticks (on whole wall-clock steps).
+    const bool hasAxis = axisTrace_ >= 0 && static_cast<std::size_t>(axisTrace_) < traces_.size() &&
+                         traces_[static_cast<std::size_t>(axisTrace_)].shown;
+    const TrendScale axis = hasAxis ? scales_[static_cast<std::size_t>(axisTrace_)] : niceTrendScale(0, 1, kDivisions);
+    const auto axisY = [&](double v) {
+        return area.bottom() + 1 - static_cast<int>(std::lround((v - axis.lo) / (axis.hi - axis.lo) * height));
+    };
+    const int steps = axis.step > 0 && axis.hi > axis.lo
+                          ? std::min(static_cast<int>(std::lround((axis.hi - axis.lo) / axis.step)), 50)
+                          : kDivisions;
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(kGrid);
-    for (int k = 1; k < kDivisions; ++k) {
-        const int y = area.top() + area.height() * k / kDivisions;
+    for (int k = 1; k < steps; ++k) {
+        const int y = axisY(axis.lo + k * axis.step);
         p.drawLine(area.left(), y, area.right(), y);
     }
     const QFontMetrics metrics = p.fontMetrics();
@@ -147,23 +164,22 @@ void TrendPlot::paint(QPainter& p, const QRect& rect) {
         p.setPen(kGrid);
         p.drawLine(x, area.top(), x, area.bottom());
         const QString label = timeBase_.wall(t).toString(QStringLiteral("HH:mm:ss"));
-        const int w = metrics.horizontalAdvance(label);
+        const int w = metrics.horizontalAdvance(label) + 4;
+        const int left = std::clamp(x - w / 2, rect.left(), rect.right() + 1 - w);
         p.setPen(kText);
-        p.drawText(QRect(x - w / 2 - 2, area.bottom() + 3, w + 4, metrics.height()), Qt::AlignCenter, label);
+        p.drawText(QRect(left, area.bottom() + 3, w, metrics.height()), Qt::AlignCenter, label);
     }
     p.setPen(kFrame);
     p.drawRect(area.adjusted(0, 0, -1, -1));
 
     // The value axis in the axis trace's scale and colour.
-    if (axisTrace_ >= 0 && static_cast<std::size_t>(axisTrace_) < traces_.size() &&
-        traces_[static_cast<std::size_t>(axisTrace_)].shown) {
+    if (hasAxis) {
         const Trace& trace = traces_[static_cast<std::size_t>(axisTrace_)];
-        const TrendScale& s = scales_[static_cast<std::size_t>(axisTrace_)];
-        const int decimals = std::max(stepDecimals((s.hi - s.lo) / kDivisions), 0);
+        const int decimals = stepDecimals(axis.step);
         p.setPen(trace.color.darker(130));
-        for (int k = 0; k <= kDivisions; ++k) {
-            const double v = s.lo + (s.hi - s.lo) * k / kDivisions;
-            const int y = area.bottom() - area.height() * k / kDivisions;
+        for (int k = 0; k <= steps; ++k) {
+            const double v = axis.lo + k * axis.step;
+            const int y = axisY(v);
             p.drawText(QRect(rect.left(), y - metrics.height() / 2, kLeftMargin - 6, metrics.height()),
                        Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', decimals));
         }

@@ -30,7 +30,8 @@ public:
         bool shown = true;
         int decimals = 0;  // of the axis labels when it is the axis trace
         QString unit;
-        std::optional<std::pair<double, double>> fixed;  // the user's scale; automatic when empty
+        // The user's scale; automatic when empty (from zero to the values in view).
+        std::optional<std::pair<double, double>> fixed;
     };
 
     // Values further apart than this are not joined by a line.

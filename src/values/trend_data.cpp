@@ -227,7 +227,7 @@ TrendScale niceTrendScale(double lo, double hi, int divisions) {
             const double first = std::floor(lo / step + 1e-9) * step;
             const double last = std::ceil(hi / step - 1e-9) * step;
             if (std::lround((last - first) / step) <= divisions)
-                return TrendScale{first, first + divisions * step, step};
+                return TrendScale{first, last, step};
         }
         magnitude *= 10;
     }

@@ -122,7 +122,7 @@ struct TrendColumn {
 void decimate(const TrendBuffer& buffer, int column, int64_t fromMs, int64_t toMs, int pixels, int64_t maxJoinMs,
               std::vector<TrendColumn>& out);
 
-// A scale of the value axis: from lo to hi in `divisions` steps of `step`.
+// A scale of the value axis: from lo to hi in steps of `step`.
 struct TrendScale {
     double lo = 0;
     double hi = 1;

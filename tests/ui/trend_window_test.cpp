@@ -259,6 +259,8 @@ private slots:
         for (int i = 0; i <= 10; ++i) w->addSample(good(1000 * i, static_cast<uint16_t>(500 * i), 5400, 37));
         w->plot()->repaint();
         QCOMPARE(w->plot()->scales()[0], (vdx::TrendScale{0, 50, 10}));
+        // Automatic scales start at zero: 540 V of bus voltage on 0 to 600 V.
+        QCOMPARE(w->plot()->scales()[1], (vdx::TrendScale{0, 600, 100}));
         w->setScale(0, std::make_pair(-10.0, 90.0));
         w->plot()->repaint();
         QCOMPARE(w->plot()->scales()[0].lo, -10.0);

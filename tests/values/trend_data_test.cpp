@@ -222,10 +222,10 @@ TEST(TrendScales, RoundStepsThatHoldTheRange) {
         double lo, hi;
         TrendScale scale;
     } cases[] = {
-        {0, 100, {0, 100, 20}},    {0, 50, {0, 50, 10}},     {537.2, 542.9, {536, 546, 2}},
-        {0, 0, {-1, 1.5, 0.5}},  // one value: a range around it
-        {540, 540, {530, 555, 5}}, {-3.2, 7.9, {-5, 20, 5}}, {0.001, 0.0042, {0.001, 0.006, 0.001}},
-        {10, 5, {5, 10, 1}},  // either order
+        {0, 100, {0, 100, 20}},    {0, 50, {0, 50, 10}},     {537.2, 542.9, {536, 544, 2}},
+        {0, 0, {-1, 1, 0.5}},  // one value: a range around it
+        {540, 540, {530, 550, 5}}, {-3.2, 7.9, {-5, 10, 5}}, {0.001, 0.0042, {0.001, 0.005, 0.001}},
+        {0, 540, {0, 600, 200}},   {10, 5, {5, 10, 1}},  // either order
     };
     for (const Case& c : cases) {
         const TrendScale s = niceTrendScale(c.lo, c.hi, 5);

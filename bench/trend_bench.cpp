@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -48,6 +49,18 @@ std::vector<vdx::TrendPlot::Trace> traces() {
     return out;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Bytes in use on the heap, small blocks and mapped ones.
+double heapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks) + static_cast<double>(m.hblkhd);
+}
+
 struct Rig {
     vdx::TrendBuffer buffer;
     vdx::TrendPlot plot;
@@ -78,19 +91,39 @@ void BM_TrendRepaint(benchmark::State& state) {
     Rig& r = rig();
     r.paint(windowMs);  // warm: the plot's column buffers are made once
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     for (auto _ : state) {
         r.paint(windowMs);
         benchmark::DoNotOptimize(r.image.constBits());
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = threadCpuMs() - cpuStart;
+    const auto n = static_cast<double>(state.iterations());
     state.counters["points"] = static_cast<double>(kSignals) * kSamples;
-    state.counters["ratio_to_10ms"] = ms / static_cast<double>(state.iterations()) / kPaintBoundMs;
+    state.counters["ratio_to_10ms"] = ms / n / kPaintBoundMs;
+    // The same on the thread's processor time: what it costs on a machine that other work does not share.
+    state.counters["cpu_ratio_to_10ms"] = cpu / n / kPaintBoundMs;
 }
 BENCHMARK(BM_TrendRepaint)->Arg(10)->Arg(600)->Arg(3600)->Unit(benchmark::kMillisecond);
 
+// The decimation alone: min/max per column of the 8 signals over the window.
+void BM_TrendDecimate(benchmark::State& state) {
+    const int64_t windowMs = state.range(0) * 1000;
+    Rig& r = rig();
+    const int64_t end = r.buffer.time(r.buffer.size() - 1);
+    std::vector<vdx::TrendColumn> columns;
+    for (auto _ : state) {
+        for (int s = 0; s < kSignals; ++s) {
+            vdx::decimate(r.buffer, s, end - windowMs, end + 1, 1120, 5000, columns);
+            benchmark::DoNotOptimize(columns.data());
+        }
+    }
+}
+BENCHMARK(BM_TrendDecimate)->Arg(10)->Arg(3600)->Unit(benchmark::kMillisecond);
+
 void BM_TrendMemory(benchmark::State& state) {
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
+        const double before = heapBytes();
         auto buffer = std::make_unique<vdx::TrendBuffer>();
         fill(*buffer);
         auto plot = std::make_unique<vdx::TrendPlot>();
@@ -104,9 +137,8 @@ void BM_TrendMemory(benchmark::State& state) {
             QPainter painter(&image);
             plot->paint(painter, image.rect());
         }
-        const std::size_t after = mallinfo2().uordblks;
-        // The image is the test's drawing surface, not the trend's.
-        const double bytes = static_cast<double>(after - before) - static_cast<double>(imageBytes);
+        // The image is the benchmark's drawing surface, not the trend's.
+        const double bytes = heapBytes() - before - static_cast<double>(imageBytes);
         state.counters["heap_MB"] = bytes / (1024.0 * 1024.0);
         state.counters["ring_MB"] = static_cast<double>(buffer->memoryBytes()) / (1024.0 * 1024.0);
         state.counters["ratio_to_20MB"] = bytes / kMemoryBoundBytes;

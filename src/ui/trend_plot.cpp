@@ -192,7 +192,11 @@ void TrendPlot::paint(QPainter& p, const QRect& rect) {
     // line from the last value of the column before.
     p.save();
     p.setClipRect(area);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    // More samples than pixel columns: the bars touch, and plain one-pixel
+    // lines look the same as smoothed ones at a fraction of the cost.
+    const bool dense =
+        buffer_ != nullptr && buffer_->lowerBound(to_) - buffer_->lowerBound(from_) > static_cast<std::size_t>(pixels);
+    p.setRenderHint(QPainter::Antialiasing, !dense);
     for (std::size_t i = 0; i < traces_.size(); ++i) {
         const std::vector<TrendColumn>& cols = columns_[i];
         if (cols.empty())
@@ -219,7 +223,7 @@ void TrendPlot::paint(QPainter& p, const QRect& rect) {
             previousLast = col.last;
             previous = true;
         }
-        QPen pen(traces_[i].color, 1.5);
+        QPen pen(traces_[i].color, dense ? 1.0 : 1.5);
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
         p.drawLines(lines_);

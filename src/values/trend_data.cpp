@@ -182,16 +182,25 @@ void decimate(const TrendBuffer& buffer, int column, int64_t fromMs, int64_t toM
         havePrevious = true;
         previousTime = buffer.time(i - 1);
     }
+    // The column of a time is (t - from) * pixels / span; the division is made
+    // only when a time reaches the next column's first millisecond.
+    std::size_t column0 = 0;
+    int64_t nextColumnAt = fromMs;
     for (; i < end; ++i) {
         const int64_t t = buffer.time(i);
         if (t >= toMs)
             break;
+        if (t >= nextColumnAt) {
+            const int64_t k = (t - fromMs) * pixels / span;
+            column0 = static_cast<std::size_t>(k);
+            nextColumnAt = fromMs + ((k + 1) * span + pixels - 1) / pixels;
+        }
         const float v = buffer.value(i, column);
         if (std::isnan(v)) {
             broken = true;
             continue;
         }
-        TrendColumn& c = out[static_cast<std::size_t>((t - fromMs) * pixels / span)];
+        TrendColumn& c = out[column0];
         if (!c.any) {
             c.any = true;
             c.min = c.max = c.first = v;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,6 +26,7 @@
 #include "common/logging.h"
 #include "app/port_apply.h"
 #include "sim/simulated_drive.h"
+#include "link/link_traffic.h"
 #include "link/modbus.h"
 #include "link/ports.h"
 #include "common/captions.h"
@@ -225,6 +228,19 @@ void GUi_mainform() {
         if (mainForm != nullptr)
             mainForm->statusBar()->showMessage(text, problem ? kFailureMessageMs : kDoneMessageMs);
     });
+
+    // At its right, the link's traffic counters, taken once a second (a copy
+    // that never waits on the line); empty until the first request.
+    auto* traffic = new QLabel(mainForm->statusBar());
+    traffic->setObjectName(QStringLiteral("trafficLine"));
+    mainForm->statusBar()->addPermanentWidget(traffic);
+    auto* trafficTimer = new QTimer(traffic);
+    QObject::connect(trafficTimer, &QTimer::timeout, traffic, [traffic] {
+        const LinkTraffic counts = driveLink != nullptr ? driveLink->traffic() : LinkTraffic{};
+        traffic->setText(trafficLine(counts));
+        traffic->setToolTip(counts.requests > 0 ? trafficDetails(counts) : QString());
+    });
+    trafficTimer->start(1000);
 
     mainForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
     mainForm->adjustSize();

@@ -19,6 +19,9 @@ void applyPortSettings(PortSetWindow& form, DriveLink& link) {
     if (choice.hasPort) {
         Modbusini = Modbusinis{choice.address, choice.baudRate, choice.dataBits,
                                choice.parity,  choice.stopBits, choice.inverterAddress};
+        Modbusini.ResponseTimeout = choice.responseTimeout;
+        Modbusini.Retries = choice.retries;
+        Modbusini.ReadBlock = choice.readBlock;
         printLine(settingsLine(Modbusini));
     }
     lookupModel(choice.model.toStdString());

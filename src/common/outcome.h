@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct ReadResult {
     QString error;                 // the error text of the log; empty on success
     LinkError kind = LinkError::None;
     int exceptionCode = 0;  // the drive's exception code when kind is Exception
+    // Times the request was sent again after a failure before this outcome
+    // (the link's retry setting); 0 when the first try gave it.
+    int retries = 0;
+    // From sending the request to the end of its reply, when the transport
+    // measured it (0 otherwise, and for a request without a reply).
+    std::chrono::microseconds turnaround{0};
     bool ok() const { return kind == LinkError::None; }
 };
 
@@ -33,6 +40,8 @@ struct WriteResult {
     QString error;
     LinkError kind = LinkError::None;
     int exceptionCode = 0;
+    int retries = 0;                          // as in ReadResult: a write sent again says so here
+    std::chrono::microseconds turnaround{0};  // as in ReadResult
     bool ok() const { return kind == LinkError::None; }
 };
 

@@ -4,6 +4,7 @@
 
 #include "link/modbus_client.h"
 #include "link/modbus_tcp_client.h"
+#include "link/retrying_transport.h"
 
 namespace vdx {
 
@@ -324,7 +325,8 @@ void DriveLink::runRequest(const GuiRequest& request) {
         if (quit_)
             return;
     }
-    transport_ = factory_(request.settings, timing_);
+    traffic_.reset();
+    transport_ = makeTransport(request.settings);
     const QString error = transport_->open();
     if (!error.isEmpty()) {
         qInfo().noquote() << error << port;
@@ -340,6 +342,11 @@ void DriveLink::runRequest(const GuiRequest& request) {
     linkTable_ = request.table;
     linkGeneration_ = request.generation;
     startPoller(request.table, request.generation);
+}
+
+std::unique_ptr<RegisterTransport> DriveLink::makeTransport(const Modbusinis& settings) {
+    return std::make_unique<RetryingTransport>(factory_(settings, linkTimingFor(settings, timing_)), settings.Retries,
+                                               traffic_, clock_, [this] { return quitAsked(); });
 }
 
 void DriveLink::startPoller(const PollerTable& table, uint64_t generation) {
@@ -381,7 +388,7 @@ void DriveLink::lookForPort() {
     Modbusinis settings = linkSettings_;
     if (!where->isEmpty())
         settings.Address = *where;
-    std::unique_ptr<RegisterTransport> transport = factory_(settings, timing_);
+    std::unique_ptr<RegisterTransport> transport = makeTransport(settings);
     const QString error = transport->open();
     if (!error.isEmpty()) {
         // Not ready yet (its permissions may still be being set, another

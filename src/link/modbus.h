@@ -8,7 +8,8 @@
 //     bulk transfer.
 // The link thread takes, in this order: the next GUI request; then a transfer
 // step or a poll step (the two take turns when both are ready). So a user
-// command waits at most for the one transaction under way.
+// command waits at most for the one transaction under way (with its retries,
+// when the settings ask for any).
 // When the port's device goes (a USB adapter unplugged), the link closes it,
 // says so once (LinkPhase::Lost), and looks for the same adapter every
 // LinkTiming::portLookInterval until it is back, a stop or a new modbusRun
@@ -26,6 +27,7 @@
 
 #include "common/outcome.h"
 #include "common/timing.h"
+#include "link/link_traffic.h"
 #include "link/poller.h"
 #include "link/settings.h"
 #include "link/transport.h"
@@ -94,8 +96,11 @@ public:
     // The reconnect sequence, run by the link thread: if a link exists, stop
     // its poller, close it and wait the replace wait; then open a transport
     // for `settings`; on failure log the error text and the port name,
-    // otherwise start a status poller on `table`. It ends a watch for a lost
-    // port at once (that port is closed already: no replace wait).
+    // otherwise start a status poller on `table`. The transport gets the
+    // settings' response time-out and sends failed requests again as their
+    // retry count says (RetryingTransport); the traffic counters start anew.
+    // It ends a watch for a lost port at once (that port is closed already:
+    // no replace wait).
     void modbusRun(const Modbusinis& settings, const PollerTable& table);
 
     // Stops the status poller: from this call on, nothing of the old poller
@@ -118,6 +123,10 @@ public:
     WriteResult write(uint16_t address, uint16_t value);
 
     const LinkTiming& timing() const { return timing_; }
+
+    // Any thread, without waiting on the line: what went over the line since
+    // the last link was opened (every transaction, retries included).
+    LinkTraffic traffic() const { return traffic_.snapshot(); }
 
     // Test hooks (any thread): whether the link thread holds a poller now,
     // and waits (real time, at most `limit`) until `done` holds after a step.
@@ -152,6 +161,9 @@ private:
     void cutOffPoller();
     void handle(const GuiRequest& request);
     void runRequest(const GuiRequest& request);
+    // The transport for `settings`: the factory's, with the settings' time-out,
+    // inside the retries and traffic counters.
+    std::unique_ptr<RegisterTransport> makeTransport(const Modbusinis& settings);
     void startPoller(const PollerTable& table, uint64_t generation);
     // After every transaction: a port whose device has gone is closed, the
     // poller cut off, the loss told, and the watch for the port begins.
@@ -178,6 +190,8 @@ private:
     bool hasClient_ = false;
     bool pollerAsked_ = false;  // a modbusRun since the last stop: a poller runs or will
     uint64_t nextCommandId_ = 0;
+
+    TrafficCounters traffic_;  // counted on the link thread, read by any
 
     // Link thread only.
     std::unique_ptr<RegisterTransport> transport_;

@@ -407,12 +407,17 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
                                 static_cast<uint8_t>(quantity >> 8), static_cast<uint8_t>(quantity & 0xFF)};
     uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
     int err = 0;
+    const auto sent = std::chrono::steady_clock::now();
     const int rc = exchangeLocked(request, sizeof request, reply, err);
+    const auto turnaround =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
     if (err == 0) {
         err = replyError(reply, rc, kReadHoldingRegisters, replyBytes_);
         if (err == 0 && reply[2] != 2 * quantity)
             err = EMBBADDATA;
     }
+    if (rc > 0)
+        r.turnaround = turnaround;
     if (err != 0) {
         r.kind = classify(err);
         r.error = errorTextLocked(err);
@@ -448,13 +453,18 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
                                 static_cast<uint8_t>(value >> 8),   static_cast<uint8_t>(value & 0xFF)};
     uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
     int err = 0;
+    const auto sent = std::chrono::steady_clock::now();
     const int rc = exchangeLocked(request, sizeof request, reply, err);
+    const auto turnaround =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
     if (err == 0) {
         err = replyError(reply, rc, kWriteSingleRegister, replyBytes_);
         for (int i = 2; err == 0 && i < 6; ++i)
             if (reply[i] != request[i])
                 err = EMBBADDATA;
     }
+    if (rc > 0)
+        w.turnaround = turnaround;
     if (err != 0) {
         w.kind = classify(err);
         w.error = errorTextLocked(err);

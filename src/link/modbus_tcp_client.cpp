@@ -153,6 +153,7 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
     // Sent raw so that the whole reply can be checked here: libmodbus gives a
     // raw request the transaction id 0, and compares a write's echo only by length.
     errno = 0;
+    const auto sent = std::chrono::steady_clock::now();
     if (modbus_send_raw_request(ctx_, request, 6) < 0) {
         const int err = errno;
         dropLocked();
@@ -183,6 +184,7 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
         return x;
     }
     x.length = rc;
+    x.turnaround = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
     const int tid = reply[0] << 8 | reply[1];
     const int protocol = reply[2] << 8 | reply[3];
     const int length = reply[4] << 8 | reply[5];
@@ -248,6 +250,7 @@ ReadResult ModbusTcpClient::readHoldingRegisters(uint16_t address, uint16_t quan
     r.kind = x.kind;
     r.error = x.error;
     r.exceptionCode = x.exceptionCode;
+    r.turnaround = x.turnaround;
     if (r.ok()) {
         r.values.resize(quantity);
         for (std::size_t i = 0; i < quantity; ++i)
@@ -270,6 +273,7 @@ WriteResult ModbusTcpClient::writeSingleRegister(uint16_t address, uint16_t valu
     w.kind = x.kind;
     w.error = x.error;
     w.exceptionCode = x.exceptionCode;
+    w.turnaround = x.turnaround;
     if (w.ok() && (x.length != kHeader + 5 || !std::equal(request + 1, request + 6, reply + kHeader))) {
         // The echo repeats the request whole: function, address and value.
         w.kind = LinkError::BadReply;

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -62,6 +63,7 @@ private:
         LinkError kind = LinkError::None;
         QString error;
         int exceptionCode = 0;
+        std::chrono::microseconds turnaround{0};  // from sending to the whole reply, when one came
     };
     QString connectLocked();
     void dropLocked();

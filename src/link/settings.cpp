@@ -1,5 +1,9 @@
 #include "link/settings.h"
 
+#include <algorithm>
+
+#include "common/captions.h"
+
 Modbusinis Modbusini{};
 
 namespace vdx {
@@ -63,6 +67,32 @@ QString hostPortText(const TcpAddress& address) {
     const QString host =
         address.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + address.host + QLatin1Char(']') : address.host;
     return host + QLatin1Char(':') + QString::number(address.port);
+}
+
+QString linkOptionsProblem(const Modbusinis& s) {
+    if (s.ResponseTimeout < kMinResponseTimeoutMs || s.ResponseTimeout > kMaxResponseTimeoutMs)
+        return captionFor("The response time-out must be %1 to %2 ms (%3 ms given).",
+                          "响应超时必须为 %1 到 %2 ms（输入为 %3 ms）。")
+            .arg(kMinResponseTimeoutMs)
+            .arg(kMaxResponseTimeoutMs)
+            .arg(s.ResponseTimeout);
+    if (s.Retries < 0 || s.Retries > kMaxRetries)
+        return captionFor("The retry count must be 0 to %1 (%2 given).", "重试次数必须为 0 到 %1（输入为 %2）。")
+            .arg(kMaxRetries)
+            .arg(s.Retries);
+    if (s.ReadBlock != 0 && (s.ReadBlock < kMinReadBlock || s.ReadBlock > kMaxReadBlockRegisters))
+        return captionFor("A read block must be %1 to %2 registers (%3 given).",
+                          "每块读取的寄存器数必须为 %1 到 %2（输入为 %3）。")
+            .arg(kMinReadBlock)
+            .arg(kMaxReadBlockRegisters)
+            .arg(s.ReadBlock);
+    return {};
+}
+
+LinkTiming linkTimingFor(const Modbusinis& s, LinkTiming base) {
+    base.responseTimeout =
+        std::chrono::milliseconds(std::clamp(s.ResponseTimeout, kMinResponseTimeoutMs, kMaxResponseTimeoutMs));
+    return base;
 }
 
 QString settingsLine(const Modbusinis& s) {

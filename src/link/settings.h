@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/timing.h"
+
 // Serial line and station of the drive link, or a Modbus TCP connection.
 //
 // Modbus TCP: an Address of the form "tcp://HOST" or "tcp://HOST:PORT" (the
@@ -22,9 +24,14 @@ struct Modbusinis {
     QString Parity;  // "N", "O" or "E"
     int32_t StopBits = 0;
     uint8_t InverterAddress = 0;  // the drive's station, 1 to 247 (over TCP the unit id, also 255)
+    // The port window's advanced part; the defaults are what the link has always done.
+    int32_t ResponseTimeout = 500;  // ms a reply may take to begin, 20 to 10000
+    int32_t Retries = 0;            // times a request that got no usable reply is sent again, 0 to 5
+    int32_t ReadBlock = 0;          // read all's fast read: registers per request, 2 to 125; 0 reads one by one
 };
 
-// The settings in force; zero-filled until the first OK. Written only on the GUI thread.
+// The settings in force; zero-filled (the link options at their defaults)
+// until the first OK. Written only on the GUI thread.
 extern Modbusinis Modbusini;
 
 namespace vdx {
@@ -51,7 +58,24 @@ constexpr bool validUnitId(int unit) {
     return (unit >= 1 && unit <= 247) || unit == kUnitIdIgnored;
 }
 
-// The record as one standard-output line: "{COM3 9600 8 N 1 1}".
+// The ranges of the record's link options (the port window's advanced part).
+constexpr int kDefaultResponseTimeoutMs = 500;  // as LinkTiming's
+constexpr int kMinResponseTimeoutMs = 20;
+constexpr int kMaxResponseTimeoutMs = 10000;
+constexpr int kMaxRetries = 5;
+constexpr int kMinReadBlock = 2;
+constexpr int kMaxReadBlockRegisters = 125;  // the most registers one function-3 reply holds
+
+// What is wrong with the record's link options, in words for the user (the
+// language in use); empty when ResponseTimeout, Retries and ReadBlock are all
+// in range (ReadBlock may also be 0).
+QString linkOptionsProblem(const Modbusinis& settings);
+
+// `base` with the record's response time-out (kept within its range).
+LinkTiming linkTimingFor(const Modbusinis& settings, LinkTiming base);
+
+// The record as one standard-output line: "{COM3 9600 8 N 1 1}"; the link
+// options are not part of it.
 QString settingsLine(const Modbusinis& settings);
 
 }  // namespace vdx

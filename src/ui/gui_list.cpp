@@ -28,6 +28,7 @@
 #include "common/language.h"
 #include "common/logging.h"
 #include "link/modbus.h"
+#include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/compare_dialog.h"
@@ -41,6 +42,7 @@
 #include "values/factory_defaults.h"
 #include "values/param_csv.h"
 #include "values/journal.h"
+#include "values/write_journal.h"
 #include "values/transfer_report.h"
 #include "ui/pictures.h"
 #include "ui/transfer_dialog.h"
@@ -68,7 +70,6 @@ QFileDialog* OpenDialog1 = nullptr;
 QWidget* pnlListView = nullptr;
 vdx::ListView1* lv1 = nullptr;
 QCheckBox* chk_Verify = nullptr;
-QCheckBox* chk_FastRead = nullptr;
 QLineEdit* edit_Filter = nullptr;
 QComboBox* cmb_Filter = nullptr;
 QLabel* lbl_FilterCount = nullptr;
@@ -232,17 +233,6 @@ void Gui_list(QWidget* form, QWidget* page) {
     chk_Verify->setChecked(true);
     chk_Verify->setToolTip(vdx::captionFor("Read every value back after writing it", "写入后读回每个值进行校验"));
 
-    // Off unless the user turns it on: one request per parameter, as the drive always saw it.
-    chk_FastRead = new QCheckBox(vdx::captionFor("Fast read", "快速读取"), pnlListSide);
-    chk_FastRead->setObjectName(QStringLiteral("chk_FastRead"));
-    chk_FastRead->move(195, 268);
-    chk_FastRead->adjustSize();
-    chk_FastRead->setChecked(false);
-    chk_FastRead->setToolTip(vdx::captionFor("DownLoad reads runs of consecutive parameters with one request of up to "
-                                             "%1 registers; a run the drive refuses is read one by one",
-                                             "连续参数一次最多读取 %1 个寄存器；变频器拒绝时逐个读取")
-                                 .arg(vdx::kFastReadBlock));
-
     btn_Reset2 = newButton(pnlListSide, "btn_Reset2", 15, 31, &vdx::resetParameters);
     btn_Upload = newButton(pnlListSide, "btn_Upload", 15, 72, &vdx::writeAllParameters);
     btn_Download = newButton(pnlListSide, "btn_Download", 165, 72, &vdx::readAllParameters);
@@ -352,7 +342,6 @@ void Gui_list(QWidget* form, QWidget* page) {
     clearOnDestroy(img_Connect);
     clearOnDestroy(chk_EEPROM);
     clearOnDestroy(chk_Verify);
-    clearOnDestroy(chk_FastRead);
     clearOnDestroy(edit_Filter);
     clearOnDestroy(cmb_Filter);
     clearOnDestroy(lbl_FilterCount);
@@ -540,33 +529,18 @@ void setPageStatusOutput(PageStatusOutput output) {
 }
 
 namespace {
-// A value of table row `row` as the list shows it.
-QString rowValueText(std::size_t row, uint16_t value) {
-    if (row >= VDX_data_main.VDX_code.size())
-        return QString::number(value);
-    VDX_code copy = VDX_data_main.VDX_code[row];
-    copy.CurrentValue = value;
-    copy.CurrentValueValid = true;
-    return fromUtf8(PrintValue(copy));
-}
-
-JournalEntry journalEntry(JournalEvent event) {
-    JournalEntry e;
-    e.port = Modbusini.Address;
-    e.station = Modbusini.InverterAddress;
-    e.model = QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
-                                  static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()));
-    e.event = event;
-    return e;
+// Where the journal's entries of this page come from: the link's port and station, the active model.
+JournalSource journalSource() {
+    return {Modbusini.Address, Modbusini.InverterAddress,
+            QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
+                                static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()))};
 }
 
 // Records a run as a whole (read all, compare) in the journal.
 void recordRun(JournalEvent event, const QString& outcome) {
     if (journal == nullptr || !journal->isWritable())
         return;
-    JournalEntry e = journalEntry(event);
-    e.outcome = outcome;
-    journal->record(e);
+    journal->record(runJournalEntry(journalSource(), event, outcome));
 }
 
 // Records every row a write run tried: the drive's value before (when known),
@@ -575,25 +549,13 @@ void recordRun(JournalEvent event, const QString& outcome) {
 void recordWrites(const TransferReport& report, JournalEvent event, bool eeprom, const std::vector<RowReview>& before) {
     if (journal == nullptr || !journal->isWritable())
         return;
-    for (const StepReport& step : report.steps()) {
-        if (step.outcome == StepOutcome::NotTried || !step.value)
-            continue;
-        JournalEntry e = journalEntry(event);
-        e.code = fromUtf8(step.code);
-        if (step.row < before.size() && before[step.row].drive)
-            e.before = rowValueText(step.row, *before[step.row].drive);
-        if (const std::optional<uint16_t> after = driveValueAfter(step))
-            e.after = rowValueText(step.row, *after);
-        e.target = eeprom ? QStringLiteral("EEPROM") : QStringLiteral("RAM");
-        switch (writeCheck(step)) {
-            case WriteCheck::Verified: e.outcome = QStringLiteral("verified"); break;
-            case WriteCheck::Written: e.outcome = QStringLiteral("ok"); break;
-            case WriteCheck::ReadBackDiffers: e.outcome = QStringLiteral("read-back differs"); break;
-            default: e.outcome = step.words.empty() ? QStringLiteral("failed") : fromUtf8(step.words); break;
-        }
+    std::vector<std::optional<uint16_t>> driveBefore;
+    driveBefore.reserve(before.size());
+    for (const RowReview& r : before) driveBefore.push_back(r.drive);
+    for (const JournalEntry& e :
+         writeJournalEntries(journalSource(), report, event, eeprom, VDX_data_main.VDX_code, driveBefore))
         if (!journal->record(e))
             return;  // the journal's message says why; the writes themselves went on
-    }
 }
 
 // The outcome of read all or write all: the status line, and the summary when
@@ -906,7 +868,7 @@ void readAllParameters() {
         std::vector<std::optional<uint16_t>> results;
         if (!plan.empty()) {
             LinkBus bus(*driveLink);
-            const int block = chk_FastRead != nullptr && chk_FastRead->isChecked() ? kFastReadBlock : 0;
+            const int block = Modbusini.ReadBlock;  // the port window's fast read; 0: one by one
             runWithProgress(dialogParent(), readAllCaptions(), static_cast<int>(plan.size()),
                             [&bus, &plan, &results, &report, block](const TransferControl& control) {
                                 TransferControl blocks = control;

@@ -54,7 +54,6 @@ extern QFileDialog* SaveDialog1;          // made at its first use (saveDialog),
 extern QFileDialog* OpenDialog1;          // made at its first use (openDialog), owned by the main form
 extern QWidget* pnlListView;              // list panel
 extern vdx::ListView1* lv1;
-extern QCheckBox* chk_FastRead;  // read all reads runs of parameters with one request (off unless ticked)
 extern QCheckBox* chk_Verify;    // every write is read back (ticked unless the user turns it off)
 extern QLineEdit* edit_Filter;   // the filter's text: code, name or value
 extern QComboBox* cmb_Filter;    // the filter's category (its item data: a vdx::ReviewFilter)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QInputDialog>
@@ -20,6 +21,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "values/keycodes.h"
+#include "values/param_transfer.h"
 
 vdx::PortSetWindow* PortSetForm = nullptr;
 
@@ -32,6 +34,7 @@ constexpr uint32_t kPanelColour = 13421772;  // light grey
 constexpr std::array<int, 8> kRowTops{5, 55, 105, 155, 205, 255, 305, 355};
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
+constexpr int kAdvancedWidth = 210;  // the advanced part, right of the rows
 }  // namespace
 
 PortSetCaptions portSetCaptions(std::string_view language) {
@@ -41,6 +44,28 @@ PortSetCaptions portSetCaptions(std::string_view language) {
          captionFor(language, "Byte", "Byte"), captionFor(language, "Odd-even", "奇偶效验"),
          captionFor(language, "Stop Bit", "停止位"), captionFor(language, "Flow Control", "流量控制"),
          captionFor(language, "Slave Address", "设备地址"), captionFor(language, "VFD model", "VFD 型号")},
+    };
+}
+
+AdvancedCaptions advancedCaptions(std::string_view language) {
+    return AdvancedCaptions{
+        captionFor(language, "Advanced", "高级"),
+        captionFor(language, "Response time-out (ms)", "响应超时 (ms)"),
+        captionFor(language, "Retries", "重试次数"),
+        captionFor(language, "Read blocks of up to", "按块读取，每块最多"),
+        captionFor(language, "registers", "个寄存器"),
+        captionFor(language,
+                   "Time-out %1 to %2 ms, retries 0 to %3, blocks of %4 to %5 registers. "
+                   "500 ms, 0 retries and the fast read off are what the link always did.",
+                   "超时 %1 到 %2 ms，重试 0 到 %3 次，每块 %4 到 %5 个寄存器。"
+                   "500 ms、不重试、不按块读取即原有的通讯方式。")
+            .arg(kMinResponseTimeoutMs)
+            .arg(kMaxResponseTimeoutMs)
+            .arg(kMaxRetries)
+            .arg(kMinReadBlock)
+            .arg(kMaxReadBlockRegisters),
+        captionFor(language, ">>", ">>"),
+        captionFor(language, "<<", "<<"),
     };
 }
 
@@ -97,10 +122,53 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
 
     Btn1_ = new QPushButton(QStringLiteral("OK"), pnl_);
     Btn1_->setGeometry(60, 420, 88, 28);
-    QObject::connect(Btn1_, &QPushButton::clicked, this, [this] {
-        if (okHandler_)
-            okHandler_();
-    });
+    QObject::connect(Btn1_, &QPushButton::clicked, this, [this] { confirm(); });
+
+    // The advanced part: a panel of its own right of the rows, hidden until
+    // the toggle beside OK shows it.
+    const AdvancedCaptions advanced = advancedCaptions(VDX_language);
+    advancedButton_ = new QPushButton(advanced.show, pnl_);
+    advancedButton_->setObjectName(QStringLiteral("advancedButton"));
+    advancedButton_->setGeometry(156, 420, 44, 28);
+    advancedButton_->setToolTip(advanced.title);
+    QObject::connect(advancedButton_, &QPushButton::clicked, this, [this] { setAdvancedShown(!advancedShown()); });
+    pnlAdvanced_ = newFilledPanel(this, QRect(kWidth, 0, kAdvancedWidth, kHeight), kPanelColour);
+    pnlAdvanced_->setObjectName(QStringLiteral("advancedPanel"));
+    pnlAdvanced_->hide();
+    const auto newLabel = [this](const QString& text, const QRect& at) {
+        auto* label = new QLabel(text, pnlAdvanced_);
+        label->setGeometry(at);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    };
+    const auto newEdit = [this](const char* name, int value, const QRect& at) {
+        auto* edit = new QLineEdit(QString::number(value), pnlAdvanced_);
+        edit->setObjectName(QLatin1String(name));
+        edit->setGeometry(at);
+        return edit;
+    };
+    QLabel* title = newLabel(advanced.title, QRect(10, 5, 190, 30));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    newLabel(advanced.responseTimeout, QRect(10, 55, 190, 30));
+    timeoutEdit_ = newEdit("responseTimeout", kDefaultResponseTimeoutMs, QRect(10, 75, 190, 30));
+    newLabel(advanced.retries, QRect(10, 105, 190, 30));
+    retriesEdit_ = newEdit("retries", 0, QRect(10, 125, 190, 30));
+    fastReadBox_ = new QCheckBox(advanced.fastRead, pnlAdvanced_);
+    fastReadBox_->setObjectName(QStringLiteral("fastRead"));
+    fastReadBox_->setGeometry(10, 155, 190, 30);
+    fastReadBox_->setChecked(false);  // one request per parameter, as the drive always saw it
+    fastReadBox_->setToolTip(
+        captionFor("DownLoad reads runs of consecutive parameters with one request; "
+                   "a run the drive refuses is read one by one",
+                   "下载时连续参数一次读取；变频器拒绝时逐个读取"));
+    readBlockEdit_ = newEdit("readBlock", kFastReadBlock, QRect(10, 180, 80, 30));
+    readBlockEdit_->setEnabled(false);  // the block size counts with the fast read ticked
+    QObject::connect(fastReadBox_, &QCheckBox::toggled, readBlockEdit_, &QWidget::setEnabled);
+    newLabel(advanced.registers, QRect(96, 186, 104, 30));
+    QLabel* ranges = newLabel(advanced.ranges, QRect(10, 225, 190, 120));
+    ranges->setWordWrap(true);
 
     if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -146,6 +214,74 @@ void PortSetWindow::chooseTcp() {
     lastPort_ = at;
 }
 
+void PortSetWindow::setAdvancedShown(bool shown) {
+    pnlAdvanced_->setVisible(shown);
+    setFixedSize(shown ? kWidth + kAdvancedWidth : kWidth, kHeight);
+    const AdvancedCaptions advanced = advancedCaptions(VDX_language);
+    advancedButton_->setText(shown ? advanced.hide : advanced.show);
+}
+
+bool PortSetWindow::advancedShown() const {
+    return !pnlAdvanced_->isHidden();
+}
+
+QString PortSetWindow::optionsProblem(QWidget** field) const {
+    // Each field is checked on its own, the others at their defaults.
+    struct Check {
+        QLineEdit* edit;
+        int32_t Modbusinis::*member;
+        const char* notNumber;
+        const char* notNumberCn;
+    };
+    const Check checks[] = {
+        {timeoutEdit_, &Modbusinis::ResponseTimeout, "The response time-out must be a whole number of milliseconds.",
+         "响应超时必须为整数毫秒。"},
+        {retriesEdit_, &Modbusinis::Retries, "The retry count must be a whole number.", "重试次数必须为整数。"},
+        {readBlockEdit_, &Modbusinis::ReadBlock, "The read block must be a whole number of registers.",
+         "每块寄存器数必须为整数。"},
+    };
+    for (const Check& check : checks) {
+        if (check.edit == readBlockEdit_ && !fastReadBox_->isChecked())
+            continue;
+        bool number = false;
+        Modbusinis record;
+        record.*check.member = check.edit->text().trimmed().toInt(&number);
+        const QString problem = number ? linkOptionsProblem(record) : captionFor(check.notNumber, check.notNumberCn);
+        if (!problem.isEmpty()) {
+            if (field != nullptr)
+                *field = check.edit;
+            return problem;
+        }
+    }
+    return {};
+}
+
+void PortSetWindow::confirm() {
+    QWidget* field = nullptr;
+    const QString problem = optionsProblem(&field);
+    if (problem.isEmpty()) {
+        if (problemBox_ != nullptr)
+            problemBox_->hide();
+        if (okHandler_)
+            okHandler_();
+        return;
+    }
+    setAdvancedShown(true);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        edit->setFocus();
+        edit->selectAll();
+    }
+    if (problemBox_ == nullptr) {
+        problemBox_ = new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
+        problemBox_->setObjectName(QStringLiteral("linkOptionsProblem"));
+        problemBox_->setModal(false);
+    }
+    problemBox_->setText(problem);
+    problemBox_->setInformativeText(
+        captionFor("Nothing was applied; the settings in force stay.", "未应用任何设置，当前设置不变。"));
+    problemBox_->show();
+}
+
 QString tcpEntryText() {
     return captionFor("Modbus TCP...", "Modbus TCP...");
 }
@@ -177,6 +313,14 @@ PortSetChoice PortSetWindow::choice() const {
     const int station = index(7);
     c.inverterAddress = static_cast<uint8_t>(station >= 0 && station < kStationCount ? station + 1 : 1);
     c.model = combo(8)->currentText();
+    const auto number = [](const QLineEdit* edit, int32_t fallback) {
+        bool ok = false;
+        const int value = edit->text().trimmed().toInt(&ok);
+        return ok ? value : fallback;
+    };
+    c.responseTimeout = number(timeoutEdit_, kDefaultResponseTimeoutMs);
+    c.retries = number(retriesEdit_, 0);
+    c.readBlock = fastReadBox_->isChecked() ? number(readBlockEdit_, 0) : 0;
     return c;
 }
 
@@ -224,6 +368,8 @@ bool PortSetWindow::previewKey(const QKeyEvent& key) {
         for (QComboBox* box : combos_)
             if (box->view()->isVisible())
                 box->hidePopup();
+        if (problemBox_ != nullptr)
+            problemBox_->hide();
         hide();
         return true;
     }

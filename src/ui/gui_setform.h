@@ -1,7 +1,11 @@
 #pragma once
-// The port settings window: serial port, line settings, station and model.
-// Its OK button is the only way to apply them; what OK does is wired in by
-// the program (setOkHandler), so this window never touches the link itself.
+// The port settings window: serial port, line settings, station and model,
+// and an advanced part (shown with the ">>" button beside OK, to the right of
+// the rows) with the link options: response time-out, retries and the fast
+// read's block. Its OK button is the only way to apply them; what OK does is
+// wired in by the program (setOkHandler), so this window never touches the
+// link itself. OK with a link option out of range says what is wrong and
+// applies nothing.
 #include <QString>
 #include <QWidget>
 
@@ -14,9 +18,12 @@
 
 #include "link/ports.h"
 
+class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
+class QMessageBox;
 class QPushButton;
 class QWindow;
 
@@ -46,6 +53,21 @@ QStringList stationItems();
 // The port list's last entry, which asks for a Modbus TCP address: "Modbus TCP...".
 QString tcpEntryText();
 
+// Captions of the advanced part of a language: its title, the time-out and
+// retry labels, the fast read's check box and the word after its block size,
+// the line that gives the ranges, and the toggle's texts (shown, hidden).
+struct AdvancedCaptions {
+    QString title;
+    QString responseTimeout;
+    QString retries;
+    QString fastRead;
+    QString registers;
+    QString ranges;
+    QString show;
+    QString hide;
+};
+AdvancedCaptions advancedCaptions(std::string_view language);
+
 // The selected choices, read from the value lists at the selected indexes.
 // The flow-control row is never read.
 struct PortSetChoice {
@@ -57,6 +79,11 @@ struct PortSetChoice {
     int32_t stopBits = 0;
     uint8_t inverterAddress = 0;
     QString model;  // the selected model item's text
+    // The advanced part, read as numbers (see optionsProblem for their check;
+    // a field that is not a number reads as its default).
+    int32_t responseTimeout = 500;  // ms
+    int32_t retries = 0;
+    int32_t readBlock = 0;  // 0 when the fast read is off
 };
 
 class PortSetWindow : public QWidget {
@@ -82,6 +109,23 @@ public:
     QPushButton* okButton() const { return Btn1_; }
     QWidget* panel() const { return pnl_; }
 
+    // The advanced part: the toggle beside OK, its panel, and its fields.
+    QPushButton* advancedButton() const { return advancedButton_; }
+    QWidget* advancedPanel() const { return pnlAdvanced_; }
+    QLineEdit* responseTimeoutEdit() const { return timeoutEdit_; }
+    QLineEdit* retriesEdit() const { return retriesEdit_; }
+    QCheckBox* fastReadBox() const { return fastReadBox_; }
+    QLineEdit* readBlockEdit() const { return readBlockEdit_; }
+    // Shows the advanced part to the right of the rows (the window widens)
+    // or hides it (the window is as it always was).
+    void setAdvancedShown(bool shown);
+    bool advancedShown() const;
+
+    // What is wrong with the advanced part's fields, in words; empty when
+    // every field is a number in its range (the block size only counts with
+    // the fast read ticked). `field` gets the first field at fault.
+    QString optionsProblem(QWidget** field = nullptr) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -91,11 +135,22 @@ private:
     // list included) before the focused control does; true when consumed.
     bool previewKey(const QKeyEvent& key);
 
+    // OK: applies when the advanced part is in range, else says why (a box
+    // that does not block), shows the part and puts the focus on the field.
+    void confirm();
+
     std::vector<PortListEntry> ports_;  // value list of row 1
     QWidget* pnl_ = nullptr;
     std::array<QLabel*, 8> labels_{};
     std::array<QComboBox*, 8> combos_{};
     QPushButton* Btn1_ = nullptr;
+    QPushButton* advancedButton_ = nullptr;
+    QWidget* pnlAdvanced_ = nullptr;
+    QLineEdit* timeoutEdit_ = nullptr;
+    QLineEdit* retriesEdit_ = nullptr;
+    QCheckBox* fastReadBox_ = nullptr;
+    QLineEdit* readBlockEdit_ = nullptr;
+    QMessageBox* problemBox_ = nullptr;  // made at the first refused OK
     std::function<void()> okHandler_;
     TcpPrompt tcpPrompt_;
     int lastPort_ = 0;  // the port row's choice before "Modbus TCP..." was picked

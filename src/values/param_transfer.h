@@ -110,7 +110,8 @@ struct TransferControl {
     int readBlock = 0;
 };
 
-// The block the fast read uses when turned on: what the drive answers.
+// The block the port window offers for the fast read (Modbusinis::ReadBlock):
+// what the drives of the family answer.
 inline constexpr int kFastReadBlock = 16;
 // The most registers one function-3 reply holds.
 inline constexpr int kMaxReadBlock = 125;

@@ -70,7 +70,11 @@ QString commandOutcomeText(const CommandOutcome& outcome) {
             break;
     }
     const QString failure = failureWords(outcome.result);
-    return what + QStringLiteral(": ") + (failure.isEmpty() ? QStringLiteral("done") : failure);
+    QString text = what + QStringLiteral(": ") + (failure.isEmpty() ? QStringLiteral("done") : failure);
+    const int retries = outcome.result.retries;
+    if (retries > 0)
+        text += retries == 1 ? QStringLiteral(" after 1 retry") : QStringLiteral(" after %1 retries").arg(retries);
+    return text;
 }
 
 }  // namespace vdx

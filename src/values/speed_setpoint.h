@@ -52,7 +52,8 @@ struct CommandOutcome;
 
 // The outcome of a user command in words, for the status bar and the log:
 // "RUN FWD: done", "COAST STOP: no reply", "Setpoint 5000: exception 3
-// (illegal data value)", "P0.14 = 5000: wrong reply".
+// (illegal data value)", "P0.14 = 5000: wrong reply"; a command the link
+// sent again says so: "RUN FWD: done after 1 retry", "STOP: no reply after 2 retries".
 QString commandOutcomeText(const CommandOutcome& outcome);
 
 }  // namespace vdx

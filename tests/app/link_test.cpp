@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -206,6 +209,60 @@ TEST_F(LinkTest, EscapeLeavesSettingsTableAndLinkUntouched) {
     EXPECT_EQ(vdx::StatusPoller::liveCount(), pollersBefore);
     PortSetForm->combo(2)->setCurrentIndex(1);
     PortSetForm->combo(7)->setCurrentIndex(0);
+}
+
+// The advanced part's values reach the settings record and the link on OK (the
+// settings line stays as it was); a value out of range applies nothing.
+TEST_F(LinkTest, AdvancedOptionsReachTheSettingsAndTheLinkAndBadOnesApplyNothing) {
+    PortSetForm->show();
+    PortSetForm->responseTimeoutEdit()->setText(QStringLiteral("0"));
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    const Modbusinis before = Modbusini;
+    const std::size_t linksBefore = rig_->ports().size();
+    PortSetForm->okButton()->click();
+    auto* box = PortSetForm->findChild<QMessageBox*>(QStringLiteral("linkOptionsProblem"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(PortSetForm->isVisible());
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_EQ(rig_->ports().size(), linksBefore);
+    EXPECT_EQ(Modbusini.Address, before.Address);
+    EXPECT_EQ(Modbusini.ResponseTimeout, before.ResponseTimeout);
+    EXPECT_EQ(Modbusini.Retries, before.Retries);
+    EXPECT_EQ(Modbusini.ReadBlock, before.ReadBlock);
+
+    PortSetForm->responseTimeoutEdit()->setText(QStringLiteral("1500"));
+    PortSetForm->retriesEdit()->setText(QStringLiteral("2"));
+    PortSetForm->fastReadBox()->setChecked(true);
+    PortSetForm->readBlockEdit()->setText(QStringLiteral("8"));
+    {
+        StdoutCapture out;
+        PortSetForm->okButton()->click();
+        EXPECT_TRUE(out.lines().contains("{" + port_ + " 9600 8 N 1 1}")) << out.lines().join('|').toStdString();
+    }
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(PortSetForm->isHidden());
+    EXPECT_EQ(Modbusini.ResponseTimeout, 1500);
+    EXPECT_EQ(Modbusini.Retries, 2);
+    EXPECT_EQ(Modbusini.ReadBlock, 8);
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_EQ(rig_->ports().size(), linksBefore + 1);
+    // The new link sends a request that failed again: the poller's next one here.
+    rig_->drive.failNext({vdx::FakeFailure{vdx::LinkError::BadCrc}});
+    EXPECT_TRUE(QTest::qWaitFor([] { return rig_->link.traffic().retries == 1; }, kWait));
+    EXPECT_EQ(rig_->link.traffic().crcErrors, 1u);
+
+    // Back to the defaults for the tests after this one.
+    PortSetForm->responseTimeoutEdit()->setText(QStringLiteral("500"));
+    PortSetForm->retriesEdit()->setText(QStringLiteral("0"));
+    PortSetForm->fastReadBox()->setChecked(false);
+    {
+        StdoutCapture quiet;
+        PortSetForm->okButton()->click();
+    }
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_EQ(Modbusini.Retries, 0);
+    EXPECT_EQ(Modbusini.ReadBlock, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Modbus client against the simulated drive over a real pseudo-terminal:
 // results, error kinds, recovery after broken replies, the line silence,
-// exclusive open, concurrent callers and a vanishing port.
+// exclusive open, concurrent callers and a vanishing port; a retry after a
+// late reply, and the settings' response time-out through the link.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,7 +11,9 @@
 #include <map>
 #include <thread>
 
+#include "link/link_traffic.h"
 #include "link/modbus_client.h"
+#include "link/retrying_transport.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "link/serial_linux.h"
@@ -434,4 +437,71 @@ TEST(ClientOverPty, APortThatVanishesFailsEveryTransaction) {
     drive.reset();
     ModbusClient again(settings);
     EXPECT_FALSE(again.open().isEmpty());
+}
+
+// With one retry, a read whose reply comes late (after the time-out) is sent
+// again, and the value it gives is its own register's: the first try's late
+// reply is waited for or passed over, never taken for another read's answer.
+TEST(ClientOverPty, ARetryAfterALateReplyReadsTheRegistersOwnValue) {
+    std::vector<uint16_t> registers;
+    for (const VDX_code& row : VDX_data_LX350.VDX_code) {
+        if (!row.FirstMenu && registers.size() < 2)
+            registers.push_back(functionCodeAddress(row));
+    }
+    SimOptions o;
+    o.baudRate = 115200;
+    o.slowDelay = 700ms;
+    SimulatedDrive drive(o);
+    std::map<uint16_t, uint16_t> value;
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        value[registers[i]] = static_cast<uint16_t>(301 + i);
+        ASSERT_TRUE(drive.setRegister(registers[i], value[registers[i]]));
+    }
+    TrafficCounters counters;
+    RetryingTransport link(std::make_unique<ModbusClient>(settingsFor(drive, 115200)), 1, counters, steadyClock());
+    ASSERT_EQ(link.open(), "");
+    drive.setFault(LineFault::SlowReply, 2);  // every second reply 700 ms late, the time-out is 500 ms
+    int retried = 0;
+    for (int n = 0; n < 4; ++n) {
+        const uint16_t reg = registers[static_cast<std::size_t>(n) % registers.size()];
+        const ReadResult r = link.readHoldingRegisters(reg, 1);
+        ASSERT_TRUE(r.ok()) << "read " << n << ": " << r.error.toStdString();
+        EXPECT_EQ(r.values, std::vector<uint16_t>{value[reg]}) << "read " << n;
+        retried += r.retries;
+    }
+    EXPECT_GE(retried, 1);
+    const LinkTraffic t = counters.snapshot();
+    EXPECT_EQ(t.retries, static_cast<uint64_t>(retried));
+    EXPECT_EQ(t.timeouts, t.retries);
+    EXPECT_EQ(t.requests, 4u + t.retries);
+    EXPECT_EQ(t.replies, 4u);
+    EXPECT_GT(t.worstTurnaround, 0us);
+}
+
+// The link makes its client with the response time-out of the settings: a
+// reply 800 ms late is an answer with 2000 ms (with the default 500 ms it is
+// a time-out, see ALateReplyIsNeverTakenForTheNextRequests).
+TEST(ClientOverPty, TheLinkWaitsForAReplyAsLongAsTheSettingsSay) {
+    SimOptions o;
+    o.baudRate = 115200;
+    SimulatedDrive drive(o);
+    vdx::sim::FaultRule late;
+    late.kind = LineFault::SlowReply;
+    late.delay = 800ms;
+    late.anyRegister = false;
+    late.first = late.last = kMaxFrequencyCode;
+    ASSERT_EQ(drive.setFaults({late}), "");
+    RecordingView view;
+    PageState page;
+    for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
+    DriveLink link(view, page);
+    Modbusinis settings = settingsFor(drive, 115200);
+    settings.ResponseTimeout = 2000;
+    link.modbusRun(settings, PollerTable::from(VDX_data_LX350));
+    link.stopPoller();
+    const ReadResult r = link.read(kMaxFrequencyCode, 1);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.values, std::vector<uint16_t>{5000});
+    EXPECT_EQ(r.retries, 0);
+    EXPECT_EQ(link.traffic().timeouts, 0u);
 }

@@ -437,3 +437,81 @@ TEST(LinkThreadRealTime, TheReplaceWaitEndsWhenTheLinkIsDestroyed) {
     EXPECT_EQ(drive.opens(), 1);
     EXPECT_EQ(StatusPoller::liveCount(), 0);
 }
+
+// The settings' response time-out reaches the transport the link makes, their
+// retry count sends failed requests again (transfer steps and user commands
+// alike, each saying so), and the traffic counters count every request the
+// drive saw once, starting anew with each link.
+TEST(LinkOptionsThread, TimeOutAndRetriesReachTheTransportAndEveryRequestIsCounted) {
+    FakeClock clock;
+    LinkTiming timing;
+    FakeDrive drive(clock, timing);
+    fakelink::setUpDrive(drive, VDX_data_LX350);
+    RecordingView view;
+    PageState page;
+    for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
+    std::mutex m;  // Protects timings.
+    std::vector<LinkTiming> timings;
+    DriveLink link(view, page, timing, clock, [&](const Modbusinis&, const LinkTiming& t) {
+        std::lock_guard lock(m);
+        timings.push_back(t);
+        return drive.connect();
+    });
+    const auto open = [&](const Modbusinis& settings) {
+        drive.clearRequests();  // the old link's poller is stopped: what follows is the new link's
+        link.modbusRun(settings, PollerTable::from(VDX_data_LX350));
+        link.stopPoller();
+        ASSERT_TRUE(link.waitUntilIdle());
+        EXPECT_EQ(link.traffic().requests, drive.requestCount());
+    };
+    constexpr uint16_t kMaxFrequency = 0xF00E;
+
+    // The defaults: 500 ms, and a request that fails stays failed.
+    open(portSettings());
+    drive.failNext({FakeFailure{LinkError::Timeout}});
+    const ReadResult once = link.read(kMaxFrequency, 1);
+    EXPECT_EQ(once.kind, LinkError::Timeout);
+    EXPECT_EQ(once.retries, 0);
+    EXPECT_EQ(link.traffic().requests, drive.requestCount());
+    EXPECT_GE(link.traffic().timeouts, 1u);
+    EXPECT_EQ(link.traffic().retries, 0u);
+
+    Modbusinis settings = portSettings("/dev/ttyFAKE1");
+    settings.ResponseTimeout = 1500;
+    settings.Retries = 2;
+    open(settings);
+    const LinkTraffic before = link.traffic();
+    EXPECT_EQ(before.timeouts, 0u);  // a new link, new counts
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(timings.size(), 2u);
+        EXPECT_EQ(timings[0].responseTimeout, 500ms);
+        EXPECT_EQ(timings[1].responseTimeout, 1500ms);
+        EXPECT_EQ(timings[1].lateReplyLimit, timing.lateReplyLimit);
+    }
+    drive.failNext({FakeFailure{LinkError::Timeout}});
+    const ReadResult read = link.read(kMaxFrequency, 1);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.values, std::vector<uint16_t>{*drive.get(kMaxFrequency)});
+    EXPECT_EQ(read.retries, 1);
+
+    drive.failNext({FakeFailure{LinkError::BadCrc}, FakeFailure{LinkError::Timeout}});
+    link.sendWrite(CommandKind::Control, kControlWordRegister, 1);
+    ASSERT_TRUE(view.waitUntil([&] { return !view.only(RecordingView::Event::Command).empty(); }));
+    const WriteResult command = view.only(RecordingView::Event::Command).back().command.result;
+    EXPECT_TRUE(command.ok());
+    EXPECT_EQ(command.retries, 2);
+
+    drive.failNext({FakeFailure{LinkError::Exception, 3}});
+    EXPECT_EQ(link.read(kMaxFrequency, 1).retries, 0);  // the drive answered
+
+    ASSERT_TRUE(link.waitUntilIdle());
+    const LinkTraffic after = link.traffic();
+    EXPECT_EQ(after.requests, drive.requestCount());
+    EXPECT_EQ(after.requests - before.requests, 6u);
+    EXPECT_EQ(after.retries - before.retries, 3u);
+    EXPECT_EQ(after.timeouts - before.timeouts, 2u);
+    EXPECT_EQ(after.crcErrors - before.crcErrors, 1u);
+    EXPECT_EQ(after.exceptions - before.exceptions, 1u);
+    EXPECT_EQ(after.replies - before.replies, 3u);
+}

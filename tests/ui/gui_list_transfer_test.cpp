@@ -25,6 +25,7 @@
 
 #include "common/timing.h"
 #include "link/modbus.h"
+#include "link/settings.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "ui/gui_list.h"
@@ -39,6 +40,7 @@
 #include "values/factory_defaults.h"
 #include "values/journal.h"
 #include "values/param_file.h"
+#include "values/param_transfer.h"
 #include "values/review.h"
 #include "values/list_rows.h"
 #include "values/value_text.h"
@@ -183,14 +185,10 @@ protected:
         verify_ = new QCheckBox(QStringLiteral("Verify"));
         verify_->setChecked(true);
         chk_Verify = verify_;
-        fastRead_ = new QCheckBox(QStringLiteral("Fast read"));
-        chk_FastRead = fastRead_;
     }
     static void TearDownTestSuite() {
         chk_EEPROM = nullptr;
         chk_Verify = nullptr;
-        chk_FastRead = nullptr;
-        delete fastRead_;
         delete eeprom_;
         delete verify_;
         delete app_;
@@ -208,7 +206,7 @@ protected:
         clearValues();
         chk_EEPROM->setChecked(false);
         chk_Verify->setChecked(true);
-        chk_FastRead->setChecked(false);
+        Modbusini.ReadBlock = 0;
     }
 
     static UnpaintedTransferDialogs* unpainted() {
@@ -266,7 +264,6 @@ protected:
     static inline char* argv_[] = {name_, nullptr};
     static inline QApplication* app_ = nullptr;
     static inline QCheckBox* verify_ = nullptr;
-    static inline QCheckBox* fastRead_ = nullptr;
     static inline QCheckBox* eeprom_ = nullptr;
     vdx::FakeClock clock_;
     vdx::PageState page_;
@@ -922,6 +919,8 @@ TEST_F(Transfer, WriteEditedRowsWritesOnlyWhatAFileOrAnEditChanged) {
 }
 
 TEST_F(Transfer, FastReadAsksForRunsOfParametersAndReadsTheSameValues) {
+    // The block size comes from the settings in force (the port window's
+    // advanced part): read all sends exactly the requests of that block size.
     activate("LX210");
     connect(VDX_data_LX210);
     for (std::size_t i = 0; i < table().size(); ++i)
@@ -930,16 +929,28 @@ TEST_F(Transfer, FastReadAsksForRunsOfParametersAndReadsTheSameValues) {
     rig_->drive.clearRequests();
     vdx::readAllParameters();
     const std::size_t oneByOne = rig_->drive.requests().size();
-    EXPECT_EQ(oneByOne, parameterCount()) << "off unless ticked";
+    EXPECT_EQ(oneByOne, parameterCount()) << "off unless chosen";
     std::vector<uint16_t> slow;
     for (const VDX_code& r : table()) slow.push_back(r.CurrentValueValid ? r.CurrentValue : 0xFFFF);
 
-    clearValues();
-    chk_FastRead->setChecked(true);
-    rig_->drive.clearRequests();
-    vdx::readAllParameters();
-    EXPECT_LT(rig_->drive.requests().size(), oneByOne / 2);
-    std::vector<uint16_t> fast;
-    for (const VDX_code& r : table()) fast.push_back(r.CurrentValueValid ? r.CurrentValue : 0xFFFF);
-    EXPECT_EQ(fast, slow);
+    const std::vector<vdx::ReadStep> plan = vdx::planReadAll(table());
+    for (const int block : {2, 16, 125}) {
+        SCOPED_TRACE(block);
+        clearValues();
+        Modbusini.ReadBlock = block;
+        rig_->drive.clearRequests();
+        vdx::readAllParameters();
+        const auto requests = rig_->drive.requests();
+        EXPECT_EQ(requests.size(), vdx::readBlocks(plan, block).size());
+        uint16_t largest = 0;
+        for (const auto& r : requests) largest = std::max(largest, r.value);
+        EXPECT_LE(largest, block);
+        EXPECT_GT(largest, 1);
+        if (block == 16) {
+            EXPECT_LT(requests.size(), oneByOne / 2);
+        }
+        std::vector<uint16_t> fast;
+        for (const VDX_code& r : table()) fast.push_back(r.CurrentValueValid ? r.CurrentValue : 0xFFFF);
+        EXPECT_EQ(fast, slow);
+    }
 }

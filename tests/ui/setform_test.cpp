@@ -1,9 +1,13 @@
 // The port settings window on its own: rows, items, defaults, the choices it
-// hands to the apply sequence, and its key preview (Enter, Escape, echo lines).
+// hands to the apply sequence, its key preview (Enter, Escape, echo lines),
+// and its advanced part (link options, refused when out of range).
 #include <optional>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QApplication>
 #include <QTimer>
 #include <QLabel>
@@ -323,6 +327,150 @@ private slots:
     void clickOnOkRunsTheHandler() {
         QTest::mouseClick(form_->okButton(), Qt::LeftButton);
         QCOMPARE(okCount_, 1);
+    }
+    void advancedPartIsHiddenUntilAskedForAndLeavesTheRowsAlone() {
+        QVERIFY(!form_->advancedShown());
+        QVERIFY(form_->advancedPanel()->isHidden());
+        QCOMPARE(form_->size(), QSize(210, 460));
+        QCOMPARE(form_->advancedButton()->geometry(), QRect(156, 420, 44, 28));
+        QCOMPARE(form_->advancedButton()->parentWidget(), form_->panel());
+        QVERIFY(!form_->advancedButton()->geometry().intersects(form_->okButton()->geometry()));
+        const auto rowsAsBuilt = [this] {
+            const int tops[] = {5, 55, 105, 155, 205, 255, 305, 355};
+            for (int row = 1; row <= 8; ++row) {
+                QCOMPARE(form_->label(row)->geometry(), QRect(10, tops[row - 1], 190, 30));
+                QCOMPARE(form_->combo(row)->geometry(), QRect(10, tops[row - 1] + 20, 190, 30));
+            }
+            QCOMPARE(form_->okButton()->geometry(), QRect(60, 420, 88, 28));
+            QCOMPARE(form_->panel()->geometry(), QRect(0, 0, 210, 460));
+        };
+        QTest::mouseClick(form_->advancedButton(), Qt::LeftButton);
+        QVERIFY(form_->advancedShown());
+        QCOMPARE(form_->size(), QSize(420, 460));
+        QCOMPARE(form_->minimumSize(), QSize(420, 460));
+        QCOMPARE(form_->advancedPanel()->geometry(), QRect(210, 0, 210, 460));
+        for (const QWidget* child : form_->advancedPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(form_->advancedPanel()->rect().contains(child->geometry()), qPrintable(child->objectName()));
+        rowsAsBuilt();
+        QTest::mouseClick(form_->advancedButton(), Qt::LeftButton);
+        QVERIFY(!form_->advancedShown());
+        QCOMPARE(form_->size(), QSize(210, 460));
+        QCOMPARE(form_->maximumSize(), QSize(210, 460));
+        rowsAsBuilt();
+    }
+
+    void advancedDefaultsAreWhatTheLinkAlwaysDid() {
+        QCOMPARE(form_->responseTimeoutEdit()->text(), QString("500"));
+        QCOMPARE(form_->retriesEdit()->text(), QString("0"));
+        QVERIFY(!form_->fastReadBox()->isChecked());
+        QCOMPARE(form_->readBlockEdit()->text(), QString("16"));
+        QVERIFY(!form_->readBlockEdit()->isEnabled());
+        form_->fastReadBox()->setChecked(true);
+        QVERIFY(form_->readBlockEdit()->isEnabled());
+        QCOMPARE(form_->choice().readBlock, 16);
+        form_->fastReadBox()->setChecked(false);
+        const vdx::PortSetChoice c = form_->choice();
+        QCOMPARE(c.responseTimeout, 500);
+        QCOMPARE(c.retries, 0);
+        QCOMPARE(c.readBlock, 0);
+        QCOMPARE(form_->optionsProblem(), QString());
+    }
+
+    void advancedValuesReachTheChoiceOnOk() {
+        const struct Case {
+            const char* timeout;
+            const char* retries;
+            bool fastRead;
+            const char* block;
+            int wantTimeout, wantRetries, wantBlock;
+        } cases[] = {
+            {"2000", "3", true, "32", 2000, 3, 32},  // a slow drive, the fast read of 32
+            {" 20 ", "5", true, "2", 20, 5, 2},      // the ends of the ranges
+            {"10000", "0", true, "125", 10000, 0, 125},
+            {"500", "1", false, "999", 500, 1, 0},  // a block without the fast read is not read
+        };
+        for (const Case& c : cases) {
+            build({{"COM3", "USB-SERIAL CH340"}});
+            form_->responseTimeoutEdit()->setText(c.timeout);
+            form_->retriesEdit()->setText(c.retries);
+            form_->fastReadBox()->setChecked(c.fastRead);
+            form_->readBlockEdit()->setText(c.block);
+            vdx::PortSetChoice atOk;
+            form_->setOkHandler([&] {
+                ++okCount_;
+                atOk = form_->choice();
+            });
+            QTest::mouseClick(form_->okButton(), Qt::LeftButton);
+            QCOMPARE(okCount_, 1);
+            QCOMPARE(atOk.responseTimeout, c.wantTimeout);
+            QCOMPARE(atOk.retries, c.wantRetries);
+            QCOMPARE(atOk.readBlock, c.wantBlock);
+            QVERIFY(form_->findChild<QMessageBox*>("linkOptionsProblem") == nullptr);
+        }
+    }
+
+    // OK (or Enter) with a field out of range or not a number: a message
+    // that names the problem, the window stays with the part shown and every
+    // field as typed, and the apply sequence does not run.
+    void badAdvancedValuesAreRefused() {
+        const QString timeoutRange = "The response time-out must be 20 to 10000 ms (%1 ms given).";
+        const QString timeoutWords = "The response time-out must be a whole number of milliseconds.";
+        const struct Case {
+            QString timeout, retries, block;  // the block with the fast read ticked
+            QString field, message;
+        } cases[] = {
+            {"0", "0", "16", "responseTimeout", timeoutRange.arg(0)},
+            {"3600000", "0", "16", "responseTimeout", timeoutRange.arg(3600000)},  // an hour
+            {"19", "0", "16", "responseTimeout", timeoutRange.arg(19)},
+            {"1 s", "0", "16", "responseTimeout", timeoutWords},
+            {"", "0", "16", "responseTimeout", timeoutWords},
+            {"500", "6", "16", "retries", "The retry count must be 0 to 5 (6 given)."},
+            {"500", "-1", "16", "retries", "The retry count must be 0 to 5 (-1 given)."},
+            {"500", "two", "16", "retries", "The retry count must be a whole number."},
+            {"500", "0", "1", "readBlock", "A read block must be 2 to 125 registers (1 given)."},
+            {"500", "0", "126", "readBlock", "A read block must be 2 to 125 registers (126 given)."},
+            {"500", "0", "x", "readBlock", "The read block must be a whole number of registers."},
+            {"0", "9", "0", "responseTimeout", timeoutRange.arg(0)},  // the first field at fault is named
+        };
+        for (const Case& c : cases) {
+            const QByteArray name = (c.timeout + "/" + c.retries + "/" + c.block).toUtf8();
+            build({{"COM3", "USB-SERIAL CH340"}});
+            form_->responseTimeoutEdit()->setText(c.timeout);
+            form_->retriesEdit()->setText(c.retries);
+            form_->fastReadBox()->setChecked(true);
+            form_->readBlockEdit()->setText(c.block);
+            QWidget* atFault = nullptr;
+            QCOMPARE(form_->optionsProblem(&atFault), c.message);
+            QVERIFY2(atFault != nullptr, name.constData());
+            QCOMPARE(atFault->objectName(), c.field);
+
+            QTest::mouseClick(form_->okButton(), Qt::LeftButton);
+            QCOMPARE(okCount_, 0);
+            QVERIFY(form_->isVisible());
+            QVERIFY(form_->advancedShown());
+            auto* box = form_->findChild<QMessageBox*>("linkOptionsProblem");
+            QVERIFY2(box != nullptr, name.constData());
+            QVERIFY(box->isVisible());
+            QVERIFY(!box->isModal());
+            QCOMPARE(box->text(), c.message);
+            QCOMPARE(form_->responseTimeoutEdit()->text(), c.timeout);
+            QCOMPARE(form_->retriesEdit()->text(), c.retries);
+            QCOMPARE(form_->readBlockEdit()->text(), c.block);
+            QVERIFY(form_->fastReadBox()->isChecked());
+
+            // Enter is the same OK.
+            press(form_->windowHandle(), Qt::Key_Return);
+            QCOMPARE(okCount_, 0);
+            QVERIFY(form_->isVisible());
+
+            // Set right, OK applies and the message goes.
+            form_->responseTimeoutEdit()->setText("500");
+            form_->retriesEdit()->setText("0");
+            form_->readBlockEdit()->setText("16");
+            QTest::mouseClick(form_->okButton(), Qt::LeftButton);
+            QCOMPARE(okCount_, 1);
+            QVERIFY(!box->isVisible());
+        }
     }
 };
 

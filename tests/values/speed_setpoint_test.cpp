@@ -1,5 +1,7 @@
 #include "values/speed_setpoint.h"
 
+#include "link/modbus.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -85,6 +87,31 @@ TEST(SpeedSetpoint, ButtonTableGivesEachCommandOnce) {
     }
     EXPECT_EQ(codes, (std::set<uint16_t>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(names.size(), 7u);
+}
+
+// A command's outcome in words; one the link sent again says how often.
+TEST(SpeedSetpoint, CommandOutcomeTexts) {
+    struct Case {
+        vdx::CommandKind kind;
+        uint16_t value;
+        vdx::LinkError error;
+        int retries;
+        const char* text;
+    } cases[] = {
+        {vdx::CommandKind::Control, 1, vdx::LinkError::None, 0, "RUN FWD: done"},
+        {vdx::CommandKind::Control, 1, vdx::LinkError::None, 1, "RUN FWD: done after 1 retry"},
+        {vdx::CommandKind::Setpoint, 5000, vdx::LinkError::None, 2, "Setpoint 5000: done after 2 retries"},
+        {vdx::CommandKind::Control, 5, vdx::LinkError::Timeout, 3, "COAST STOP: no reply after 3 retries"},
+        {vdx::CommandKind::Control, 5, vdx::LinkError::Timeout, 0, "COAST STOP: no reply"},
+    };
+    for (const Case& c : cases) {
+        vdx::CommandOutcome o;
+        o.kind = c.kind;
+        o.value = c.value;
+        o.result.kind = c.error;
+        o.result.retries = c.retries;
+        EXPECT_EQ(vdx::commandOutcomeText(o).toStdString(), c.text);
+    }
 }
 
 }  // namespace

@@ -251,6 +251,27 @@ private slots:
         PortSetForm->hide();
     }
 
+    // Ctrl+5 shows the trend window; shown, it asks the poller for its
+    // signals, closed it asks for nothing. A second Ctrl+5 shows the same one.
+    void trendShortcutShowsTheTrendWindow() {
+        PortSetForm->hide();
+        mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        QVERIFY(!pageState.trendOpen());
+        QTest::keyClick(mainForm->windowHandle(), Qt::Key_5, Qt::ControlModifier);
+        auto* trend = mainForm->findChild<QWidget*>(QStringLiteral("trendWindow"));
+        QVERIFY(trend != nullptr);
+        QVERIFY(trend->isVisible());
+        QVERIFY(trend->isWindow());
+        QVERIFY(pageState.trendOpen());
+        trend->close();
+        QVERIFY(!pageState.trendOpen());
+        showTrendWindow();
+        QCOMPARE(mainForm->findChildren<QWidget*>(QStringLiteral("trendWindow")).size(), 1);
+        QVERIFY(pageState.trendOpen());
+        trend->close();
+    }
+
     void dividerDoesNothing() {
         QMenuBar* bar = mainForm->menuBar();
         QAction* divider = bar->actions()[1];

@@ -26,6 +26,7 @@ struct PageOutputs {
     std::function<void(const LinkStatus&)> linkStatus;
     std::function<void(bool)> showStale;
     std::function<void(uint16_t)> showFault = {};  // the fault code, on change (FaultReport::take)
+    std::function<void(const TrendSample&)> trendSample = {};
 };
 
 // The pages' GUI-thread operations that carry out the poller's changes: the
@@ -59,6 +60,7 @@ public:
     void showMonitorValue(int slot, const QString& text) override;
     void showStale(bool stale) override;
     void showFault(uint16_t code) override;
+    void trendSample(const TrendSample& sample) override;
     void commandDone(const CommandOutcome& outcome) override;
     void linkStatus(const LinkStatus& status) override;
 

@@ -42,6 +42,7 @@
 #include "ui/pictures.h"
 #include "ui/gui_setValue.h"
 #include "ui/journal_window.h"
+#include "ui/trend_window.h"
 #include "values/journal.h"
 #include "values/speed_setpoint.h"
 
@@ -74,6 +75,7 @@ MainMenuCaptions mainMenuCaptions(std::string_view language) {
         captionFor(language, "CONTROL PANEL", "控制面板"),
         captionFor(language, "PARAMETERS", "参数"),
         captionFor(language, "JOURNAL", "修改记录"),
+        captionFor(language, "TREND", "趋势"),
     };
 }
 
@@ -218,6 +220,9 @@ void GUi_mainform() {
     QAction* journal = functions->addAction(captions.journal);
     journal->setShortcut(QKeySequence(QStringLiteral("Ctrl+4")));
     QObject::connect(journal, &QAction::triggered, mainForm, [] { showJournalWindow(); });
+    QAction* trend = functions->addAction(captions.trend);
+    trend->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
+    QObject::connect(trend, &QAction::triggered, mainForm, [] { showTrendWindow(); });
 
     // The status bar below the client area tells how commands and the link fare,
     // and what the parameter page's transfers and files did.
@@ -274,6 +279,40 @@ void refreshJournalWindow() {
 }
 
 namespace {
+// The trend window once shown; hidden, not destroyed, when closed, so that its history stays.
+QPointer<vdx::TrendWindow> trendWindow;
+
+void setTrendTable(vdx::TrendWindow& window) {
+    std::array<int, vdx::PageState::kSlots> slotItems{};
+    for (int i = 0; i < vdx::PageState::kSlots; ++i)
+        slotItems[static_cast<std::size_t>(i)] = pageState.selectedIndex(i);
+    const std::string_view model = VDX_data_main.VDX_model_name;
+    window.setTable(VDX_data_main, slotItems, QString::fromUtf8(model.data(), static_cast<qsizetype>(model.size())),
+                    Modbusini.InverterAddress);
+}
+}  // namespace
+
+void showTrendWindow() {
+    if (trendWindow == nullptr) {
+        trendWindow = new vdx::TrendWindow(&pageState, mainForm);
+        setTrendTable(*trendWindow);
+    }
+    trendWindow->show();
+    trendWindow->raise();
+    trendWindow->activateWindow();
+}
+
+void updateTrendWindow() {
+    if (trendWindow != nullptr)
+        setTrendTable(*trendWindow);
+}
+
+void addTrendSample(const vdx::TrendSample& sample) {
+    if (trendWindow != nullptr)
+        trendWindow->addSample(sample);
+}
+
+namespace {
 // Starts the simulated drive for --simulate; nothing when it is not asked for
 // or cannot start (one log line then).
 std::unique_ptr<vdx::sim::SimulatedDrive> startSimulatedDrive(const vdx::LaunchOptions& options) {
@@ -313,6 +352,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         vdx::PageOutputs outputs = vdx::pageOutputs();
         outputs.commandDone = vdx::showCommandOutcome;
         outputs.linkStatus = vdx::showLinkStatus;
+        outputs.trendSample = addTrendSample;
         view.setOutputs(std::move(outputs));
         const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
         vdx::DriveLink link(view, pageState);
@@ -353,6 +393,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         Gui_control_setFaultRecordAction(nullptr);
         view.outputs().showFault = nullptr;
         delete journalWindow;
+        delete trendWindow;  // its recording ends with it
         vdx::setJournal(nullptr);
         appJournal = nullptr;
         vdx::driveLink = nullptr;

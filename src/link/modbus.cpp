@@ -40,6 +40,9 @@ public:
     void showFault(uint16_t code) override {
         link_.forPoller(generation_, [&](PollerView& v) { v.showFault(code); });
     }
+    void trendSample(const TrendSample& sample) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.trendSample(sample); });
+    }
 
 private:
     DriveLink& link_;
@@ -374,7 +377,7 @@ std::unique_ptr<RegisterTransport> DriveLink::makeTransport(const Modbusinis& se
 
 void DriveLink::startPoller(const PollerTable& table, uint64_t generation) {
     pollerView_ = std::make_unique<GatedView>(*this, generation);
-    poller_ = std::make_unique<StatusPoller>(table, *pollerView_, page_, slots_, timing_);
+    poller_ = std::make_unique<StatusPoller>(table, *pollerView_, page_, slots_, timing_, clock_);
     pollDue_ = clock_.now();
     lastWasPoll_ = false;
 }

@@ -192,6 +192,7 @@ private slots:
         const QByteArray bytes = language.toUtf8();
         const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(std::string_view(bytes.constData(), bytes.size()));
         QCOMPARE((QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters, c.journal}), captions);
+        QCOMPARE(c.trend, captions[0] == "端口设置(&p)" ? QString("趋势") : QString("TREND"));
     }
 
     void menuOfTheLanguageInUse() {
@@ -205,13 +206,15 @@ private slots:
         QCOMPARE(top[2]->text(), c.functions);
         QVERIFY(top[2]->menu() != nullptr);
         const QList<QAction*> sub = top[2]->menu()->actions();
-        QCOMPARE(sub.size(), 3);
+        QCOMPARE(sub.size(), 4);
         QCOMPARE(sub[0]->text(), c.controlPanel);
         QCOMPARE(sub[0]->shortcut(), QKeySequence("Ctrl+1"));
         QCOMPARE(sub[1]->text(), c.parameters);
         QCOMPARE(sub[1]->shortcut(), QKeySequence("Ctrl+2"));
         QCOMPARE(sub[2]->text(), c.journal);
         QCOMPARE(sub[2]->shortcut(), QKeySequence("Ctrl+4"));
+        QCOMPARE(sub[3]->text(), c.trend);
+        QCOMPARE(sub[3]->shortcut(), QKeySequence("Ctrl+5"));
     }
 
     void shortcutsSwitchPagesAndShowThePortWindow() {
@@ -246,6 +249,27 @@ private slots:
         QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
         QVERIFY(PortSetForm->isVisible());
         PortSetForm->hide();
+    }
+
+    // Ctrl+5 shows the trend window; shown, it asks the poller for its
+    // signals, closed it asks for nothing. A second Ctrl+5 shows the same one.
+    void trendShortcutShowsTheTrendWindow() {
+        PortSetForm->hide();
+        mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        QVERIFY(!pageState.trendOpen());
+        QTest::keyClick(mainForm->windowHandle(), Qt::Key_5, Qt::ControlModifier);
+        auto* trend = mainForm->findChild<QWidget*>(QStringLiteral("trendWindow"));
+        QVERIFY(trend != nullptr);
+        QVERIFY(trend->isVisible());
+        QVERIFY(trend->isWindow());
+        QVERIFY(pageState.trendOpen());
+        trend->close();
+        QVERIFY(!pageState.trendOpen());
+        showTrendWindow();
+        QCOMPARE(mainForm->findChildren<QWidget*>(QStringLiteral("trendWindow")).size(), 1);
+        QVERIFY(pageState.trendOpen());
+        trend->close();
     }
 
     void dividerDoesNothing() {

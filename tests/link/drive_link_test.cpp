@@ -195,6 +195,37 @@ TEST_F(LinkThread, StoppingDarkensComAndZeroesTheGaugesAndCutsThePollerOff) {
     EXPECT_EQ(after.back().kind, RecordingView::Event::Command);
 }
 
+// With the trend open, each cycle's readings reach the view through the
+// link, stamped with the link's clock; a stopped poller's samples do not.
+TEST_F(LinkThread, TrendSamplesComeThroughTheLinkAndStopWithThePoller) {
+    drive.set(0x1003, 5400);  // NV45 bus voltage
+    const uint16_t registers[] = {0x1003, VDX_data_LX350.VDX_RUN_HZ};
+    page.setTrendSignals(registers);
+    page.setTrendOpen(true);
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(view.waitUntil([&] { return view.trendSamples().size() >= 3; }));
+    link->stopPoller();
+    ASSERT_TRUE(link->waitUntilIdle());
+    const auto samples = view.trendSamples();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i].readings.size(), 2u);
+        EXPECT_EQ(samples[i].readings[0].address, 0x1003);
+        EXPECT_TRUE(samples[i].readings[0].ok());
+        EXPECT_EQ(samples[i].readings[0].raw, 5400);
+        EXPECT_LE(samples[i].at, clock.now());
+        if (i > 0) {
+            EXPECT_GT(samples[i].at, samples[i - 1].at);
+        }
+    }
+    const std::size_t requests = drive.requestCount();
+    link->sendWrite(CommandKind::Control, kControlWordRegister, 1);
+    ASSERT_TRUE(drive.waitFor([&](const auto& l) { return l.size() > requests; }));
+    ASSERT_TRUE(link->waitUntilIdle());
+    EXPECT_EQ(view.trendSamples().size(), samples.size());
+    page.setTrendOpen(false);
+}
+
 namespace {
 
 // Where the last cut-off of a poller begins in `events`: stale, COM and

@@ -66,6 +66,18 @@ public:
         e.status = status;
         push(std::move(e), [] {});
     }
+    // Trend samples are kept apart from the events, in order.
+    void trendSample(const vdx::TrendSample& sample) override {
+        {
+            std::lock_guard lock(m_);
+            trend_.push_back(sample);
+        }
+        cv_.notify_all();
+    }
+    std::vector<vdx::TrendSample> trendSamples() const {
+        std::lock_guard lock(m_);
+        return trend_;
+    }
     // The events of one kind, in order.
     std::vector<Event> only(typename Event::Kind kind) const {
         std::lock_guard lock(m_);
@@ -83,6 +95,7 @@ public:
     void clear() {
         std::lock_guard lock(m_);
         events_.clear();
+        trend_.clear();
     }
     // Lit (true), dark (false) or never switched (absent: false).
     bool lamp(vdx::Lamp l) const {
@@ -135,6 +148,7 @@ private:
     std::vector<Event> events_;
     std::map<vdx::Lamp, bool> lamps_;
     std::map<int, QString> texts_;
+    std::vector<vdx::TrendSample> trend_;
     bool stale_ = false;
 };
 

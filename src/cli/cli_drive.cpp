@@ -1,5 +1,7 @@
 #include "cli/cli_drive.h"
 
+#include <QJsonObject>
+
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "common/captions.h"
@@ -292,6 +294,40 @@ QString stationPath(const QString& pattern, int station) {
 
 QString notReadText(const std::string& words) {
     return captionFor("(not read: %1)", "（未读取：%1）").arg(QString::fromStdString(words));
+}
+
+QString writeOutcomeText(const TransferReport& report, const StepReport& step) {
+    switch (writeCheck(step)) {
+        case WriteCheck::Verified: return captionFor("verified", "已校验");
+        case WriteCheck::Written: return captionFor("written", "已写入");
+        case WriteCheck::NotTried: return QString::fromStdString(report.rowWords(step));
+        default: return QString::fromStdString(step.words);
+    }
+}
+
+WriteRunRows writeRunRows(const TransferReport& report, std::span<const VDX_code> rows,
+                          std::span<const std::optional<uint16_t>> before) {
+    WriteRunRows out{{{captionFor("Code", "代码"), captionFor("Name", "名称"), captionFor("Before", "原值"),
+                       captionFor("Written", "写入值"), captionFor("Unit", "单位"), captionFor("Outcome", "结果")},
+                      {}},
+                     {}};
+    for (const StepReport& step : report.steps()) {
+        const VDX_code& r = rows[step.row];
+        const QString beforeText =
+            step.row < before.size() && before[step.row] ? valueText(r, *before[step.row]) : QString();
+        const QString written = step.value ? valueText(r, *step.value) : QString();
+        const QString outcome = writeOutcomeText(report, step);
+        out.table.rows.push_back({codeText(r), nameText(r), beforeText, written, unitText(r), outcome});
+        QJsonObject j{{"code", codeText(r)},
+                      {"before", beforeText},
+                      {"written", written},
+                      {"outcome", outcome},
+                      {"verified", writeCheck(step) == WriteCheck::Verified}};
+        if (const std::optional<uint16_t> now = driveValueAfter(step))
+            j[QStringLiteral("driveRaw")] = *now;
+        out.json.append(j);
+    }
+    return out;
 }
 
 }  // namespace vdx::cli

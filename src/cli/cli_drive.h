@@ -4,6 +4,7 @@
 // program's one thread: the command line has no GUI thread to keep free and
 // no poller), the reads with progress and Ctrl+C, and the journal.
 
+#include <QJsonArray>
 #include <QString>
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/cli_output.h"
 #include "common/timing.h"
 #include "link/settings.h"
 #include "link/transport.h"
@@ -58,6 +60,19 @@ QString nameText(const VDX_code& row);
 QString unitText(const VDX_code& row);
 // The text of `value` as the row shows it (PrintValue); the number for a type without text.
 QString valueText(const VDX_code& row, uint16_t value);
+
+// A write step's outcome in words: "verified", "written", or why not.
+QString writeOutcomeText(const TransferReport& report, const StepReport& step);
+
+// What a write run did, a row per step tried: code, name, the value before
+// (from `before`, by table row), the value written, unit and outcome; as a
+// table and as the JSON rows of --json.
+struct WriteRunRows {
+    TextTable table;
+    QJsonArray json;
+};
+WriteRunRows writeRunRows(const TransferReport& report, std::span<const VDX_code> rows,
+                          std::span<const std::optional<uint16_t>> before);
 
 // The link settings and time-outs of one station.
 Modbusinis stationSettings(const CliOptions& options, int station);

@@ -31,15 +31,6 @@ QJsonArray notReadJson(const TransferReport& report) {
 }
 
 // What became of a row of a write, in words for its table cell.
-QString outcomeText(const TransferReport& report, const StepReport& step) {
-    switch (writeCheck(step)) {
-        case WriteCheck::Verified: return captionFor("verified", "已校验");
-        case WriteCheck::Written: return captionFor("written", "已写入");
-        case WriteCheck::NotTried: return QString::fromStdString(report.rowWords(step));
-        default: return QString::fromStdString(step.words);
-    }
-}
-
 // One row of a comparison as diff and restore print it.
 struct DiffLine {
     std::optional<std::size_t> row;  // none for a key no row has
@@ -532,26 +523,9 @@ int runRestore(const CommandContext& ctx) {
     journal.record(writeJournalEntries(journal.source(station), report, JournalEvent::WriteSelected, o.eeprom,
                                        model.rows, before));
 
-    TextTable done{{captionFor("Code", "代码"), captionFor("Name", "名称"), captionFor("Before", "原值"),
-                    captionFor("Written", "写入值"), captionFor("Unit", "单位"), captionFor("Outcome", "结果")},
-                   {}};
-    QJsonArray rows;
-    for (const StepReport& step : report.steps()) {
-        const VDX_code& r = model.rows[step.row];
-        const QString beforeText = before[step.row] ? valueText(r, *before[step.row]) : QString();
-        const QString written = step.value ? valueText(r, *step.value) : QString();
-        done.rows.push_back({codeText(r), nameText(r), beforeText, written, unitText(r), outcomeText(report, step)});
-        QJsonObject j{{"code", codeText(r)},
-                      {"before", beforeText},
-                      {"written", written},
-                      {"outcome", outcomeText(report, step)},
-                      {"verified", writeCheck(step) == WriteCheck::Verified}};
-        if (const std::optional<uint16_t> now = driveValueAfter(step))
-            j[QStringLiteral("driveRaw")] = *now;
-        rows.append(j);
-    }
-    doc[QStringLiteral("writes")] = rows;
-    ctx.out.printTable(done);
+    const WriteRunRows done = writeRunRows(report, model.rows, before);
+    doc[QStringLiteral("writes")] = done.json;
+    ctx.out.printTable(done.table);
     ctx.out.printLine(report.statusText());
     if (report.needsSummary())
         ctx.out.error(report.summaryText());

@@ -35,15 +35,6 @@ std::vector<std::size_t> referencedRows(std::span<const VDX_code> table, const V
     return out;
 }
 
-QString outcomeWords(const TransferReport& report, const StepReport& step) {
-    switch (writeCheck(step)) {
-        case WriteCheck::Verified: return captionFor("verified", "已校验");
-        case WriteCheck::Written: return captionFor("written", "已写入");
-        case WriteCheck::NotTried: return QString::fromStdString(report.rowWords(step));
-        default: return QString::fromStdString(step.words);
-    }
-}
-
 }  // namespace
 
 // --- get ---
@@ -227,26 +218,9 @@ int runSet(const CommandContext& ctx) {
     journal.record(
         writeJournalEntries(journal.source(station), report, JournalEvent::Write, o.eeprom, model.rows, before));
 
-    TextTable table{{captionFor("Code", "代码"), captionFor("Name", "名称"), captionFor("Before", "原值"),
-                     captionFor("Written", "写入值"), captionFor("Unit", "单位"), captionFor("Outcome", "结果")},
-                    {}};
-    QJsonArray writes;
-    for (const StepReport& step : report.steps()) {
-        const VDX_code& r = model.rows[step.row];
-        const QString beforeText = before[step.row] ? valueText(r, *before[step.row]) : QString();
-        const QString written = step.value ? valueText(r, *step.value) : QString();
-        table.rows.push_back({codeText(r), nameText(r), beforeText, written, unitText(r), outcomeWords(report, step)});
-        QJsonObject j{{"code", codeText(r)},
-                      {"before", beforeText},
-                      {"written", written},
-                      {"outcome", outcomeWords(report, step)},
-                      {"verified", writeCheck(step) == WriteCheck::Verified}};
-        if (const std::optional<uint16_t> value = driveValueAfter(step))
-            j[QStringLiteral("driveRaw")] = *value;
-        writes.append(j);
-    }
-    doc[QStringLiteral("writes")] = writes;
-    ctx.out.printTable(table);
+    const WriteRunRows done = writeRunRows(report, model.rows, before);
+    doc[QStringLiteral("writes")] = done.json;
+    ctx.out.printTable(done.table);
     if (report.needsSummary())
         ctx.out.error(report.summaryText());
     if (report.end() == TransferEnd::Cancelled) {

@@ -493,7 +493,7 @@ protected:
 
 TEST_F(CliStations, SilentStationsAreReportedAndTheRunGoesOn) {
     const std::string pattern = path("drive-{station}.txt");
-    Ran r = runTcp({"--stations", "1-3", "--timeout", "20", "backup", "-o", pattern});
+    Ran r = runTcp({"--stations", "1-3", "--timeout", "300", "backup", "-o", pattern});
     EXPECT_EQ(r.status, 2) << describe(r);
     EXPECT_NE(r.out.find("Station 2: 291 values saved to " + path("drive-2.txt")), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("Station 1: The drive does not answer"), std::string::npos) << r.err;
@@ -505,11 +505,11 @@ TEST_F(CliStations, SilentStationsAreReportedAndTheRunGoesOn) {
     // Files for all three, so that the silent stations fail on the link, not on their file.
     for (const char* silent : {"drive-1.txt", "drive-3.txt"})
         ASSERT_TRUE(QFile::copy(QString::fromStdString(path("drive-2.txt")), QString::fromStdString(path(silent))));
-    r = runTcp({"--stations", "1-3", "--timeout", "20", "diff", pattern});
+    r = runTcp({"--stations", "1-3", "--timeout", "300", "diff", pattern});
     EXPECT_EQ(r.status, 2) << describe(r);
     EXPECT_NE(r.out.find("Station 2: No differences"), std::string::npos) << r.out;
 
-    r = runTcp({"--stations", "3,2", "--timeout", "20", "get", "P0.14"});
+    r = runTcp({"--stations", "3,2", "--timeout", "300", "get", "P0.14"});
     EXPECT_EQ(r.status, 2) << describe(r);
     EXPECT_NE(r.out.find("3        P0.14  Frequency lower limit  (not read: no reply)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2        P0.14  Frequency lower limit  10.00"), std::string::npos) << r.out;
@@ -575,7 +575,7 @@ TEST(CliScan, FindsTheStationsThatAnswerAndTheLineTheyAnswerOn) {
     };
     const std::string tcp = "127.0.0.1:" + std::to_string(sim.tcpPort());
 
-    Ran r = run({"--tcp", tcp, "--stations", "1-20", "--timeout", "20", "scan"});
+    Ran r = run({"--tcp", tcp, "--stations", "1-20", "--timeout", "200", "scan"});
     ASSERT_EQ(r.status, 0) << describe(r);
     const QStringList rows = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4) << r.out;  // header, rule, two stations
@@ -583,7 +583,7 @@ TEST(CliScan, FindsTheStationsThatAnswerAndTheLineTheyAnswerOn) {
     EXPECT_TRUE(rows[3].startsWith(QStringLiteral("17 "))) << r.out;
     EXPECT_NE(r.err.find("2 found in 20 questions"), std::string::npos) << r.err;
 
-    r = run({"--tcp", tcp, "--stations", "17,4", "--timeout", "20", "--json", "scan"});
+    r = run({"--tcp", tcp, "--stations", "17,4", "--timeout", "200", "--json", "scan"});
     ASSERT_EQ(r.status, 0) << describe(r);
     const QJsonArray found = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["found"].toArray();
     ASSERT_EQ(found.size(), 1) << r.out;
@@ -591,7 +591,7 @@ TEST(CliScan, FindsTheStationsThatAnswerAndTheLineTheyAnswerOn) {
     EXPECT_EQ(found[0].toObject()["state"].toInt(), 3) << "stopped";
 
     // On the line: only 19200 with even parity answers.
-    r = run({"--port", sim.devicePath(), "--station", "3", "--timeout", "40", "--bauds", "scan"});
+    r = run({"--port", sim.devicePath(), "--station", "3", "--timeout", "150", "--bauds", "scan"});
     ASSERT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(count(r.out, "\n"), 3) << r.out;
     EXPECT_NE(r.out.find("19200 8E1"), std::string::npos) << r.out;

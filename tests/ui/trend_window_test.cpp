@@ -136,14 +136,15 @@ private slots:
 
         // Ticking a ninth in the list is refused and said.
         QListWidget* list = w->choices();
-        QListWidgetItem* unticked = nullptr;
-        for (int i = 0; i < list->count() && unticked == nullptr; ++i)
+        int unticked = -1;
+        for (int i = 0; i < list->count() && unticked < 0; ++i)
             if (list->item(i)->checkState() == Qt::Unchecked)
-                unticked = list->item(i);
-        QVERIFY(unticked != nullptr);
-        unticked->setCheckState(Qt::Checked);
+                unticked = i;
+        QVERIFY(unticked >= 0);
+        list->item(unticked)->setCheckState(Qt::Checked);
         QCOMPARE(w->chosenAddresses(), eight);
-        QCOMPARE(unticked->checkState(), Qt::Unchecked);
+        // The list is filled anew: its row is looked up again.
+        QCOMPARE(list->item(unticked)->checkState(), Qt::Unchecked);
         QVERIFY(w->statusLabel()->text().contains("8"));
     }
 

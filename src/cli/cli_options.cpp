@@ -22,7 +22,7 @@ constexpr int kWidth = 79;
 
 // One option as the parser takes it and --help shows it. `command` is 0 for
 // a common option, else the CommandOption bit of the commands that take it.
-struct OptionSpec {
+struct OptionEntry {
     const char* shortName;  // nullptr for none
     const char* name;
     const char* valueName;  // nullptr for a switch
@@ -30,7 +30,7 @@ struct OptionSpec {
     unsigned command;
 };
 
-const auto kOptions = std::to_array<OptionSpec>({
+const auto kOptions = std::to_array<OptionEntry>({
     {nullptr, "port", "PATH",
      "The serial device of the drive's line (/dev/ttyUSB0, /dev/serial/by-id/...), or tcp://HOST:PORT.", 0},
     {nullptr, "tcp", "HOST:PORT",
@@ -85,7 +85,7 @@ QString wrap(const QString& text, int indent) {
     return out;
 }
 
-QString optionLabel(const OptionSpec& o) {
+QString optionLabel(const OptionEntry& o) {
     QString label = o.shortName != nullptr ? QStringLiteral("-%1, ").arg(QLatin1String(o.shortName)) : QString();
     label += QStringLiteral("--") + QLatin1String(o.name);
     if (o.valueName != nullptr)
@@ -94,10 +94,10 @@ QString optionLabel(const OptionSpec& o) {
 }
 
 // The option lines of `options`: the label, then its description beside it or below it.
-QString optionLines(const std::vector<const OptionSpec*>& options) {
+QString optionLines(const std::vector<const OptionEntry*>& options) {
     constexpr int kColumn = 24;
     QString out;
-    for (const OptionSpec* o : options) {
+    for (const OptionEntry* o : options) {
         const QString label = QStringLiteral("  ") + optionLabel(*o);
         const QString body = wrap(QLatin1String(o->description), kColumn);
         if (label.size() + 2 <= kColumn)
@@ -108,9 +108,9 @@ QString optionLines(const std::vector<const OptionSpec*>& options) {
     return out;
 }
 
-std::vector<const OptionSpec*> optionsOf(unsigned commandBits, bool common) {
-    std::vector<const OptionSpec*> list;
-    for (const OptionSpec& o : kOptions)
+std::vector<const OptionEntry*> optionsOf(unsigned commandBits, bool common) {
+    std::vector<const OptionEntry*> list;
+    for (const OptionEntry& o : kOptions)
         if ((common && o.command == 0) || (o.command & commandBits) != 0)
             list.push_back(&o);
     return list;
@@ -279,7 +279,7 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     std::vector<QCommandLineOption> options;
     options.reserve(kOptions.size());
-    for (const OptionSpec& o : kOptions) {
+    for (const OptionEntry& o : kOptions) {
         QStringList names;
         if (o.shortName != nullptr)
             names << QLatin1String(o.shortName);
@@ -326,9 +326,9 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         for (const Command& c : commands()) names << QLatin1String(c.name);
         return usageError(QStringLiteral("unknown command \"%1\" (commands: %2)").arg(o.command, names.join(", ")));
     }
-    for (const OptionSpec& spec : kOptions)
-        if (spec.command != 0 && (spec.command & command->options) == 0 && isSet(spec.name))
-            return usageError(QStringLiteral("--%1 does not apply to %2").arg(QLatin1String(spec.name), o.command));
+    for (const OptionEntry& option : kOptions)
+        if (option.command != 0 && (option.command & command->options) == 0 && isSet(option.name))
+            return usageError(QStringLiteral("--%1 does not apply to %2").arg(QLatin1String(option.name), o.command));
     const auto arguments_ = o.arguments.size();
     if (arguments_ < command->minArguments || (command->maxArguments >= 0 && arguments_ > command->maxArguments))
         return usageError(QStringLiteral("usage: %1 %2 %3")

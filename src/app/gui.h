@@ -31,6 +31,8 @@ struct MainMenuCaptions {
     QString controlPanel;
     QString parameters;
     QString journal;
+    QString traffic;
+    QString log;
 };
 MainMenuCaptions mainMenuCaptions(std::string_view language);
 

@@ -51,6 +51,8 @@ public:
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
     // The echo must repeat the request whole.
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override;
+    // The last request as sent (its header included) and its reply, when one came.
+    void copyLastFrames(RawFrames& into) const override;
 
     const TcpAddress& address() const { return address_; }
     uint8_t unitId() const { return unit_; }
@@ -83,6 +85,7 @@ private:
     mutable std::mutex mutex_;
     _modbus* ctx_ = nullptr;  // the connection; null between a loss and the next transaction
     bool open_ = false;
+    RawFrames frames_;  // the bytes of the last transaction
 };
 
 }  // namespace vdx

@@ -32,6 +32,11 @@ constexpr EventName kEventNames[] = {
     {JournalEvent::WriteAll, "write all"},
     {JournalEvent::Compare, "compare"},
     {JournalEvent::WriteSelected, "write selected"},
+    {JournalEvent::LinkOpened, "link opened"},
+    {JournalEvent::LinkNotOpened, "link open failed"},
+    {JournalEvent::LinkLost, "link lost"},
+    {JournalEvent::LinkRestored, "link restored"},
+    {JournalEvent::Command, "command"},
     {JournalEvent::Other, "other"},
 };
 

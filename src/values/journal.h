@@ -1,9 +1,10 @@
 #pragma once
 // The journal of changes: one entry per write, read all, write all, compare
-// or write of selected rows, kept in an SQLite file through Qt SQL so that it
-// outlives the program, a crash and a power cut. A journal that cannot be
-// opened says why once and then records nothing: the drive work goes on
-// without it.
+// or write of selected rows, and one per event of the link (opened, open
+// failed, lost, restored) and per user command sent to the drive, kept in an
+// SQLite file through Qt SQL so that it outlives the program, a crash and a
+// power cut. A journal that cannot be opened says why once and then records
+// nothing: the drive work goes on without it.
 //
 // A Journal is used on the thread that opened it (Qt SQL connections are
 // bound to their thread).
@@ -25,6 +26,11 @@ enum class JournalEvent {
     WriteAll,       // "write all"
     Compare,        // "compare"
     WriteSelected,  // "write selected"
+    LinkOpened,     // "link opened": the port opened (port: the address)
+    LinkNotOpened,  // "link open failed": it did not (outcome: why)
+    LinkLost,       // "link lost": the open port's device went (an adapter unplugged)
+    LinkRestored,   // "link restored": the lost port is back and open
+    Command,        // "command": a user command (code: RUN FWD, SETPOINT…; after: the value sent)
     Other,          // "other": a kind this version does not know (from a newer program)
 };
 

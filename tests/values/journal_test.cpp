@@ -280,6 +280,11 @@ TEST(Journal, EventTextsAreStable) {
         {JournalEvent::WriteAll, "write all"},
         {JournalEvent::Compare, "compare"},
         {JournalEvent::WriteSelected, "write selected"},
+        {JournalEvent::LinkOpened, "link opened"},
+        {JournalEvent::LinkNotOpened, "link open failed"},
+        {JournalEvent::LinkLost, "link lost"},
+        {JournalEvent::LinkRestored, "link restored"},
+        {JournalEvent::Command, "command"},
     };
     for (const auto& [event, text] : names) {
         EXPECT_EQ(journalEventText(event), QString::fromLatin1(text));

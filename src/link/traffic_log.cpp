@@ -36,9 +36,11 @@ uint64_t TrafficLog::append(const TrafficRecord& record) {
 
     Slot& slot = slots_[seq % capacity_];
     // The sequence lock: 0 while the words change, then the new record's seq.
+    // Each word is a release store (a plain store on x86): a reader that sees
+    // any new word also sees the 0 stored before it, and so leaves the copy
+    // out. (No standalone fences: ThreadSanitizer cannot follow those.)
     slot.seq.store(0, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (std::size_t i = 0; i < used; ++i) slot.words[i].store(words[i], std::memory_order_relaxed);
+    for (std::size_t i = 0; i < used; ++i) slot.words[i].store(words[i], std::memory_order_release);
     slot.seq.store(seq, std::memory_order_release);
     last_.store(seq, std::memory_order_release);
     return seq;
@@ -58,9 +60,8 @@ std::vector<TrafficRecord> TrafficLog::takeSince(uint64_t seq, std::size_t limit
         const Slot& slot = slots_[s % capacity_];
         if (slot.seq.load(std::memory_order_acquire) != s)
             continue;  // overwritten by a newer record already
-        for (std::size_t i = 0; i < kWords; ++i) words[i] = slot.words[i].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (slot.seq.load(std::memory_order_relaxed) != s)
+        for (std::size_t i = 0; i < kWords; ++i) words[i] = slot.words[i].load(std::memory_order_acquire);
+        if (slot.seq.load(std::memory_order_acquire) != s)
             continue;  // overwritten while it was copied
         TrafficRecord& r = out.emplace_back();
         std::memcpy(&r, words, sizeof r);

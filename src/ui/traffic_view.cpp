@@ -152,7 +152,6 @@ TrafficView::TrafficView(QWidget* parent)
     // One line per row, of one height: the view never measures rows one by one.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
-    table_->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics metrics = table_->fontMetrics();
     const auto width = [&](const char* sample) { return metrics.horizontalAdvance(QLatin1String(sample)) + 16; };
     table_->setColumnWidth(TrafficTableModel::Seq, width("0000000"));
@@ -258,6 +257,8 @@ void TrafficView::setBytesShown(bool shown) {
         bytes_->setChecked(shown);
     table_->setColumnHidden(TrafficTableModel::Request, !shown);
     table_->setColumnHidden(TrafficTableModel::Reply, !shown);
+    // The reply's bytes take the room left; without them no column is stretched.
+    table_->horizontalHeader()->setStretchLastSection(shown);
 }
 
 void TrafficView::showCount() {

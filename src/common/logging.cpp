@@ -35,11 +35,12 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
+        // The log pane's copy: the same line, in the same order, handed over
+        // whole (this thread keeps no share of it).
+        LogFeed& feed = logFeed();
+        if (feed.isOpen())
+            feed.post(type, std::move(text));
     }
-    // The log pane's copy: the same line, handed over whole (this thread keeps no share of it).
-    LogFeed& feed = logFeed();
-    if (feed.isOpen())
-        feed.post(type, std::move(text));
     if (type == QtFatalMsg)
         std::abort();
 }

@@ -13,7 +13,8 @@
 // largest model against a drive that never answers, until it gives up,
 // against the 5 s the user may be kept waiting. BM_WriteAllVerified: write all
 // of the largest model to RAM with every write read back, against the wire
-// time of the writes and their read-backs.
+// time of the writes and their read-backs. BM_StationScan: a station scan of
+// 1 to 247 with one drive on the line, against 247 time-outs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "sim/simulated_drive.h"
+#include "link/line_scan.h"
 #include "link/modbus_client.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
@@ -369,6 +371,64 @@ BENCHMARK(BM_BulkRead)
     ->Args({115200, 0})
     ->Args({115200, 2000})
     ->MinTime(3.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A station scan of 1 to 247 with one drive (station 100) on the line, at the
+// scan's 100 ms time-out. "ratio": the scan's time over 247 time-outs plus one
+// answered transaction's wire time (request, reply, two silences).
+// "ratio_per_probe": over the bound that also counts what every probe costs on
+// the wire before its time-out runs, the request and the 3.5 characters of
+// silence before it.
+void BM_StationScan(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    vdx::sim::SimOptions options;
+    options.baudRate = baud;
+    options.station = 100;
+    vdx::sim::SimulatedDrive drive(options);
+    if (!drive.error().empty()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    const Modbusinis line = settingsFor(drive, baud);
+    const auto timeout = vdx::kScanTimeoutDefault;
+    QString why;
+    const std::optional<vdx::ScanPlan> plan = vdx::planStationScan(line, QStringLiteral("1-247"), timeout, &why);
+    if (!plan) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    const auto silence = vdx::interFrameSilence(line);
+    const auto answered = vdx::frameTime(line, 8) + vdx::frameTime(line, 7) + 2 * silence;
+    const double bound = 247.0 * double(duration_cast<microseconds>(timeout).count()) + double(answered.count());
+    const double perProbeBound =
+        247.0 * double((duration_cast<microseconds>(timeout) + vdx::frameTime(line, 8) + silence).count()) +
+        double((vdx::frameTime(line, 7) + silence).count());
+    double total = 0;
+    int n = 0;
+    int found = 0;
+    for (auto _ : state) {
+        const auto start = steady_clock::now();
+        const vdx::ScanOutcome out = vdx::runScan(*plan, vdx::modbusTransports());
+        total += duration<double, std::micro>(steady_clock::now() - start).count();
+        found = out.found();
+        ++n;
+        if (!out.error.isEmpty() || found != 1 || out.hits.front().settings.InverterAddress != 100) {
+            state.SkipWithError("the scan did not find the one station");
+            return;
+        }
+    }
+    state.counters["found"] = found;
+    state.counters["seconds"] = total / n / 1e6;
+    state.counters["ratio"] = total / n / bound;
+    state.counters["ratio_per_probe"] = total / n / perProbeBound;
+}
+
+BENCHMARK(BM_StationScan)
+    ->ArgNames({"baud"})
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

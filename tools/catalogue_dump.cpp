@@ -13,7 +13,9 @@
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QJsonObject dumpTable(const vdx::CatalogueEntry& entry) {
     VDX_data& t = *entry.table;
@@ -35,8 +37,7 @@ QJsonObject dumpTable(const vdx::CatalogueEntry& entry) {
         QJsonArray groups;
         for (const auto& g : r.Opt) {
             QJsonArray items;
-            for (const auto& opt : g)
-                items.append(QJsonArray{qs(opt.Name), opt.Value});
+            for (const auto& opt : g) items.append(QJsonArray{qs(opt.Name), opt.Value});
             groups.append(items);
         }
         o["opt"] = groups;
@@ -51,6 +52,17 @@ QJsonObject dumpTable(const vdx::CatalogueEntry& entry) {
     QJsonArray monitor;
     for (const auto& m : t.VDX_display)
         monitor.append(QJsonObject{{"name", qs(m.Name)}, {"addr", m.Addr}, {"style", qs(m.style)}});
+    QJsonArray faults;
+    for (const VDX_fault& f : t.VDX_faults) faults.append(QJsonArray{f.Code, qs(f.En), qs(f.Cn)});
+    QJsonArray record;
+    for (const VDX_fault_record_row& r : t.VDX_fault_rows) {
+        VDX_code row;
+        row.GroupAddr = r.GroupAddr;
+        row.SerialAddr = r.SerialAddr;
+        record.append(QJsonObject{{"code", QString::fromStdString(vdx::parameterCode(row))},
+                                  {"item", qs(vdx::faultRecordItemName(r.Item))},
+                                  {"age", r.Age}});
+    }
     return QJsonObject{{"table", qs(entry.tableName)},
                        {"model", qs(t.VDX_model_name)},
                        {"run_hz", t.VDX_RUN_HZ},
@@ -58,7 +70,9 @@ QJsonObject dumpTable(const vdx::CatalogueEntry& entry) {
                        {"freq_source", t.VDX_Frequency_source},
                        {"freq_source_value", t.VDX_Frequency_source_value},
                        {"rows", rows},
-                       {"monitor", monitor}};
+                       {"monitor", monitor},
+                       {"faults", faults},
+                       {"fault_record", record}};
 }
 
 }  // namespace

@@ -85,6 +85,20 @@ void GuiPollerView::showStale(bool stale) {
     });
 }
 
+void GuiPollerView::showFault(uint16_t code) {
+    post([code](const PageOutputs& o) {
+        if (o.showFault)
+            o.showFault(code);
+    });
+}
+
+void GuiPollerView::trendSample(const TrendSample& sample) {
+    post([sample](const PageOutputs& o) {
+        if (o.trendSample)
+            o.trendSample(sample);
+    });
+}
+
 void GuiPollerView::commandDone(const CommandOutcome& outcome) {
     CommandOutcome copy = outcome;
     copy.result.error = QString(outcome.result.error.constData(), outcome.result.error.size());

@@ -25,11 +25,14 @@ struct PageOutputs {
     std::function<void(const CommandOutcome&)> commandDone;
     std::function<void(const LinkStatus&)> linkStatus;
     std::function<void(bool)> showStale;
+    std::function<void(uint16_t)> showFault = {};  // the fault code, on change (FaultReport::take)
+    std::function<void(const TrendSample&)> trendSample = {};
 };
 
 // The pages' GUI-thread operations that carry out the poller's changes: the
 // control page's lamps, gauges, read-outs and stale look, and the parameter
-// page's Connect lamp. commandDone and linkStatus are left to the caller.
+// page's Connect lamp. commandDone, linkStatus and showFault (a FaultReport's
+// take: the page's fault text and the journal) are left to the caller.
 PageOutputs pageOutputs();
 
 // The link's calls only append to a queue under a std::mutex and wake the GUI
@@ -56,6 +59,8 @@ public:
     void canvas_Speed(double raw) override;
     void showMonitorValue(int slot, const QString& text) override;
     void showStale(bool stale) override;
+    void showFault(uint16_t code) override;
+    void trendSample(const TrendSample& sample) override;
     void commandDone(const CommandOutcome& outcome) override;
     void linkStatus(const LinkStatus& status) override;
 

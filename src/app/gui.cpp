@@ -19,12 +19,14 @@
 
 #include <memory>
 
+#include "app/drive_faults.h"
 #include "app/drive_view.h"
 #include "app/gui_page.h"
 #include "app/link_panes.h"
 #include "common/log_feed.h"
 #include "common/logging.h"
 #include "app/port_apply.h"
+#include "app/port_scan.h"
 #include "sim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/ports.h"
@@ -33,11 +35,13 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
+#include "ui/gui_control.h"
 #include "ui/gui_list.h"
 #include "ui/gui_setform.h"
 #include "ui/pictures.h"
 #include "ui/gui_setValue.h"
 #include "ui/journal_window.h"
+#include "ui/trend_window.h"
 #include "values/journal.h"
 #include "values/speed_setpoint.h"
 
@@ -70,6 +74,7 @@ MainMenuCaptions mainMenuCaptions(std::string_view language) {
         captionFor(language, "CONTROL PANEL", "控制面板"),
         captionFor(language, "PARAMETERS", "参数"),
         captionFor(language, "JOURNAL", "修改记录"),
+        captionFor(language, "TREND", "趋势"),
         captionFor(language, "TRAFFIC", "通讯记录"),
         captionFor(language, "LOG", "日志"),
     };
@@ -216,6 +221,9 @@ void GUi_mainform() {
     QAction* journal = functions->addAction(captions.journal);
     journal->setShortcut(QKeySequence(QStringLiteral("Ctrl+4")));
     QObject::connect(journal, &QAction::triggered, mainForm, [] { showJournalWindow(); });
+    QAction* trend = functions->addAction(captions.trend);
+    trend->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
+    QObject::connect(trend, &QAction::triggered, mainForm, [] { showTrendWindow(); });
     // TRAFFIC and LOG, and the line-health indicator at the status bar's right.
     buildLinkPanes(mainForm, functions, captions);
 
@@ -239,12 +247,6 @@ namespace {
 // The journal of changes while the program runs, and its window once shown.
 vdx::Journal* appJournal = nullptr;
 QPointer<vdx::JournalWindow> journalWindow;
-
-// After an entry of the link's was recorded, a journal window shown lists it.
-void journalRecorded() {
-    if (journalWindow != nullptr && journalWindow->isVisible())
-        journalWindow->refresh();
-}
 }  // namespace
 
 void showJournalWindow() {
@@ -259,6 +261,45 @@ void showJournalWindow() {
     journalWindow->show();
     journalWindow->raise();
     journalWindow->activateWindow();
+}
+
+void refreshJournalWindow() {
+    if (journalWindow != nullptr && journalWindow->isVisible())
+        journalWindow->refresh();
+}
+
+namespace {
+// The trend window once shown; hidden, not destroyed, when closed, so that its history stays.
+QPointer<vdx::TrendWindow> trendWindow;
+
+void setTrendTable(vdx::TrendWindow& window) {
+    std::array<int, vdx::PageState::kSlots> slotItems{};
+    for (int i = 0; i < vdx::PageState::kSlots; ++i)
+        slotItems[static_cast<std::size_t>(i)] = pageState.selectedIndex(i);
+    const std::string_view model = VDX_data_main.VDX_model_name;
+    window.setTable(VDX_data_main, slotItems, QString::fromUtf8(model.data(), static_cast<qsizetype>(model.size())),
+                    Modbusini.InverterAddress);
+}
+}  // namespace
+
+void showTrendWindow() {
+    if (trendWindow == nullptr) {
+        trendWindow = new vdx::TrendWindow(&pageState, mainForm);
+        setTrendTable(*trendWindow);
+    }
+    trendWindow->show();
+    trendWindow->raise();
+    trendWindow->activateWindow();
+}
+
+void updateTrendWindow() {
+    if (trendWindow != nullptr)
+        setTrendTable(*trendWindow);
+}
+
+void addTrendSample(const vdx::TrendSample& sample) {
+    if (trendWindow != nullptr)
+        trendWindow->addSample(sample);
 }
 
 namespace {
@@ -302,9 +343,10 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         vdx::PageOutputs outputs = vdx::pageOutputs();
         outputs.commandDone = vdx::showCommandOutcome;
         outputs.linkStatus = vdx::showLinkStatus;
+        outputs.trendSample = addTrendSample;
         // Both go to the journal too; a journal window shown lists them.
         vdx::journalLinkEvents(
-            outputs, [] { return appJournal; }, journalRecorded);
+            outputs, [] { return appJournal; }, refreshJournalWindow);
         view.setOutputs(std::move(outputs));
         const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
         vdx::DriveLink link(view, pageState);
@@ -321,6 +363,13 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
             mainForm->statusBar()->showMessage(journal.message(), vdx::kFailureMessageMs);
         }
 
+        // The drive's faults: in words on the control page, their changes in the journal.
+        vdx::FaultReport faults;
+        faults.setJournal(&journal);
+        faults.setRecorded(refreshJournalWindow);
+        view.outputs().showFault = [&faults](uint16_t code) { faults.take(code); };
+        Gui_control_setFaultRecordAction(vdx::showFaultRecordWindow);
+
         // Each model's factory defaults, once the user has given them, are kept beside the journal.
         vdx::setFactoryDefaultsFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
@@ -330,11 +379,17 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
                                          : QString();
         Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort, simulatedTcp)), mainForm,
                     [&link] { vdx::applyPortSettings(*PortSetForm, link); });
+        // Before the link and the simulated drive go, a scan under way ends.
+        const std::unique_ptr<vdx::ScanDialog> scan = vdx::wirePortScan(*PortSetForm, link);
         Gui_setValue();
 
         status = QApplication::exec();
+        vdx::closeFaultRecordWindow();  // its read ends before the link goes
+        Gui_control_setFaultRecordAction(nullptr);
+        view.outputs().showFault = nullptr;
         vdx::showTrafficOf(nullptr);
         delete journalWindow;
+        delete trendWindow;  // its recording ends with it
         vdx::setJournal(nullptr);
         appJournal = nullptr;
         vdx::driveLink = nullptr;

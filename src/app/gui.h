@@ -31,6 +31,7 @@ struct MainMenuCaptions {
     QString controlPanel;
     QString parameters;
     QString journal;
+    QString trend;
     QString traffic;
     QString log;
 };
@@ -73,3 +74,12 @@ void GUi_mainform();
 
 // Shows the journal window (made the first time), on the journal the program keeps.
 void showJournalWindow();
+// Reads the journal window's entries again when it is shown (after the program recorded some).
+void refreshJournalWindow();
+
+// Shows the trend window (made the first time, on the active model).
+void showTrendWindow();
+// The active model changed (port settings confirmed): the trend window, if made, takes its signals.
+void updateTrendWindow();
+// One cycle's trend readings from the poller, for the trend window if made (GUI thread).
+void addTrendSample(const vdx::TrendSample& sample);

@@ -30,6 +30,7 @@ void applyPortSettings(PortSetWindow& form, DriveLink& link) {
     fillNames();
     Gui_control_update();
     Gui_list_update();
+    updateTrendWindow();
     if (!choice.hasPort) {
         qInfo().noquote() << "No serial port chosen: the port list is empty, no link opened";
         return;

@@ -37,6 +37,12 @@ public:
     void showStale(bool stale) override {
         link_.forPoller(generation_, [&](PollerView& v) { v.showStale(stale); });
     }
+    void showFault(uint16_t code) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.showFault(code); });
+    }
+    void trendSample(const TrendSample& sample) override {
+        link_.forPoller(generation_, [&](PollerView& v) { v.trendSample(sample); });
+    }
 
 private:
     DriveLink& link_;
@@ -116,6 +122,21 @@ void DriveLink::stopPoller() {
         gui_.push_back(std::move(r));
     }
     cv_.notify_all();
+}
+
+std::shared_future<void> DriveLink::closeLink() {
+    cutOffPoller();
+    hasClient_ = false;
+    GuiRequest r;
+    r.type = GuiRequest::Type::Close;
+    r.closed = std::make_shared<std::promise<void>>();
+    std::shared_future<void> closed = r.closed->get_future().share();
+    {
+        std::lock_guard lock(mutex_);
+        gui_.push_back(std::move(r));
+    }
+    cv_.notify_all();
+    return closed;
 }
 
 uint64_t DriveLink::sendWrite(CommandKind kind, uint16_t address, uint16_t value) {
@@ -301,6 +322,14 @@ void DriveLink::handle(const GuiRequest& request) {
             pollerView_.reset();
             return;
         case GuiRequest::Type::Run: runRequest(request); return;
+        case GuiRequest::Type::Close:
+            poller_.reset();
+            pollerView_.reset();
+            if (transport_)
+                transport_->close();
+            transport_.reset();
+            request.closed->set_value();
+            return;
     }
 }
 
@@ -351,7 +380,7 @@ std::unique_ptr<RegisterTransport> DriveLink::makeTransport(const Modbusinis& se
 
 void DriveLink::startPoller(const PollerTable& table, uint64_t generation) {
     pollerView_ = std::make_unique<GatedView>(*this, generation);
-    poller_ = std::make_unique<StatusPoller>(table, *pollerView_, page_, slots_, timing_);
+    poller_ = std::make_unique<StatusPoller>(table, *pollerView_, page_, slots_, timing_, clock_);
     pollDue_ = clock_.now();
     lastWasPoll_ = false;
 }

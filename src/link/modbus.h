@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -112,7 +113,15 @@ public:
     // watch for a lost port: the port stays closed until the next modbusRun.
     void stopPoller();
 
-    // Whether a link has been asked for (modbusRun has run).
+    // Closes the link so that another user (a scan) may open its port: stops
+    // the poller as stopPoller does; the link thread then, after the
+    // transaction under way, closes the port. The future is ready once it is
+    // closed (or the link has ended). Until the next modbusRun, commands and
+    // transfer steps fail as "Serial port not open" and hasClient() is false;
+    // that modbusRun opens without the replace wait.
+    std::shared_future<void> closeLink();
+
+    // Whether a link has been asked for (modbusRun has run, and no closeLink since).
     bool hasClient() const { return hasClient_; }
 
     // A user command: write `value` to `address` ahead of polls and transfer
@@ -145,7 +154,7 @@ private:
     class GatedView;
     class Caller;
     struct GuiRequest {
-        enum class Type { Write, StopPoller, Run } type = Type::Write;
+        enum class Type { Write, StopPoller, Run, Close } type = Type::Write;
         uint64_t id = 0;
         CommandKind kind = CommandKind::Control;
         uint16_t address = 0;
@@ -153,6 +162,7 @@ private:
         Modbusinis settings;
         PollerTable table;
         uint64_t generation = 0;
+        std::shared_ptr<std::promise<void>> closed;  // Close: set once the port is closed
     };
     struct TransferRequest {
         bool isRead = true;

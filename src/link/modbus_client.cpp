@@ -391,6 +391,22 @@ int replyError(const uint8_t* reply, int length, uint8_t function, int expectedL
 
 }  // namespace
 
+bool ModbusClient::setStation(uint8_t station) {
+    std::lock_guard lock(mutex_);
+    if (station < 1 || station > 247 || ctx_ == nullptr)
+        return false;
+    if (station == settings_.InverterAddress)
+        return true;
+    if (modbus_set_slave(ctx_, station) != 0)
+        return false;
+    settings_.InverterAddress = station;
+    // What the station before still owes is no answer for this one: a late
+    // reply of it carries the other station's address and fails as such.
+    owed_ = 0;
+    countLost_ = longDrain_ = answering_ = drainFirst_ = outOfStep_ = false;
+    return true;
+}
+
 ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantity) {
     std::lock_guard lock(mutex_);
     ReadResult r;

@@ -57,7 +57,11 @@ public:
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
     // Function 6 at the client's station; the echo must equal the request.
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override;
+    // 1 to 247. The count of replies owed starts again at none, and the next
+    // request goes out after 3.5 characters of silence without a resync wait.
+    bool setStation(uint8_t station) override;
 
+    // The line and the station as last set (by the constructor or setStation).
     const Modbusinis& settings() const { return settings_; }
     QString devicePath() const { return devicePath_; }
 
@@ -98,7 +102,7 @@ private:
     QString errorTextLocked(int err) const;
     static LinkError classify(int err);
 
-    const Modbusinis settings_;
+    Modbusinis settings_;  // InverterAddress changes only under mutex_ (setStation)
     const LinkTiming timing_;
     const QString devicePath_;
     const std::chrono::microseconds silence_;

@@ -140,6 +140,16 @@ bool ModbusTcpClient::isOpen() const {
     return open_;
 }
 
+bool ModbusTcpClient::setStation(uint8_t station) {
+    std::lock_guard lock(mutex_);
+    if (!validUnitId(station))
+        return false;
+    unit_ = station;
+    if (ctx_ != nullptr)
+        modbus_set_slave(ctx_, unit_);
+    return true;
+}
+
 ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request, uint8_t* reply) {
     Exchange x;
     if (!open_) {

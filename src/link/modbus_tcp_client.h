@@ -51,6 +51,8 @@ public:
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
     // The echo must repeat the request whole.
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override;
+    // 1 to 247 or 255; the connection stays as it is.
+    bool setStation(uint8_t station) override;
     // The last request as sent (its header included) and its reply, when one came.
     void copyLastFrames(RawFrames& into) const override;
 
@@ -78,7 +80,7 @@ private:
     const LinkTiming timing_;
     TcpAddress address_;
     QString addressError_;  // why the address is unusable; empty when it is fine
-    const uint8_t unit_;
+    uint8_t unit_;          // changes only under mutex_ (setStation)
 
     // Guards everything below: held from sending a request until its reply
     // has been read or has timed out, and by open and close.

@@ -24,6 +24,17 @@ int PageState::selectedIndex(int slot) const {
     return selected_[static_cast<std::size_t>(slot)].load(std::memory_order_relaxed);
 }
 
+void PageState::setTrendSignals(std::span<const uint16_t> addresses) {
+    for (std::size_t i = 0; i < trend_.size(); ++i)
+        trend_[i].store(i < addresses.size() ? addresses[i] : uint16_t{0}, std::memory_order_relaxed);
+}
+
+std::array<uint16_t, PageState::kTrendSignals> PageState::trendSignals() const {
+    std::array<uint16_t, kTrendSignals> out{};
+    for (std::size_t i = 0; i < trend_.size(); ++i) out[i] = trend_[i].load(std::memory_order_relaxed);
+    return out;
+}
+
 PollerTable PollerTable::from(const VDX_data& t) {
     return PollerTable{t.VDX_RUN_HZ, t.VDX_RUN_command_source, t.VDX_Frequency_source, t.VDX_Frequency_source_value,
                        std::span<const VDX_display>(t.VDX_display.data(), t.VDX_display.size())};
@@ -37,8 +48,8 @@ QString monitorText(uint16_t value, std::string_view style) {
 }
 
 StatusPoller::StatusPoller(PollerTable table, PollerView& view, const PageState& page, MonitorSlotMemory& memory,
-                           const LinkTiming& timing)
-    : table_(table), view_(view), page_(page), slots_(memory), timing_(timing) {
+                           const LinkTiming& timing, Clock& clock)
+    : table_(table), view_(view), page_(page), slots_(memory), timing_(timing), clock_(clock) {
     livePollers.fetch_add(1);
 }
 
@@ -71,6 +82,7 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
             next_ = Next::State;
             return nextCycle;
         case Next::State: {
+            cycleReads_.clear();
             const ReadResult state = link.readHoldingRegisters(kStateRegister, 1);
             if (!state.ok()) {
                 qInfo().noquote() << state.error;
@@ -82,6 +94,17 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
                 view_.showLamp(Lamp::Connect, false);
                 view_.canvas_Hz(0);
                 view_.canvas_Speed(0);
+                if (page_.trendOpen()) {
+                    // The drive does not answer: every trend signal has a gap, and nothing more is read.
+                    endCycle(idle);
+                    for (TrendReading& r : trend_.readings) {
+                        r.kind = state.kind;
+                        r.exceptionCode = state.exceptionCode;
+                    }
+                    trend_.at = clock_.now();
+                    view_.trendSample(trend_);
+                    next_ = Next::State;
+                }
                 return idle;
             }
             view_.showLamp(Lamp::COM, true);
@@ -103,7 +126,7 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
                 view_.showStale(false);
             }
             if (!page_.controlPageVisible())
-                return idle;
+                return endCycle(idle);
             next_ = Next::Fault;
             return atOnce;
         }
@@ -112,13 +135,17 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
             const ReadResult fault = link.readHoldingRegisters(kFaultCodeRegister, 1);
             if (!fault.ok()) {
                 qInfo().noquote() << fault.error;
-                return nextCycle;
+                return endCycle(nextCycle);
             }
             if (fault.values[0] != 0) {
                 view_.showLamp(Lamp::ERR, true);
                 qInfo().noquote() << "0x8000错误代码为：" << fault.values[0];
             } else {
                 view_.showLamp(Lamp::ERR, false);
+            }
+            if (fault_ != fault.values[0]) {
+                fault_ = fault.values[0];
+                view_.showFault(*fault_);
             }
             next_ = Next::Frequency;
             return atOnce;
@@ -128,8 +155,9 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
             const ReadResult hz = link.readHoldingRegisters(table_.runningFrequency, 1);
             if (!hz.ok()) {
                 qInfo().noquote() << hz.error;
-                return nextCycle;
+                return endCycle(nextCycle);
             }
+            noteRead(table_.runningFrequency, hz.values[0]);
             view_.canvas_Hz(hz.values[0] / 100.0);
             next_ = Next::Speed;
             return atOnce;
@@ -139,8 +167,9 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
             const ReadResult speed = link.readHoldingRegisters(table_.runningFrequency, 1);
             if (!speed.ok()) {
                 qInfo().noquote() << speed.error;
-                return nextCycle;
+                return endCycle(nextCycle);
             }
+            noteRead(table_.runningFrequency, speed.values[0]);
             QStringList words;
             for (uint16_t v : speed.values) words << QString::number(v);
             qInfo().noquote() << QStringLiteral("[%1]").arg(words.join(QStringLiteral(", ")));
@@ -150,6 +179,7 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
             return stepSlots(link);
         }
         case Next::Slots: return stepSlots(link);
+        case Next::Trend: return stepTrend(link);
     }
     return nextCycle;
 }
@@ -180,6 +210,7 @@ Clock::duration StatusPoller::stepSlots(RegisterTransport& link) {
             qInfo().noquote() << r.error;
             return Clock::duration{0};
         }
+        noteRead(item.Addr, r.values[0]);
         // A read-out chosen anew (other item, other model) is always rewritten,
         // so it never keeps the previous item's text.
         if (r.values[0] != slots_.data[slot] || slots_.item[slot] != &item) {
@@ -190,9 +221,67 @@ Clock::duration StatusPoller::stepSlots(RegisterTransport& link) {
         return Clock::duration{0};
     }
     // The cycle is complete.
+    return endCycle(timing_.cyclePause);
+}
+
+Clock::duration StatusPoller::endCycle(Clock::duration wait) {
     next_ = Next::State;
     slot_ = 0;
-    return timing_.cyclePause;
+    if (!page_.trendOpen())
+        return wait;
+    trend_.readings.clear();
+    for (const uint16_t address : page_.trendSignals())
+        if (address != 0)
+            trend_.readings.push_back(TrendReading{address});
+    trendNext_ = 0;
+    trendWait_ = wait;
+    next_ = Next::Trend;
+    return Clock::duration{0};
+}
+
+Clock::duration StatusPoller::stepTrend(RegisterTransport& link) {
+    // One read a step, as for the slots; a register this cycle has read
+    // already (the frequency, a slot's item) is taken from that read.
+    bool readMade = false;
+    for (; trendNext_ < trend_.readings.size(); ++trendNext_) {
+        TrendReading& reading = trend_.readings[trendNext_];
+        if (const std::optional<uint16_t> known = readThisCycle(reading.address)) {
+            reading.raw = *known;
+            continue;
+        }
+        if (readMade)
+            return Clock::duration{0};
+        readMade = true;
+        const ReadResult r = link.readHoldingRegisters(reading.address, 1);
+        if (r.ok()) {
+            reading.raw = r.values[0];
+            noteRead(reading.address, r.values[0]);
+        } else {
+            qInfo().noquote() << r.error;
+            reading.kind = r.kind;
+            reading.exceptionCode = r.exceptionCode;
+        }
+    }
+    trend_.at = clock_.now();
+    view_.trendSample(trend_);
+    next_ = Next::State;
+    return trendWait_;
+}
+
+void StatusPoller::noteRead(uint16_t address, uint16_t value) {
+    for (auto& [a, v] : cycleReads_)
+        if (a == address) {
+            v = value;
+            return;
+        }
+    cycleReads_.emplace_back(address, value);
+}
+
+std::optional<uint16_t> StatusPoller::readThisCycle(uint16_t address) const {
+    for (const auto& [a, v] : cycleReads_)
+        if (a == address)
+            return v;
+    return std::nullopt;
 }
 
 }  // namespace vdx

@@ -10,9 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "common/outcome.h"
 #include "common/timing.h"
 #include "models/vdx_types.h"
 
@@ -23,6 +27,24 @@ class RegisterTransport;
 // The lamps the poller switches. Shown means lit; a lamp's picture never
 // changes (a stale lamp is drawn greyed, see PollerView::showStale).
 enum class Lamp { RUN, STOP, F_R, ERR, COM, Connect };
+
+// One trend signal's read in a cycle: its register and the word read, or why
+// the read failed (the GUI puts the failure in words).
+struct TrendReading {
+    uint16_t address = 0;
+    uint16_t raw = 0;
+    LinkError kind = LinkError::None;
+    int exceptionCode = 0;  // the drive's exception code when kind is Exception
+    bool ok() const { return kind == LinkError::None; }
+};
+
+// What the trend gets once a cycle while it is open: one reading per signal
+// it asked for (PageState::trendSignals), stamped with the link's clock when
+// the cycle's reads are done.
+struct TrendSample {
+    Clock::time_point at{};
+    std::vector<TrendReading> readings;
+};
 
 // What the poller drives on the pages. Every call comes from the link thread
 // (or, for a stop, from the thread that asked for it); an implementation hands
@@ -49,6 +71,15 @@ public:
     // Stale is an additional state: a stale page keeps whatever the other calls
     // set and draws RUN, STOP, F/R, ERR, both needles and the read-outs greyed.
     virtual void showStale(bool stale) = 0;
+    // The fault code register's value (0: no fault) after a good read of it,
+    // sent when it differs from the one sent before: a poller's first good
+    // read is always sent, then changes only. A failed read sends nothing.
+    // The ERR lamp and the fault's log line go on as before beside it.
+    virtual void showFault(uint16_t code) = 0;
+    // While the trend is open: the cycle's trend readings, after the cycle's
+    // other calls. After a failed state read every reading carries that
+    // read's failure (nothing more is read in that cycle).
+    virtual void trendSample(const TrendSample& sample) { (void)sample; }
 };
 
 // The widget states the poller needs, published by the GUI thread whenever they
@@ -68,10 +99,21 @@ public:
     void setSelectedIndex(int slot, int index);
     int selectedIndex(int slot) const;
 
+    // The trend: the registers it shows while it is open (at most
+    // kTrendSignals; 0 for an unused place). The GUI thread sets the
+    // registers, then opens it; the poller reads both once a cycle.
+    static constexpr int kTrendSignals = 8;
+    void setTrendSignals(std::span<const uint16_t> addresses);
+    std::array<uint16_t, kTrendSignals> trendSignals() const;
+    void setTrendOpen(bool open) { trendOpen_.store(open, std::memory_order_release); }
+    bool trendOpen() const { return trendOpen_.load(std::memory_order_acquire); }
+
 private:
     std::atomic<bool> controlVisible_{true};
     std::array<std::atomic<int>, kSlots> selected_{kNoComboBox, kNoComboBox, kNoComboBox,
                                                    kNoComboBox, kNoComboBox, kNoComboBox};
+    std::atomic<bool> trendOpen_{false};
+    std::array<std::atomic<uint16_t>, kTrendSignals> trend_{};
 };
 
 // The poller's memory of each read-out: the raw value last written (`data`,
@@ -102,9 +144,10 @@ QString monitorText(uint16_t value, std::string_view style);
 
 class StatusPoller {
 public:
-    // The poller of one link: its first steps are the two start writes, then the cycle.
+    // The poller of one link: its first steps are the two start writes, then
+    // the cycle. `clock` stamps the trend samples and must outlive the poller.
     StatusPoller(PollerTable table, PollerView& view, const PageState& page, MonitorSlotMemory& memory,
-                 const LinkTiming& timing);
+                 const LinkTiming& timing, Clock& clock = steadyClock());
     ~StatusPoller();
     StatusPoller(const StatusPoller&) = delete;
     StatusPoller& operator=(const StatusPoller&) = delete;
@@ -119,8 +162,15 @@ public:
     static int liveCount();
 
 private:
-    enum class Next { CommandSource, FrequencySource, State, Fault, Frequency, Speed, Slots };
+    enum class Next { CommandSource, FrequencySource, State, Fault, Frequency, Speed, Slots, Trend };
     Clock::duration stepSlots(RegisterTransport& link);
+    // The cycle's reads are done; `wait` is the pause before the next cycle.
+    // With the trend open, its reads come first (at once) and then the pause.
+    Clock::duration endCycle(Clock::duration wait);
+    Clock::duration stepTrend(RegisterTransport& link);
+    // A word this cycle has read already: the trend reads no register twice.
+    void noteRead(uint16_t address, uint16_t value);
+    std::optional<uint16_t> readThisCycle(uint16_t address) const;
 
     const PollerTable table_;
     PollerView& view_;
@@ -128,8 +178,14 @@ private:
     MonitorSlotMemory& slots_;
     const LinkTiming timing_;
     Next next_ = Next::CommandSource;
-    int slot_ = 0;       // the next monitor slot to look at while next_ is Slots
-    bool stale_ = true;  // as last sent to the view: nothing has been read yet
+    int slot_ = 0;                   // the next monitor slot to look at while next_ is Slots
+    bool stale_ = true;              // as last sent to the view: nothing has been read yet
+    std::optional<uint16_t> fault_;  // the fault code last sent to the view; none before the first
+    Clock& clock_;
+    std::vector<std::pair<uint16_t, uint16_t>> cycleReads_;  // address and word of every good read of this cycle
+    TrendSample trend_;                                      // the trend readings of this cycle while next_ is Trend
+    std::size_t trendNext_ = 0;                              // the next of them to look at
+    Clock::duration trendWait_{};                            // the pause after them
 };
 
 }  // namespace vdx

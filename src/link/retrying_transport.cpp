@@ -29,6 +29,13 @@ RetryingTransport::RetryingTransport(std::unique_ptr<RegisterTransport> inner, i
       clock_(clock),
       giveUp_(std::move(giveUp)) {}
 
+bool RetryingTransport::setStation(uint8_t station) {
+    if (!inner_->setStation(station))
+        return false;
+    station_ = station;
+    return true;
+}
+
 void RetryingTransport::recordInto(TrafficLog* log, uint8_t station) {
     log_ = log;
     station_ = station;

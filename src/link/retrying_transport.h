@@ -60,6 +60,8 @@ public:
     QString openAdvice() const override { return inner_->openAdvice(); }
     bool portLost() const override { return inner_->portLost(); }
     std::optional<QString> portBack() const override { return inner_->portBack(); }
+    // The inner transport's; the records name the station addressed from then on.
+    bool setStation(uint8_t station) override;
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override;
 

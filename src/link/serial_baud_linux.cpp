@@ -48,7 +48,10 @@ int readLineSettings(int fd, LineReading& out) {
         case CS7: out.dataBits = 7; break;
         default: out.dataBits = 8; break;
     }
-    out.parity = (tio.c_cflag & PARENB) == 0 ? 'N' : (tio.c_cflag & PARODD) != 0 ? 'O' : 'E';
+    // A pseudo-terminal clears PARENB whatever was set, but keeps the input
+    // parity check and PARODD that a client (libmodbus) sets with a parity.
+    const bool parity = (tio.c_cflag & PARENB) != 0 || (tio.c_iflag & INPCK) != 0;
+    out.parity = !parity ? 'N' : (tio.c_cflag & PARODD) != 0 ? 'O' : 'E';
     out.stopBits = (tio.c_cflag & CSTOPB) != 0 ? 2 : 1;
     return 0;
 }

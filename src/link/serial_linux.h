@@ -20,7 +20,10 @@ int applyBaudRate(int fd, int baud);
 // The rate and character framing a terminal is set to, read with TCGETS2 so
 // that rates without a termios constant read as themselves. On the master of
 // a pseudo-terminal these are the settings its slave side was given; a
-// pseudo-terminal always reports 8 data bits and no parity, whatever was set.
+// pseudo-terminal always reports 8 data bits and clears the parity enable
+// flag, so there the parity is read from the input parity check (INPCK) and
+// odd flags, which libmodbus sets with a parity (a client that enables parity
+// without INPCK reads as N).
 struct LineReading {
     int baudRate = 0;
     int dataBits = 8;

@@ -72,6 +72,16 @@ public:
     // one it was opened by), or nothing while it is away.
     virtual std::optional<QString> portBack() const { return std::nullopt; }
 
+    // Addresses the next transactions to `station` on the port already open
+    // (a scan walks the stations of one line so). Replies still owed by the
+    // station before are not waited for: one that comes late shows as another
+    // station's frame. False when the transport cannot change its station or
+    // `station` is not one it may address; a scan then makes a transport per station.
+    virtual bool setStation(uint8_t station) {
+        (void)station;
+        return false;
+    }
+
     // The bytes of the last transaction (request and reply, when they were
     // sent and came), copied into `into`; a transport that keeps none leaves
     // it empty. Cheap: a copy of the bytes, nothing else.

@@ -1,4 +1,5 @@
 // VDX_data_LX210: rows, monitor items and language rows of the LX210.
+#include "models/VDX_LX210_faults.h"
 #include "models/VDX_LX210_groups_a.h"
 #include "models/VDX_LX210_groups_b.h"
 #include "models/VDX_LX210_monitor.h"
@@ -15,4 +16,4 @@ constinit auto monitorLX210 = makeDisplay(lx210::monitor, Lang::En);
 constinit const auto languageLX210 = makeLanguage(lx210::rows);
 }  // namespace
 
-constinit VDX_data VDX_data_LX210{{}, 0x1001, 0x0002, 0x0003, 9, rowsLX210, monitorLX210, languageLX210};
+constinit VDX_data VDX_data_LX210{{}, 0x1001, 0x0002, 0x0003, 9, rowsLX210, monitorLX210, languageLX210, lx210::faults};

@@ -1,4 +1,5 @@
 // VDX_data_LX220: rows, monitor items and language rows of the LX220.
+#include "models/VDX_LX220_faults.h"
 #include "models/VDX_LX220_groups.h"
 #include "models/VDX_LX220_monitor.h"
 #include "models/catalogue.h"
@@ -15,4 +16,4 @@ constinit auto monitorLX220 = makeDisplay(lx220::monitor, Lang::En);
 constinit const auto languageLX220 = makeLanguage(lx220::rows);
 }  // namespace
 
-constinit VDX_data VDX_data_LX220{{}, 0x1002, 0x0002, 0x0003, 9, rowsLX220, monitorLX220, languageLX220};
+constinit VDX_data VDX_data_LX220{{}, 0x1002, 0x0002, 0x0003, 9, rowsLX220, monitorLX220, languageLX220, lx220::faults};

@@ -2,6 +2,7 @@
 // and monitor names are English only.
 #include <array>
 
+#include "models/VDX_LX350S_faults.h"
 #include "models/VDX_LX350S_groups_a.h"
 #include "models/VDX_LX350S_groups_b.h"
 #include "models/VDX_LX350S_monitor.h"
@@ -18,4 +19,4 @@ constinit auto monitorEn = makeDisplay(lx350s::monitor, Lang::En);
 constinit const auto language = makeLanguage(rows);
 }  // namespace
 
-constinit VDX_data VDX_data_LX350S{{}, 0x1001, 0x0002, 0x0003, 9, rowsEn, monitorEn, language};
+constinit VDX_data VDX_data_LX350S{{}, 0x1001, 0x0002, 0x0003, 9, rowsEn, monitorEn, language, lx350s::faults};

@@ -12,4 +12,5 @@ constinit auto rowsEn = makeRows(lx350::rows, Lang::En);
 constinit auto monitorEn = makeDisplay(lx350::monitor, Lang::En);
 }  // namespace
 
-constinit VDX_data VDX_data_LX350{{}, 0x1002, 0x0004, 0x0006, 7, rowsEn, monitorEn, lx350::language};
+constinit VDX_data VDX_data_LX350{{},     0x1002,    0x0004,          0x0006,        7,
+                                  rowsEn, monitorEn, lx350::language, lx350::faults, lx350::faultRecord};

@@ -12,4 +12,5 @@ constinit auto rowsEn = makeRows(lx470::rows, Lang::En);
 constinit auto monitorEn = makeDisplay(lx470::monitor, Lang::En);
 }  // namespace
 
-constinit VDX_data VDX_data_LX470{{}, 0x1002, 0x0004, 0x0006, 7, rowsEn, monitorEn, lx470::language};
+constinit VDX_data VDX_data_LX470{{},     0x1002,    0x0004,          0x0006,        7,
+                                  rowsEn, monitorEn, lx470::language, lx470::faults, lx470::faultRecord};

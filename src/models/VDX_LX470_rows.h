@@ -5,6 +5,7 @@
 #include <array>
 
 #include "models/VDX_LX350_monitor.h"
+#include "models/VDX_LX470_faults.h"
 #include "models/VDX_LX470_groups.h"
 #include "models/VDX_LX470_tension.h"
 #include "models/table_dsl.h"

@@ -1,5 +1,6 @@
 #include "models/catalogue.h"
 
+#include <algorithm>
 #include <array>
 
 std::string VDX_version = "VDX V0.0";
@@ -76,6 +77,27 @@ bool isChineseTwin(const VDX_data& table) {
         if (e.chineseTwin && e.table->VDX_code.data() == table.VDX_code.data())
             return true;
     return false;
+}
+
+const VDX_fault* findFault(VDX_fault_list faults, uint16_t code) {
+    // The list is in ascending code order.
+    const auto it =
+        std::lower_bound(faults.begin(), faults.end(), code, [](const VDX_fault& f, uint16_t c) { return f.Code < c; });
+    return it != faults.end() && it->Code == code && code != 0 ? &*it : nullptr;
+}
+
+std::string_view faultRecordItemName(FaultRecordItem item) {
+    switch (item) {
+        case FaultRecordItem::FaultType: return "fault type";
+        case FaultRecordItem::Frequency: return "frequency";
+        case FaultRecordItem::Current: return "current";
+        case FaultRecordItem::BusVoltage: return "bus voltage";
+        case FaultRecordItem::InputTerminals: return "input terminals";
+        case FaultRecordItem::OutputTerminals: return "output terminals";
+        case FaultRecordItem::PowerOnTime: return "power-on time";
+        case FaultRecordItem::RunningTime: return "running time";
+    }
+    return "?";
 }
 
 void fillNames() {

@@ -63,4 +63,11 @@ void fillNames();
 // Whether `table` is one of the Chinese twins (by its row list).
 bool isChineseTwin(const VDX_data& table);
 
+// The fault of `code` in a table's fault list (VDX_faults), or nullptr: code
+// 0 (no fault), or a code the model does not list.
+const VDX_fault* findFault(VDX_fault_list faults, uint16_t code);
+
+// The name of a fault record item, for review ("fault type", "bus voltage").
+std::string_view faultRecordItemName(FaultRecordItem item);
+
 }  // namespace vdx

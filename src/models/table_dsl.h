@@ -182,4 +182,75 @@ constexpr std::array<VDX_display, N> makeDisplay(const std::array<BiDisplay, N>&
     return out;
 }
 
+// ---- fault lists ------------------------------------------------------------
+// A model's faults are a list of VDX_fault by ascending code, written once for
+// both languages; a model that shares another's faults composes its list from
+// that one with withoutFaults and mergeFaults, as the groups are composed.
+
+// Whether `list` is a fault list: codes above 0 in ascending order (so each
+// code once), every fault named in both languages.
+template <std::size_t N>
+constexpr bool isFaultList(const std::array<VDX_fault, N>& list) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (list[i].Code == 0 || list[i].En.empty() || list[i].Cn.empty())
+            return false;
+        if (i > 0 && list[i].Code <= list[i - 1].Code)
+            return false;
+    }
+    return true;
+}
+
+// The faults of two lists in one list by ascending code; a code in both is a
+// mistake that isFaultList finds.
+template <std::size_t N, std::size_t M>
+constexpr std::array<VDX_fault, N + M> mergeFaults(const std::array<VDX_fault, N>& a,
+                                                   const std::array<VDX_fault, M>& b) {
+    std::array<VDX_fault, N + M> out{};
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(),
+               [](const VDX_fault& x, const VDX_fault& y) { return x.Code < y.Code; });
+    return out;
+}
+
+// The faults of `List` but those with the codes `Drop` (each of which it has).
+template <const auto& List, uint16_t... Drop>
+constexpr auto withoutFaults() {
+    constexpr std::size_t dropped = [] {
+        std::size_t n = 0;
+        for (const VDX_fault& f : List) n += ((f.Code == Drop) || ...) ? 1 : 0;
+        return n;
+    }();
+    static_assert(dropped == sizeof...(Drop), "every code dropped is one of the list");
+    std::array<VDX_fault, std::size(List) - dropped> out{};
+    std::size_t at = 0;
+    for (const VDX_fault& f : List)
+        if (!((f.Code == Drop) || ...))
+            out[at++] = f;
+    return out;
+}
+
+// The faults of `List` with the codes `Keep` (each of which it has), to share
+// a few faults of another model's list.
+template <const auto& List, uint16_t... Keep>
+constexpr auto onlyFaults() {
+    std::array<VDX_fault, sizeof...(Keep)> out{};
+    std::size_t at = 0;
+    for (const VDX_fault& f : List)
+        if (((f.Code == Keep) || ...))
+            out[at++] = f;
+    if (at != sizeof...(Keep))
+        throw "every code kept is one of the list";  // not a constant expression: the build fails
+    return out;
+}
+
+// The option list of a parameter that holds a fault code: code 0 as "No
+// fault", then every fault of `list`.
+template <std::size_t N>
+constexpr std::array<BiOpt, N + 2> faultOptions(const std::array<VDX_fault, N>& list) {
+    std::array<BiOpt, N + 2> out{};
+    out[0] = T();
+    out[1] = BiOpt{0, "No fault", "无故障"};
+    for (std::size_t i = 0; i < N; ++i) out[i + 2] = BiOpt{list[i].Code, list[i].En, list[i].Cn};
+    return out;
+}
+
 }  // namespace vdx::dsl

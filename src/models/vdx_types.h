@@ -46,12 +46,44 @@ struct VDX_display {
     int16_t data = 0;
 };
 
+// One fault a drive reports by its code in the fault code register, named in
+// both languages (the code 0, no fault, is never listed).
+struct VDX_fault {
+    uint16_t Code = 0;
+    std::string_view En;
+    std::string_view Cn;
+};
+
+// What a parameter of a drive's fault record holds.
+enum class FaultRecordItem : uint8_t {
+    FaultType,        // a fault code, named from the fault list
+    Frequency,        // running frequency at the fault
+    Current,          // output current at the fault
+    BusVoltage,       // DC bus voltage at the fault
+    InputTerminals,   // input terminal state at the fault (one bit per terminal)
+    OutputTerminals,  // output terminal state at the fault
+    PowerOnTime,      // time since power-on at the fault
+    RunningTime,      // time since the run began at the fault
+};
+
+// A parameter of the fault record: the table row (group and number) that
+// holds it, what it holds, and of which fault (0 the latest, 1 the one
+// before, 2 the one before that).
+struct VDX_fault_record_row {
+    uint16_t GroupAddr = 0;
+    uint16_t SerialAddr = 0;
+    FaultRecordItem Item = FaultRecordItem::FaultType;
+    uint8_t Age = 0;
+};
+
 // Text 0 Chinese name, text 1 English name, texts 2 and 3 empty.
 using LanguageRow = std::array<std::string_view, 4>;
 
 using VDX_code_list = std::span<VDX_code>;
 using VDX_display_list = std::span<VDX_display>;
 using VDX_language_list = std::span<const LanguageRow>;
+using VDX_fault_list = std::span<const VDX_fault>;
+using VDX_fault_record = std::span<const VDX_fault_record_row>;
 
 // One model table; also the type of the active table VDX_data_main, whose
 // lists are the very lists of the compiled table it was copied from.
@@ -64,4 +96,9 @@ struct VDX_data {
     VDX_code_list VDX_code;
     VDX_display_list VDX_display;
     VDX_language_list VDX_language;
+    // The faults the drive reports, by ascending code (shared by a model's
+    // tables, both languages in each entry), and the parameters of its fault
+    // record in the order they are shown (empty: the table has none).
+    VDX_fault_list VDX_faults{};
+    VDX_fault_record VDX_fault_rows{};
 };

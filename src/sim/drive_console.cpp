@@ -1,5 +1,7 @@
 #include "sim/drive_console.h"
 
+#include <stdexcept>
+
 namespace vdx::sim {
 
 namespace {
@@ -26,7 +28,8 @@ std::string ruleList(const std::vector<FaultRule>& rules) {
 }  // namespace
 
 std::string consoleHelp() {
-    return "commands: fault RULE (adds a rule), fault none (clears them), faults (lists them), help; RULE: " +
+    return "commands: fault RULE (adds a rule), fault none (clears them), faults (lists them), trip CODE (the drive "
+           "trips with fault CODE; trip 0 clears it), help; RULE: " +
            std::string(faultRuleSyntax());
 }
 
@@ -56,7 +59,21 @@ std::string consoleCommand(SimulatedDrive& drive, std::string_view line) {
             return "error: " + problem;
         return "ok: added " + describeFaultRule(*parsed.rule) + " (" + ruleList(drive.faults()) + ")";
     }
-    return "error: unknown command '" + std::string(command) + "' (commands: fault, faults, help)";
+    if (command == "trip") {
+        unsigned long code = 0;
+        const std::string number(rest);
+        std::size_t used = 0;
+        try {
+            code = std::stoul(number, &used, 0);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (number.empty() || used != number.size() || code > 0xFFFF)
+            return "error: trip needs a fault code from 0 to 65535";
+        drive.injectDriveFault(static_cast<uint16_t>(code));
+        return code == 0 ? "ok: fault cleared" : "ok: tripped with fault " + std::to_string(code);
+    }
+    return "error: unknown command '" + std::string(command) + "' (commands: fault, faults, trip, help)";
 }
 
 }  // namespace vdx::sim

@@ -1,6 +1,7 @@
 #pragma once
 // The commands a running simulated drive takes as lines of text (drive-sim
-// reads them from its standard input): fault rules on and off, and help.
+// reads them from its standard input): fault rules on and off, a trip of the
+// drive, and help.
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace vdx::sim {
 //   fault RULE   adds a rule (see fault_rules.h), e.g. "fault late 1100 every 3"
 //   fault none   clears every rule
 //   faults       lists the active rules
+//   trip CODE    the drive trips with fault CODE (1 to 65535) and records it
+//                in its fault record; trip 0 clears the fault as a reset does
 //   help         the commands
 std::string consoleCommand(SimulatedDrive& drive, std::string_view line);
 

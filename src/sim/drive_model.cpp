@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "link/register_map.h"
 
@@ -48,7 +49,58 @@ uint16_t initialValue(const VDX_code& row) {
     return 0;
 }
 
+constexpr double kNoLoadShare = 0.35;      // of the rated current: magnetising, at no load
+constexpr double kLoadShare = 0.40;        // of the rated current: the load at the base frequency
+constexpr double kAccelerateShare = 0.60;  // of the rated current, added while accelerating
+constexpr double kDecelerateShare = 0.25;  // of the rated current, added while decelerating
+constexpr double kCurrentLag = 0.2;        // s: the current's time constant
+constexpr double kPowerFactor = 0.85;
+constexpr double kPi = 3.14159265358979323846;
+
+std::string lowerTrimmed(std::string_view text) {
+    std::string out;
+    for (char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    const auto first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
+
+MonitorQuantity monitorQuantity(std::string_view name) {
+    const std::string n = lowerTrimmed(name);
+    if (n.find("fault") != std::string::npos || n.find("failure") != std::string::npos ||
+        n.find("故障") != std::string::npos)
+        return MonitorQuantity::None;
+    struct Prefix {
+        std::string_view text;
+        MonitorQuantity quantity;
+    };
+    static constexpr Prefix kPrefixes[] = {
+        {"running frequency", MonitorQuantity::RunningFrequency},
+        {"runing frequency", MonitorQuantity::RunningFrequency},
+        {"运行频率", MonitorQuantity::RunningFrequency},
+        {"set frequency", MonitorQuantity::SetFrequency},
+        {"设定频率", MonitorQuantity::SetFrequency},
+        {"bus voltage", MonitorQuantity::BusVoltage},
+        {"母线电压", MonitorQuantity::BusVoltage},
+        {"output voltage", MonitorQuantity::OutputVoltage},
+        {"输出电压", MonitorQuantity::OutputVoltage},
+        {"output current", MonitorQuantity::OutputCurrent},
+        {"输出电流", MonitorQuantity::OutputCurrent},
+        {"output power", MonitorQuantity::OutputPower},
+        {"输出功率", MonitorQuantity::OutputPower},
+        {"output torque", MonitorQuantity::OutputTorque},
+        {"输出转矩", MonitorQuantity::OutputTorque},
+    };
+    for (const Prefix& p : kPrefixes)
+        if (startsWith(n, p.text))
+            return p.quantity;
+    return MonitorQuantity::None;
+}
 
 DriveModel::DriveModel(const VDX_data& table, DriveBehaviour behaviour, Clock::time_point now)
     : commandSource_(table.VDX_RUN_command_source),
@@ -56,6 +108,8 @@ DriveModel::DriveModel(const VDX_data& table, DriveBehaviour behaviour, Clock::t
       frequencySourceValue_(table.VDX_Frequency_source_value),
       runHz_(table.VDX_RUN_HZ),
       behaviour_(behaviour),
+      start_(now),
+      runStart_(now),
       last_(now) {
     cells_[kSpeedSetpointRegister] = Cell{Kind::Setpoint};
     cells_[kControlWordRegister] = Cell{Kind::Control};
@@ -82,9 +136,18 @@ DriveModel::DriveModel(const VDX_data& table, DriveBehaviour behaviour, Clock::t
     }
     addImplicitParameter(commandSource_);
     addImplicitParameter(frequencySource_);
-    for (const VDX_display& item : table.VDX_display)
-        if (item.Addr != 0)
-            cells_.try_emplace(item.Addr, Cell{Kind::Monitor});
+    for (const VDX_display& item : table.VDX_display) {
+        if (item.Addr == 0)
+            continue;
+        Cell cell{Kind::Monitor};
+        cell.quantity = monitorQuantity(item.Name);
+        cell.decimals = item.style.empty() ? 0 : std::max(0, decimalsOf(item.style));
+        cells_.try_emplace(item.Addr, cell);
+    }
+    for (const VDX_fault_record_row& item : table.VDX_fault_rows)
+        for (const VDX_code& row : table.VDX_code)
+            if (!row.FirstMenu && row.GroupAddr == item.GroupAddr && row.SerialAddr == item.SerialAddr)
+                record_.push_back({item, row});
 }
 
 void DriveModel::addParameter(const VDX_code& row) {
@@ -198,17 +261,78 @@ void DriveModel::advance(Clock::time_point now) {
     last_ = now;
     if (mode_ == Mode::Stopped) {
         frequency_ = 0;
+        current_ = 0;
+        ramp_ = 0;
         return;
     }
     const double ramp = std::max<double>(1e-3, std::chrono::duration<double>(behaviour_.rampTime).count());
-    const double step = maxFrequency() / ramp * seconds;
+    const double rate = maxFrequency() / ramp;  // 0.01 Hz a second
+    const double step = rate * seconds;
     const double target = targetFrequency();
+    const double before = frequency_;
+    // The part of the interval spent on the ramp, and the rest at the target.
+    const double rampSeconds = rate > 0 ? std::min(seconds, std::abs(target - before) / rate) : 0;
     if (std::abs(target - frequency_) <= step)
         frequency_ = target;
     else
         frequency_ += target > frequency_ ? step : -step;
-    if (mode_ == Mode::Decelerating && frequency_ == 0)
+    if (rampSeconds > 0) {
+        const bool accelerating = std::abs(target) > std::abs(before) && target * before >= 0;
+        ramp_ = accelerating ? 1 : -1;
+        const double extra = accelerating ? kAccelerateShare : kDecelerateShare;
+        settleCurrent(steadyCurrent() + extra * behaviour_.ratedCurrent, rampSeconds);
+    }
+    if (frequency_ == target)
+        ramp_ = 0;
+    if (seconds > rampSeconds)
+        settleCurrent(steadyCurrent(), seconds - rampSeconds);
+    if (mode_ == Mode::Decelerating && frequency_ == 0) {
         mode_ = Mode::Stopped;
+        current_ = 0;
+        ramp_ = 0;
+    }
+}
+
+double DriveModel::steadyCurrent() const {
+    const double base = std::max<double>(behaviour_.baseFrequency, 1);
+    const double load = std::min(std::abs(frequency_) / base, 1.2);
+    return behaviour_.ratedCurrent * (kNoLoadShare + kLoadShare * load);
+}
+
+void DriveModel::settleCurrent(double target, double seconds) {
+    current_ = target + (current_ - target) * std::exp(-seconds / kCurrentLag);
+}
+
+double DriveModel::outputVoltage() const {
+    if (mode_ == Mode::Stopped)
+        return 0;
+    // V/f: proportional to the frequency up to the base frequency, the rated voltage above it.
+    const double base = std::max<double>(behaviour_.baseFrequency, 1);
+    return behaviour_.ratedVoltage * std::min(std::abs(frequency_) / base, 1.0);
+}
+
+double DriveModel::outputCurrent() const {
+    return mode_ == Mode::Stopped ? 0 : current_;
+}
+
+double DriveModel::outputPower() const {
+    return std::sqrt(3.0) * outputVoltage() * outputCurrent() * kPowerFactor / 1000.0;
+}
+
+double DriveModel::outputTorque() const {
+    if (mode_ == Mode::Stopped || behaviour_.ratedCurrent <= 0)
+        return 0;
+    const double noLoad = kNoLoadShare * behaviour_.ratedCurrent;
+    return std::max(0.0, 100.0 * (current_ - noLoad) / (behaviour_.ratedCurrent - noLoad));
+}
+
+double DriveModel::busVoltage() const {
+    // The rectifier's ripple, a sag under load, and a rise while the motor feeds back on a deceleration.
+    const double t = std::chrono::duration<double>(last_.time_since_epoch()).count();
+    const double ripple = 1.5 * std::sin(2 * kPi * t / 0.29) + 0.7 * std::sin(2 * kPi * t / 0.071);
+    const double sag = behaviour_.ratedCurrent > 0 ? 4.0 * outputCurrent() / behaviour_.ratedCurrent : 0;
+    const double feedback = ramp_ < 0 ? 18.0 : 0.0;
+    return behaviour_.busVoltage + ripple - sag + feedback;
 }
 
 uint16_t DriveModel::stateValue() const {
@@ -225,6 +349,20 @@ uint16_t DriveModel::runningFrequency() const {
 uint16_t DriveModel::monitorValue(uint16_t address, const Cell& cell) const {
     if (cell.pinned)
         return cell.value;
+    const auto word = [&cell](double value) {
+        const double raw = std::round(value * std::pow(10.0, cell.decimals));
+        return static_cast<uint16_t>(std::clamp(raw, 0.0, 65535.0));
+    };
+    switch (cell.quantity) {
+        case MonitorQuantity::None: break;
+        case MonitorQuantity::RunningFrequency: return word(std::abs(frequency_) / 100.0);
+        case MonitorQuantity::SetFrequency: return word(std::abs(targetFrequency()) / 100.0);
+        case MonitorQuantity::BusVoltage: return word(busVoltage());
+        case MonitorQuantity::OutputVoltage: return word(outputVoltage());
+        case MonitorQuantity::OutputCurrent: return word(outputCurrent());
+        case MonitorQuantity::OutputPower: return word(outputPower());
+        case MonitorQuantity::OutputTorque: return word(outputTorque());
+    }
     // Something that moves with the drive, different for every register.
     const unsigned base = (address * 37u) % 1000u;
     const unsigned live = static_cast<unsigned>(runningFrequency()) * ((address % 7u) + 1u) / 10u;
@@ -260,6 +398,8 @@ uint8_t DriveModel::control(uint16_t code) {
         case DriveCommand::RunForward:
         case DriveCommand::RunReverse:
             if (fault_ == 0) {
+                if (mode_ == Mode::Stopped)
+                    runStart_ = last_;
                 mode_ = Mode::Running;
                 direction_ = code == 1 ? 1 : -1;
             }
@@ -267,6 +407,8 @@ uint8_t DriveModel::control(uint16_t code) {
         case DriveCommand::JogForward:
         case DriveCommand::JogReverse:
             if (fault_ == 0) {
+                if (mode_ == Mode::Stopped)
+                    runStart_ = last_;
                 mode_ = Mode::Jogging;
                 direction_ = code == 3 ? 1 : -1;
             }
@@ -274,6 +416,8 @@ uint8_t DriveModel::control(uint16_t code) {
         case DriveCommand::CoastStop:
             mode_ = Mode::Stopped;
             frequency_ = 0;
+            current_ = 0;
+            ramp_ = 0;
             break;
         case DriveCommand::DecelerateStop:
             if (mode_ != Mode::Stopped)
@@ -323,11 +467,86 @@ bool DriveModel::setRegister(uint16_t address, uint16_t value) {
 }
 
 void DriveModel::injectFault(uint16_t code) {
+    if (code != 0)
+        recordFault(code);  // before the drive stops: the record keeps the moment of the trip
     fault_ = code;
     if (code != 0) {
         mode_ = Mode::Stopped;
         frequency_ = 0;
+        current_ = 0;
+        ramp_ = 0;
     }
+}
+
+uint16_t DriveModel::snapshot(FaultRecordItem item, uint16_t code, const VDX_code& row) const {
+    // A 4 kW drive on a 380 V supply: 9 A rated current, 540 V on the DC bus.
+    constexpr double kRatedCurrent = 9.0;
+    constexpr double kBusVoltage = 540.0;
+    const bool running = mode_ != Mode::Stopped;
+    const double hz = runningFrequency() / 100.0;
+    const double load = maxFrequency() > 0 ? runningFrequency() / static_cast<double>(maxFrequency()) : 0;
+    double value = 0;
+    switch (item) {
+        case FaultRecordItem::FaultType: value = code; break;
+        case FaultRecordItem::Frequency: value = hz; break;
+        case FaultRecordItem::Current: {
+            // The family's codes: 1 inverter unit, 2 to 4 overcurrent, 10 and 11 overload.
+            const double factor = code >= 1 && code <= 4 ? 2.3 : (code == 10 || code == 11) ? 1.5 : 1.0;
+            value = running ? kRatedCurrent * (0.35 + 0.55 * load) * factor : 0;
+            break;
+        }
+        case FaultRecordItem::BusVoltage:
+            // 5 to 7 overvoltage, 9 undervoltage; a decelerating motor feeds the bus.
+            value = code >= 5 && code <= 7 ? 785.0
+                    : code == 9            ? 318.0
+                                           : kBusVoltage + (mode_ == Mode::Decelerating ? 35.0 : 0.0) - 6.0 * load;
+            break;
+        case FaultRecordItem::InputTerminals:
+            // DI1 forward, DI2 reverse, DI4 the external fault input (code 15).
+            value = (running ? (direction_ > 0 ? 1 : 2) : 0) | (code == 15 ? 8 : 0);
+            break;
+        case FaultRecordItem::OutputTerminals:
+            // DO1 "running", the relay "fault output" closes at the trip.
+            value = (running ? 1 : 0) | 4;
+            break;
+        case FaultRecordItem::PowerOnTime: value = std::chrono::duration<double>(last_ - start_).count() / 60.0; break;
+        case FaultRecordItem::RunningTime:
+            value = running ? std::chrono::duration<double>(last_ - runStart_).count() / 60.0 : 0;
+            break;
+    }
+    const int decimals = item == FaultRecordItem::FaultType ? 0 : decimalsOf(row.Types);
+    double raw = std::round(value * std::pow(10.0, std::max(decimals, 0)));
+    const bool limited = !maxReference(row.MaxValue) && row.MaxValue > 0;
+    raw = std::clamp(raw, 0.0, limited ? static_cast<double>(row.MaxValue) : 65535.0);
+    return static_cast<uint16_t>(raw);
+}
+
+void DriveModel::recordFault(uint16_t code) {
+    const auto cellOf = [this](const VDX_code& row) -> Parameter* {
+        auto it = cells_.find(functionCodeAddress(row));
+        return it != cells_.end() && it->second.kind == Kind::Parameter ? &parameters_[it->second.parameter] : nullptr;
+    };
+    int oldest = 0;
+    for (const RecordParameter& r : record_) oldest = std::max<int>(oldest, r.item.Age);
+    // Each item of an older fault takes the item of the fault after it, the oldest first.
+    for (int age = oldest; age > 0; --age) {
+        for (const RecordParameter& older : record_) {
+            if (older.item.Age != age)
+                continue;
+            for (const RecordParameter& newer : record_) {
+                if (newer.item.Item != older.item.Item || newer.item.Age + 1 != age)
+                    continue;
+                Parameter* to = cellOf(older.row);
+                const Parameter* from = cellOf(newer.row);
+                if (to && from)
+                    to->value = from->value;
+            }
+        }
+    }
+    for (const RecordParameter& latest : record_)
+        if (latest.item.Age == 0)
+            if (Parameter* p = cellOf(latest.row))
+                p->value = snapshot(latest.item.Item, code, latest.row);
 }
 
 std::vector<uint8_t> DriveModel::handle(std::span<const uint8_t> pdu, Clock::time_point now) {

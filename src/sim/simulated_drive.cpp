@@ -67,7 +67,8 @@ SimulatedDrive::SimulatedDrive(SimOptions options)
     : options_(std::move(options)),
       line_{options_.baudRate, options_.dataBits, options_.parity, options_.stopBits},
       model_(options_.table != nullptr ? *options_.table : VDX_data_LX350, options_.behaviour),
-      replyDelay_(options_.replyDelay) {
+      replyDelay_(options_.replyDelay),
+      clientParity_(options_.parity) {
     std::vector<FaultRule> rules = options_.faults;
     if (options_.fault != LineFault::None)
         rules.push_back(legacyRule(options_.fault, options_.faultEvery));
@@ -87,6 +88,12 @@ SimulatedDrive::SimulatedDrive(SimOptions options)
     if (options_.baudRate <= 0) {
         error_ = "baud rate " + std::to_string(options_.baudRate) + ": not a rate";
         return;
+    }
+    for (const uint8_t more : options_.moreStations) {
+        if (more < 1 || more > 247) {
+            error_ = "station " + std::to_string(more) + ": not 1 to 247";
+            return;
+        }
     }
     error_ = openPort();
     if (!error_.empty())
@@ -254,6 +261,7 @@ void SimulatedDrive::readLine(SimLine& line) {
     serial::LineReading reading;
     if (serial::readLineSettings(master_, reading) != 0 || reading.baudRate <= 0)
         return;
+    clientParity_ = reading.parity;
     SimLine next = line;
     next.baudRate = reading.baudRate;
     next.stopBits = reading.stopBits;
@@ -511,15 +519,22 @@ std::optional<SimulatedDrive::Answer> SimulatedDrive::answer(uint8_t station, st
 
 void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line) {
     const uint8_t station = frame[0];
-    if (station != options_.station && station != 0)
+    if (!answersStation(station) && station != 0)
         return;  // another drive's request
+    if (options_.matchLine && (line.baudRate != options_.baudRate || line.stopBits != options_.stopBits ||
+                               clientParity_ != options_.parity)) {
+        std::lock_guard lock(mutex_);
+        ++mismatches_;  // sent on another line: the drive would hear garbage
+        return;
+    }
     const std::optional<Answer> a =
         answer(station, std::span<const uint8_t>(frame.data() + 1, frame.size() - 3), arrival, line.baudRate, false);
     if (!a)
         return;
     const Shaping& shape = a->shape;
     std::vector<uint8_t> out;
-    out.push_back(shape.foreign ? static_cast<uint8_t>(options_.station % 247 + 1) : options_.station);
+    const uint8_t own = station != 0 ? station : options_.station;
+    out.push_back(shape.foreign ? static_cast<uint8_t>(own % 247 + 1) : own);
     out.insert(out.end(), a->pdu.begin(), a->pdu.end());
     const uint16_t crc = crc16(out);
     out.push_back(static_cast<uint8_t>(crc & 0xFF));
@@ -664,7 +679,7 @@ void SimulatedDrive::runTcp() {
 
 void SimulatedDrive::handleTcpFrame(int fd, const std::vector<uint8_t>& frame) {
     const uint8_t unit = frame[6];
-    if (unit != options_.station && unit != 0 && unit != 255)
+    if (!answersStation(unit) && unit != 0 && unit != 255)
         return;  // not this drive
     const std::optional<Answer> a =
         answer(unit, std::span<const uint8_t>(frame.data() + 7, frame.size() - 7), Clock::now(), 0, true);
@@ -836,6 +851,16 @@ bool SimulatedDrive::waitFor(const std::function<bool(const std::vector<SimReque
         }
         return done(log);
     });
+}
+
+int SimulatedDrive::lineMismatches() const {
+    std::lock_guard lock(mutex_);
+    return mismatches_;
+}
+
+bool SimulatedDrive::answersStation(uint8_t station) const {
+    return station == options_.station || std::find(options_.moreStations.begin(), options_.moreStations.end(),
+                                                    station) != options_.moreStations.end();
 }
 
 int SimulatedDrive::silenceViolations() const {

@@ -40,6 +40,18 @@ const VDX_data* tableForModel(std::string_view name);
 struct SimOptions {
     const VDX_data* table = nullptr;  // nullptr: the NV45 table
     uint8_t station = 1;
+    // Further stations on the same line (and unit ids over TCP): the drive
+    // answers each of them as it answers `station`, from its one register
+    // bank. A request to a station not listed gets no reply, as on an RS-485 line.
+    std::vector<uint8_t> moreStations;
+    // Answer only requests sent while the client's port is set to the drive's
+    // own rate, parity and stop bits (baudRate, parity, stopBits below); on
+    // another setting a real drive hears garbage, so these get no reply and
+    // are counted (lineMismatches), not logged. A pseudo-terminal carries the
+    // rate and the stop bits; it drops the parity bit, and the parity is read
+    // from the flags a client sets with it (input parity check, odd parity;
+    // libmodbus sets both). The data bits cannot be told: they are not compared.
+    bool matchLine = false;
     // The line until a client sets its own: the drive times its frames at the
     // rate and stop bits the client gives the port. A pseudo-terminal keeps no
     // parity or data bits, so those two stay as given here.
@@ -62,7 +74,7 @@ struct SimOptions {
     // free one, see tcpPort()), nothing for none; and the address to listen on.
     std::optional<uint16_t> tcpPort;
     std::string tcpHost = "127.0.0.1";
-    DriveBehaviour behaviour;             // behaviour.maxReadQuantity: the most registers one read may ask for (16)
+    DriveBehaviour behaviour;  // behaviour.maxReadQuantity: the most registers one read may ask for (16)
 };
 
 // The line as the drive times it.
@@ -137,6 +149,10 @@ public:
 
     // Requests that began less than 3.5 characters after the drive's last reply (line timing only).
     int silenceViolations() const;
+    // Frames not answered because the client's port was set to another line (SimOptions::matchLine).
+    int lineMismatches() const;
+    // Whether the drive answers `station` (0, broadcast, is not counted).
+    bool answersStation(uint8_t station) const;
 
     // Called for every request, after it was handled: on the drive's thread, or
     // on the TCP front end's for a request over TCP.
@@ -202,6 +218,7 @@ private:
     void run();
     void handleFrame(const std::vector<uint8_t>& frame, Clock::time_point arrival, const SimLine& line);
     Shaping shapeLocked(SimRequest& rq, uint16_t quantity);
+    // The line as the client set it (rate, stop bits into `line`; the parity it asked for into clientParity_).
     void readLine(SimLine& line);
     bool releasePort();                    // nobody holds the slave side; false: look again soon
     bool sleepUntil(Clock::time_point t);  // false when stopping
@@ -232,6 +249,7 @@ private:
     std::size_t total_ = 0;         // requests since the start or clearRequests()
     unsigned long logVersion_ = 0;  // changes with every change of the log
     int violations_ = 0;
+    int mismatches_ = 0;
     std::function<void(const SimRequest&)> hook_;
     std::function<void(const PortEvent&)> portHook_;
     uint16_t tcpPort_ = 0;
@@ -239,6 +257,7 @@ private:
     unsigned long dropsDone_ = 0;
 
     Clock::time_point lineQuietSince_{};  // owned by the drive's thread
+    char clientParity_ = 'N';             // owned by the drive's thread
     std::thread thread_;
     std::thread tcpThread_;
 };

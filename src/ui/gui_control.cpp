@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -61,6 +62,9 @@ QTextEdit* data_display_out4 = nullptr;
 QTextEdit* data_display_out5 = nullptr;
 QTextEdit* data_display_out6 = nullptr;
 
+QLabel* lbl_Fault = nullptr;
+QPushButton* btn_FaultRecord = nullptr;
+
 const std::array<vdx::data_display, 6> data_display_s{{
     {data_display_set1, data_display_out1},
     {data_display_set2, data_display_out2},
@@ -97,6 +101,28 @@ constexpr uint32_t kStaleSpeedTextColor = 0x909090;
 
 // Whether the page shows the drive as no longer current (Gui_control_showStale).
 bool pageStale = false;
+
+// The fault lbl_Fault shows (none before the first), and what btn_FaultRecord does.
+std::optional<vdx::DriveFault> shownFault;
+std::function<void()> faultRecordAction;
+
+// The free space between the lamp panel and the dial, above the speed setpoint box.
+constexpr QRect kFaultRecordButton{252, 48, 150, 26};
+constexpr QRect kFaultText{252, 80, 186, 92};
+constexpr uint32_t kFaultTextColor = 0x1414B4;    // a dark red
+constexpr uint32_t kNoFaultTextColor = 0x404040;  // dark grey
+
+void paintFault() {
+    if (lbl_Fault == nullptr)
+        return;
+    const uint32_t colour = pageStale                             ? kStaleReadoutColor
+                            : shownFault && shownFault->code != 0 ? kFaultTextColor
+                                                                  : kNoFaultTextColor;
+    QPalette palette = lbl_Fault->palette();
+    palette.setColor(QPalette::WindowText, vdx::colorFromBgr(colour));
+    lbl_Fault->setPalette(palette);
+    lbl_Fault->setText(shownFault ? vdx::faultLine(VDX_data_main.VDX_faults, *shownFault) : QString());
+}
 
 QColor readoutColor() {
     return vdx::colorFromBgr(pageStale ? kStaleReadoutColor : kReadoutColor);
@@ -311,6 +337,24 @@ void Gui_control(QWidget* p) {
         (*l.lamp)->hide();
     }
 
+    // 13a. The fault in words and the fault record button, in the free space by the lamps.
+    shownFault.reset();
+    btn_FaultRecord = new QPushButton(vdx::captionFor("Fault record...", "故障记录..."), p);
+    btn_FaultRecord->setObjectName(QStringLiteral("btn_FaultRecord"));
+    btn_FaultRecord->setGeometry(kFaultRecordButton);
+    btn_FaultRecord->setFocusPolicy(Qt::NoFocus);  // Tab and Enter stay with the setpoint
+    QObject::connect(btn_FaultRecord, &QPushButton::clicked, btn_FaultRecord, [] {
+        if (faultRecordAction)
+            faultRecordAction();
+    });
+    lbl_Fault = newStaticText(p, kFaultText, QString());
+    lbl_Fault->setObjectName(QStringLiteral("lbl_Fault"));
+    lbl_Fault->setWordWrap(true);
+    QFont faultFont = lbl_Fault->font();
+    faultFont.setBold(true);
+    lbl_Fault->setFont(faultFont);
+    paintFault();
+
     // 14. Command buttons: each click writes its code to the control word register.
     for (const vdx::ControlButton& b : vdx::kControlButtons) {
         vdx::ImageButton* button = vdx::NewImageButton(p, QString::fromLatin1(b.picture));
@@ -333,6 +377,8 @@ void Gui_control(QWidget* p) {
     vdx::clearOnDestroy(editSetpoint);
     vdx::clearOnDestroy(editSpeed);
     vdx::clearOnDestroy(RangeSet);
+    vdx::clearOnDestroy(lbl_Fault);
+    vdx::clearOnDestroy(btn_FaultRecord);
     for (const vdx::data_display& slot : data_display_s) {
         vdx::clearOnDestroy(slot.set);
         vdx::clearOnDestroy(slot.out);
@@ -357,6 +403,7 @@ void Gui_control_update() {
         }
         publishSelection(i);
     }
+    paintFault();  // the fault named from the new table's list
 }
 
 void canvas_Hz(double a) {
@@ -428,6 +475,16 @@ void Gui_control_showStale(bool stale) {
         if (slot.out)
             vdx::setWholeText(slot.out, slot.out->toPlainText(), 20, readoutColor(), vdx::Caret::End);
     }
+    paintFault();
+}
+
+void Gui_control_showFault(const vdx::DriveFault& fault) {
+    shownFault = fault;
+    paintFault();
+}
+
+void Gui_control_setFaultRecordAction(std::function<void()> action) {
+    faultRecordAction = std::move(action);
 }
 
 bool Gui_control_stale() {

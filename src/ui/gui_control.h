@@ -1,21 +1,26 @@
 #pragma once
 // The control page (pnlControl): background, dial gauges, speed setpoint,
-// range selector, six monitor slots, five status lamps and seven command
-// buttons. Built once by Gui_control. The status poller drives the lamps,
-// gauges and read-outs through the GUI-thread operations below; the program's
-// poller view carries each change to the GUI thread before calling them.
+// range selector, six monitor slots, five status lamps, the drive's fault in
+// words with its "Fault record..." button, and seven command buttons. Built
+// once by Gui_control. The status poller drives the lamps, gauges and
+// read-outs through the GUI-thread operations below; the program's poller
+// view carries each change to the GUI thread before calling them.
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "link/poller.h"
+#include "values/drive_fault.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTextEdit;
 
 namespace vdx {
@@ -96,6 +101,13 @@ extern QTextEdit* data_display_out4;
 extern QTextEdit* data_display_out5;
 extern QTextEdit* data_display_out6;
 
+// The drive's fault in words, above the speed setpoint and level with the
+// lamps: empty until the first fault code is read, then the fault's name,
+// code and time, or "No fault".
+extern QLabel* lbl_Fault;
+// "Fault record...": what Gui_control_setFaultRecordAction sets.
+extern QPushButton* btn_FaultRecord;
+
 // The six monitor slots in screen order (1 to 6), referring to the variables above.
 extern const std::array<vdx::data_display, 6> data_display_s;
 
@@ -136,6 +148,14 @@ void Gui_control_showMonitorValue(int slot, const QString& text);
 // GUI thread.
 void Gui_control_showStale(bool stale);
 bool Gui_control_stale();
+
+// Shows the drive's fault in lbl_Fault (vdx::faultLine: the name from the
+// active table's fault list, the code, the time it appeared in local time;
+// "No fault" for code 0): dark red for a fault, grey while the page is stale.
+// GUI thread.
+void Gui_control_showFault(const vdx::DriveFault& fault);
+// What btn_FaultRecord does (the program opens the fault record window); none: nothing.
+void Gui_control_setFaultRecordAction(std::function<void()> action);
 
 // Where the page publishes each slot's selected index for the poller; the
 // current selections are published at once and on every change after.

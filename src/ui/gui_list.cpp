@@ -42,6 +42,7 @@
 #include "values/factory_defaults.h"
 #include "values/param_csv.h"
 #include "values/journal.h"
+#include "values/write_journal.h"
 #include "values/transfer_report.h"
 #include "ui/pictures.h"
 #include "ui/transfer_dialog.h"
@@ -528,33 +529,18 @@ void setPageStatusOutput(PageStatusOutput output) {
 }
 
 namespace {
-// A value of table row `row` as the list shows it.
-QString rowValueText(std::size_t row, uint16_t value) {
-    if (row >= VDX_data_main.VDX_code.size())
-        return QString::number(value);
-    VDX_code copy = VDX_data_main.VDX_code[row];
-    copy.CurrentValue = value;
-    copy.CurrentValueValid = true;
-    return fromUtf8(PrintValue(copy));
-}
-
-JournalEntry journalEntry(JournalEvent event) {
-    JournalEntry e;
-    e.port = Modbusini.Address;
-    e.station = Modbusini.InverterAddress;
-    e.model = QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
-                                  static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()));
-    e.event = event;
-    return e;
+// Where the journal's entries of this page come from: the link's port and station, the active model.
+JournalSource journalSource() {
+    return {Modbusini.Address, Modbusini.InverterAddress,
+            QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
+                                static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()))};
 }
 
 // Records a run as a whole (read all, compare) in the journal.
 void recordRun(JournalEvent event, const QString& outcome) {
     if (journal == nullptr || !journal->isWritable())
         return;
-    JournalEntry e = journalEntry(event);
-    e.outcome = outcome;
-    journal->record(e);
+    journal->record(runJournalEntry(journalSource(), event, outcome));
 }
 
 // Records every row a write run tried: the drive's value before (when known),
@@ -563,25 +549,13 @@ void recordRun(JournalEvent event, const QString& outcome) {
 void recordWrites(const TransferReport& report, JournalEvent event, bool eeprom, const std::vector<RowReview>& before) {
     if (journal == nullptr || !journal->isWritable())
         return;
-    for (const StepReport& step : report.steps()) {
-        if (step.outcome == StepOutcome::NotTried || !step.value)
-            continue;
-        JournalEntry e = journalEntry(event);
-        e.code = fromUtf8(step.code);
-        if (step.row < before.size() && before[step.row].drive)
-            e.before = rowValueText(step.row, *before[step.row].drive);
-        if (const std::optional<uint16_t> after = driveValueAfter(step))
-            e.after = rowValueText(step.row, *after);
-        e.target = eeprom ? QStringLiteral("EEPROM") : QStringLiteral("RAM");
-        switch (writeCheck(step)) {
-            case WriteCheck::Verified: e.outcome = QStringLiteral("verified"); break;
-            case WriteCheck::Written: e.outcome = QStringLiteral("ok"); break;
-            case WriteCheck::ReadBackDiffers: e.outcome = QStringLiteral("read-back differs"); break;
-            default: e.outcome = step.words.empty() ? QStringLiteral("failed") : fromUtf8(step.words); break;
-        }
+    std::vector<std::optional<uint16_t>> driveBefore;
+    driveBefore.reserve(before.size());
+    for (const RowReview& r : before) driveBefore.push_back(r.drive);
+    for (const JournalEntry& e :
+         writeJournalEntries(journalSource(), report, event, eeprom, VDX_data_main.VDX_code, driveBefore))
         if (!journal->record(e))
             return;  // the journal's message says why; the writes themselves went on
-    }
 }
 
 // The outcome of read all or write all: the status line, and the summary when

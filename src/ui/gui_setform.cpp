@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "common/logging.h"
 #include "common/captions.h"
 #include "common/language.h"
@@ -170,6 +172,16 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
     QLabel* ranges = newLabel(advanced.ranges, QRect(10, 225, 190, 120));
     ranges->setWordWrap(true);
 
+    // Beside OK, in the strip below the rows: nothing else moves.
+    scanButton_ = new QPushButton(captionFor("Scan...", "扫描..."), pnl_);
+    scanButton_->setObjectName(QStringLiteral("portScan"));
+    scanButton_->setGeometry(4, 420, 52, 28);
+    scanButton_->setToolTip(captionFor("Find the drive's station or line speed", "查找变频器的地址或波特率"));
+    QObject::connect(scanButton_, &QPushButton::clicked, this, [this] {
+        if (scanHandler_)
+            scanHandler_();
+    });
+
     if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(kWidth / 2, kHeight / 2));
@@ -322,6 +334,24 @@ PortSetChoice PortSetWindow::choice() const {
     c.retries = number(retriesEdit_, 0);
     c.readBlock = fastReadBox_->isChecked() ? number(readBlockEdit_, 0) : 0;
     return c;
+}
+
+bool PortSetWindow::selectLine(const Modbusinis& settings) {
+    const auto indexOf = [](const auto& list, const auto& value) {
+        const auto at = std::find(list.begin(), list.end(), value);
+        return at == list.end() ? -1 : static_cast<int>(at - list.begin());
+    };
+    const QByteArray parity = settings.Parity.toLatin1();
+    const std::array<int, 5> rows{2, 3, 4, 5, 7};
+    const std::array<int, 5> items{
+        indexOf(baudData2, settings.BaudRate), indexOf(baudData3, settings.DataBits),
+        indexOf(baudData4, std::string_view(parity.constData(), size_t(parity.size()))),
+        indexOf(baudData5, settings.StopBits),
+        settings.InverterAddress >= 1 && settings.InverterAddress <= kStationCount ? settings.InverterAddress - 1 : -1};
+    if (std::find(items.begin(), items.end(), -1) != items.end())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) combo(rows[i])->setCurrentIndex(items[i]);
+    return true;
 }
 
 bool PortSetWindow::ownsWindow(const QWindow* window) const {

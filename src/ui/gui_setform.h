@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "link/line_choices.h"
 #include "link/ports.h"
+#include "link/settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,12 +35,8 @@ namespace vdx {
 // given in full, and the product description the system reports for it.
 using PortListEntry = PortEntry;
 
-// Value lists of rows 2 to 5 and 7; item i of a row stands for entry i.
-inline constexpr std::array<int32_t, 8> baudData2{4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200};
-inline constexpr std::array<int32_t, 4> baudData3{5, 6, 7, 8};
-inline constexpr std::array<std::string_view, 3> baudData4{"N", "O", "E"};
-inline constexpr std::array<int32_t, 2> baudData5{1, 2};
-inline constexpr int kStationCount = 247;  // baudData7 is 1 .. 247 in item order
+// The value lists of rows 2 to 5 and 7 (baudData2 .. baudData5, kStationCount)
+// live in link/line_choices.h, where the scans use them too.
 
 // Window caption and the eight row labels of a language.
 struct PortSetCaptions {
@@ -102,11 +100,19 @@ public:
 
     // What a click on OK (or Enter anywhere in the window) runs.
     void setOkHandler(std::function<void()> handler) { okHandler_ = std::move(handler); }
+    // What a click on "Scan..." runs (the program opens the scan window).
+    void setScanHandler(std::function<void()> handler) { scanHandler_ = std::move(handler); }
+
+    // Chooses the line settings and station of `settings` in rows 2 to 5 and
+    // 7 (a scan's result); the port and the model stay. False, and nothing
+    // changes, when one of them has no item (a rate not listed, unit id 255).
+    bool selectLine(const Modbusinis& settings);
 
     const std::vector<PortListEntry>& ports() const { return ports_; }
     QComboBox* combo(int row) const;  // row 1 .. 8
     QLabel* label(int row) const;     // row 1 .. 8
     QPushButton* okButton() const { return Btn1_; }
+    QPushButton* scanButton() const { return scanButton_; }
     QWidget* panel() const { return pnl_; }
 
     // The advanced part: the toggle beside OK, its panel, and its fields.
@@ -151,7 +157,9 @@ private:
     QCheckBox* fastReadBox_ = nullptr;
     QLineEdit* readBlockEdit_ = nullptr;
     QMessageBox* problemBox_ = nullptr;  // made at the first refused OK
+    QPushButton* scanButton_ = nullptr;
     std::function<void()> okHandler_;
+    std::function<void()> scanHandler_;
     TcpPrompt tcpPrompt_;
     int lastPort_ = 0;  // the port row's choice before "Modbus TCP..." was picked
     // Takes the "Modbus TCP..." pick of row 1: asks for the address and, when it

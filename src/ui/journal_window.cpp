@@ -70,7 +70,9 @@ QVariant JournalTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const JournalEntry& e = entries_[static_cast<size_t>(index.row())];
     if (role == Qt::ForegroundRole) {
-        if (journalOutcomeSucceeded(e.outcome))
+        // A fault of the drive is red, its clearing is not; a change is red unless it went through.
+        if (e.event == JournalEvent::FaultCleared ||
+            (e.event != JournalEvent::FaultAppeared && journalOutcomeSucceeded(e.outcome)))
             return {};
         return failureColour(QApplication::palette());
     }

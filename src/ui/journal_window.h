@@ -1,7 +1,8 @@
 #pragma once
-// The journal window: a tool window (not modal) that lists the changes the
-// journal recorded, newest first, of one drive or all, over a range of days
-// in local time, and exports the entries shown as CSV. A journal that is not
+// The journal window: a tool window (not modal) that lists the changes (and
+// the drive's faults appearing and clearing) the journal recorded, newest
+// first, of one drive or all, over a range of days in local time, and exports
+// the entries shown as CSV. A journal that is not
 // open shows why in place of the list; a read-only one says so above it.
 
 #include <QAbstractTableModel>

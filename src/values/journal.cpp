@@ -32,6 +32,8 @@ constexpr EventName kEventNames[] = {
     {JournalEvent::WriteAll, "write all"},
     {JournalEvent::Compare, "compare"},
     {JournalEvent::WriteSelected, "write selected"},
+    {JournalEvent::FaultAppeared, "fault"},
+    {JournalEvent::FaultCleared, "fault cleared"},
     {JournalEvent::LinkOpened, "link opened"},
     {JournalEvent::LinkNotOpened, "link open failed"},
     {JournalEvent::LinkLost, "link lost"},

@@ -339,4 +339,32 @@ std::vector<RowValue> tickedValues(std::span<const CompareRow> rows) {
     return values;
 }
 
+std::vector<RowValue> limitOrder(std::span<const VDX_code> table, std::span<const RowValue> values) {
+    std::vector<VDX_code> drive(table.begin(), table.end());
+    std::vector<bool> placed(values.size(), false);
+    std::vector<RowValue> order;
+    order.reserve(values.size());
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const RowValue& v = values[k];
+            if (placed[k] || v.row >= drive.size())
+                continue;
+            VDX_code candidate = drive[v.row];
+            candidate.CurrentValue = v.value;
+            candidate.CurrentValueValid = true;
+            if (!valueDoubt(candidate, drive).empty())
+                continue;
+            drive[v.row] = candidate;
+            placed[k] = true;
+            order.push_back(v);
+            progress = true;
+        }
+    }
+    for (std::size_t k = 0; k < values.size(); ++k)
+        if (!placed[k])
+            order.push_back(values[k]);
+    return order;
+}
+
 }  // namespace vdx

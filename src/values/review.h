@@ -175,4 +175,12 @@ std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const Rev
 // The ticked writable rows' values, for planWriteSelected.
 std::vector<RowValue> tickedValues(std::span<const CompareRow> rows);
 
+// The order to write `values` in, so that a drive that checks each write
+// against the limits other parameters set (limit references: the upper limit
+// frequency below the maximum frequency) takes every one: in the order given,
+// each value goes as soon as the values the drive holds by then allow it
+// (valueDoubt), `table` holding the drive's values before the writes. Values
+// that no order makes acceptable follow at the end in the order given.
+std::vector<RowValue> limitOrder(std::span<const VDX_code> table, std::span<const RowValue> values);
+
 }  // namespace vdx

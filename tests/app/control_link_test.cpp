@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -20,18 +24,23 @@
 #include <memory>
 #include <optional>
 
+#include "app/drive_faults.h"
 #include "app/drive_view.h"
 #include "app/gui.h"
 #include "link/modbus.h"
 #include "link/register_map.h"
 #include "models/catalogue.h"
+#include "models/rules.h"
 #include "support/fake_link.h"
 #include "support/log_capture.h"
 #include "support/stdout_capture.h"
 #include "ui/control_fixtures.h"
+#include "ui/fault_record_window.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "values/dial_gauges.h"
+#include "values/journal.h"
+#include "values/param_bus.h"
 
 namespace {
 
@@ -116,13 +125,23 @@ protected:
     }
 
     void TearDown() override {
+        // The next link's "Link open on ..." must change the message to be seen.
+        mainForm->statusBar()->clearMessage();
         vdx::driveLink = nullptr;
         rig_.reset();
         view_.reset();
         log_.reset();
     }
 
-    static QList<vdx::ImageButton*> buttons() { return page_->findChildren<vdx::ImageButton*>(); }
+    // The command buttons in creation order (ImageButton has no meta-object of
+    // its own: findChildren<ImageButton*> alone would give every button).
+    static QList<vdx::ImageButton*> buttons() {
+        QList<vdx::ImageButton*> out;
+        for (QAbstractButton* b : page_->findChildren<QAbstractButton*>())
+            if (auto* image = dynamic_cast<vdx::ImageButton*>(b))
+                out << image;
+        return out;
+    }
 
     static QStringList pressEnter(const QString& text) {
         editSetpoint->setText(text);
@@ -343,6 +362,123 @@ TEST_F(ControlLink, AClickDuringATransactionUnderWayReturnsAtOnceAndGoesOnTheWir
     EXPECT_EQ(log[write - 1].address, vdx::kStateRegister);
     EXPECT_EQ(log[write - 1].at, rig_->gate.held()->at);
     EXPECT_TRUE(waitFor([] { return messages_.contains("RUN FWD: done"); }));
+}
+
+// A fault on the drive shows in words beside the lamps with the time it was
+// first read (the report's clock, injected), and each change goes to the
+// journal once however many cycles read it; the ERR lamp follows as before.
+TEST_F(ControlLink, AFaultShowsInWordsAndEachChangeIsJournalledOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    vdx::Journal journal;
+    ASSERT_TRUE(journal.open(dir.filePath(QStringLiteral("journal.sqlite"))));
+    vdx::nameModelTables();  // as the program does at its start
+    ASSERT_TRUE(vdx::lookupModel("NV45"));
+    QDateTime now(QDate(2026, 3, 1), QTime(14, 3, 7));  // local time, set by the test (GUI thread)
+    vdx::FaultReport faults([&now] { return now; });
+    faults.setJournal(&journal);
+    int recorded = 0;
+    faults.setRecorded([&recorded] { ++recorded; });
+    Modbusini = fakelink::settingsFor(QStringLiteral("/dev/ttyVDX1"));
+    view_->outputs().showFault = [&faults](uint16_t code) { faults.take(code); };
+    const auto faultReads = [this] {
+        std::size_t n = 0;
+        for (const auto& r : rig_->drive.requests()) n += r.function == 3 && r.address == vdx::kFaultCodeRegister;
+        return n;
+    };
+    // Waits until the poller has read the fault code `n` more times and the page has taken what it read.
+    const auto cycles = [&](std::size_t n) {
+        const std::size_t target = faultReads() + n;
+        const bool read = waitFor([&] { return faultReads() >= target; });
+        QCoreApplication::processEvents();
+        view_->drain();
+        return read;
+    };
+
+    // (The poller's first read, no fault, may have come before the report was there.)
+    ASSERT_TRUE(cycles(1));
+    rig_->drive.set(vdx::kFaultCodeRegister, 12);
+    EXPECT_TRUE(waitFor([] { return lbl_Fault->text() == "Input phase loss (Err12) since 14:03:07"; }))
+        << lbl_Fault->text().toStdString();
+    EXPECT_TRUE(lit(img_ERR));
+    now = now.addSecs(65);
+    ASSERT_TRUE(cycles(3));
+    EXPECT_EQ(lbl_Fault->text().toStdString(), "Input phase loss (Err12) since 14:03:07");  // since it appeared
+    rig_->drive.set(vdx::kFaultCodeRegister, 0);
+    EXPECT_TRUE(waitFor([] { return lbl_Fault->text() == QStringLiteral("No fault"); }));
+    EXPECT_TRUE(waitFor([] { return !lit(img_ERR); }));
+    ASSERT_TRUE(cycles(3));
+
+    const std::vector<vdx::JournalEntry> entries = journal.list();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].event, vdx::JournalEvent::FaultCleared);
+    EXPECT_EQ(entries[0].time, now);
+    EXPECT_EQ(entries[0].before.toStdString(), "Input phase loss");
+    EXPECT_EQ(entries[1].event, vdx::JournalEvent::FaultAppeared);
+    EXPECT_EQ(entries[1].time, QDateTime(QDate(2026, 3, 1), QTime(14, 3, 7)));
+    EXPECT_EQ(entries[1].code.toStdString(), "Err12");
+    EXPECT_EQ(entries[1].after.toStdString(), "Input phase loss");
+    EXPECT_EQ(entries[1].port.toStdString(), "/dev/ttyVDX1");
+    EXPECT_EQ(entries[1].model.toStdString(), "NV45");
+    EXPECT_EQ(recorded, 2);
+
+    // A code the model does not list.
+    rig_->drive.set(vdx::kFaultCodeRegister, 57);
+    EXPECT_TRUE(waitFor([] { return lbl_Fault->text() == "unknown fault 57 since 14:04:12"; }))
+        << lbl_Fault->text().toStdString();
+    ASSERT_TRUE(cycles(2));
+    ASSERT_EQ(journal.list().size(), 3u);
+    EXPECT_EQ(journal.list()[0].after.toStdString(), "unknown fault 57");
+    rig_->drive.set(vdx::kFaultCodeRegister, 0);
+    EXPECT_TRUE(waitFor([] { return lbl_Fault->text() == QStringLiteral("No fault"); }));
+    view_->outputs().showFault = nullptr;
+}
+
+// The fault record window reads the NV45 record through the link from its
+// worker while the poller goes on: a parameter the drive refuses says why on
+// its row, the others show their values, a fault type by its name.
+TEST_F(ControlLink, TheFaultRecordIsReadWithARowThatFails) {
+    const auto address = [](uint16_t serial) {
+        VDX_code row;
+        row.GroupAddr = 0xF9;
+        row.SerialAddr = serial;
+        return vdx::functionCodeAddress(row);
+    };
+    vdx::FakeDrive& drive = rig_->drive;
+    drive.set(address(17), 12);
+    drive.set(address(18), 2);
+    drive.set(address(19), 4210);
+    drive.failAddress(address(20), FakeFailure{LinkError::Exception, 2});
+    drive.set(address(22), 5402);
+    vdx::FaultRecordWindow window(
+        [this]() -> std::unique_ptr<vdx::ParameterBus> { return std::make_unique<vdx::LinkBus>(rig_->link); });
+    window.read();
+    EXPECT_TRUE(window.reading());
+    EXPECT_EQ(window.table()->rowCount(), 10);
+    EXPECT_EQ(window.table()->item(2, vdx::FaultRecordWindow::Code)->text().toStdString(), "P9.18");
+    ASSERT_TRUE(waitFor([&] { return !window.reading(); }));
+    ASSERT_EQ(window.lines().size(), 10u);
+    const auto value = [&](int row) {
+        return window.table()->item(row, vdx::FaultRecordWindow::Value)->text().toStdString();
+    };
+    EXPECT_EQ(value(0), "No fault");
+    EXPECT_EQ(value(1), "Input phase loss (Err12)");
+    EXPECT_EQ(value(2), "Acceleration overcurrent (Err02)");
+    EXPECT_EQ(value(3), "42.10 Hz");
+    EXPECT_EQ(value(4), "exception 2 (illegal data address)");
+    EXPECT_EQ(value(5), "540.2 V");
+    EXPECT_EQ(window.lines()[4].failure.toStdString(), "exception 2 (illegal data address)");
+    EXPECT_TRUE(window.readButton()->isEnabled());
+    EXPECT_TRUE(window.statusLabel()->text().contains(QStringLiteral("1 of 10")))
+        << window.statusLabel()->text().toStdString();
+
+    // Again, the drive answering every row now; the poller ran beside it all along.
+    drive.clearAddress(address(20));
+    drive.set(address(20), 1294);
+    window.read();
+    ASSERT_TRUE(waitFor([&] { return !window.reading(); }));
+    EXPECT_EQ(value(4), "12.94 A");
+    EXPECT_TRUE(lit(img_COM));
 }
 
 }  // namespace

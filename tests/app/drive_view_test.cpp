@@ -40,7 +40,15 @@ vdx::PageOutputs recorder(Recorded& r) {
                 note(QString("done %1 %2 %3").arg(o.id).arg(o.value).arg(o.result.error));
             },
             [note](const vdx::LinkStatus& s) { note(QString("link %1 %2 %3").arg(int(s.phase)).arg(s.port, s.error)); },
-            [note](bool stale) { note(QString("stale %1").arg(stale)); }};
+            [note](bool stale) { note(QString("stale %1").arg(stale)); },
+            [note](const vdx::TrendSample& t) {
+                QString text =
+                    QString("trend %1")
+                        .arg(std::chrono::duration_cast<std::chrono::milliseconds>(t.at.time_since_epoch()).count());
+                for (const vdx::TrendReading& r : t.readings)
+                    text += QString(" %1=%2/%3").arg(r.address).arg(r.raw).arg(int(r.kind));
+                note(text);
+            }};
 }
 
 // Counts, on the GUI thread, the timer events and the socket activations
@@ -117,7 +125,8 @@ TEST_F(DriveViewTest, ChangesFromAnotherThreadArriveInOrderOnTheGuiThreadInOnePa
         expected << QString("lamp %1 %2").arg(i % 6).arg(i % 2 == 0) << QString("hz %1").arg(i / 4.0)
                  << QString("speed %1").arg(i * 25) << QString("slot %1 %2").arg(i % 6).arg(i)
                  << QString("stale %1").arg(i % 3 == 1)
-                 << QString("done %1 %2 %3").arg(i).arg(i + 1).arg(i % 3 == 0 ? "Connection timed out" : "");
+                 << QString("done %1 %2 %3").arg(i).arg(i + 1).arg(i % 3 == 0 ? "Connection timed out" : "")
+                 << QString("trend %1 4099=%2/0 4101=0/%3").arg(i * 100).arg(i).arg(int(vdx::LinkError::Timeout));
     }
     expected << QString("link %1 /dev/ttyUSB0 ").arg(int(vdx::LinkPhase::Opened));
     EventCounter events;
@@ -136,6 +145,10 @@ TEST_F(DriveViewTest, ChangesFromAnotherThreadArriveInOrderOnTheGuiThreadInOnePa
                 outcome.result.error = QStringLiteral("Connection timed out");
             }
             view.commandDone(outcome);
+            vdx::TrendSample sample;
+            sample.at = vdx::Clock::time_point(std::chrono::milliseconds(i * 100));
+            sample.readings = {{0x1003, static_cast<uint16_t>(i)}, {0x1005, 0, vdx::LinkError::Timeout, 0}};
+            view.trendSample(sample);
         }
         view.linkStatus({vdx::LinkPhase::Opened, QStringLiteral("/dev/ttyUSB0"), {}});
     });

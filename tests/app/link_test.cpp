@@ -3,7 +3,8 @@
 // poller's changes reach the pages on the GUI thread; a second OK returns at
 // once, the status bar tells that the old link closes while the window goes
 // on, and exactly one poller is left; Escape leaves the settings, the table
-// and the link as they were.
+// and the link as they were. A scan of the link's port closes the link, and
+// the next OK opens it with the result.
 // (GoogleTest rather than Qt Test: Qt Test's watchdog thread is a false alarm
 // for ThreadSanitizer in an uninstrumented Qt.)
 #include <gtest/gtest.h>
@@ -27,10 +28,14 @@
 #include "app/gui.h"
 #include "app/launch.h"
 #include "app/port_apply.h"
+#include "app/port_scan.h"
 #include "link/modbus.h"
 #include "link/ports.h"
 #include "link/settings.h"
+#include "link/register_map.h"
 #include "models/catalogue.h"
+#include "support/fake_bus.h"
+#include "support/unpainted.h"
 #include "support/fake_link.h"
 #include "support/log_capture.h"
 #include "support/stdout_capture.h"
@@ -263,6 +268,55 @@ TEST_F(LinkTest, AdvancedOptionsReachTheSettingsAndTheLinkAndBadOnesApplyNothing
     ASSERT_TRUE(rig_->link.waitUntilIdle());
     EXPECT_EQ(Modbusini.Retries, 0);
     EXPECT_EQ(Modbusini.ReadBlock, 0);
+}
+
+// The scan window as the program wires it: a scan of the port the link holds
+// closes the link first (the status bar says so, the lamps go dark), scans,
+// and a result used goes into the port window only; the next OK applies it
+// and opens the link again.
+TEST_F(LinkTest, AScanOfTheLinksPortClosesTheLinkAndOkOpensItWithTheResult) {
+    {
+        StdoutCapture quiet;
+        PortSetForm->okButton()->click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return lit(img_COM); }, kWait));
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    const int closes = rig_->drive.closes();
+    const int opens = rig_->drive.opens();
+    unpainted::UnpaintedUnderTsan unpainted({"scanDialog"});
+    app_->installEventFilter(&unpainted);
+    vdx::FakeClock clock;
+    fakebus::FakeBus bus(clock);
+    bus.addDrive(3).set(vdx::kStateRegister, 3);
+    const std::unique_ptr<vdx::ScanDialog> scan = vdx::wirePortScan(*PortSetForm, rig_->link, bus.factory());
+    PortSetForm->show();
+    PortSetForm->scanButton()->click();
+    EXPECT_TRUE(scan->isVisible());
+    scan->stationsEdit()->setText("1-5");
+    messages_.clear();
+    ASSERT_TRUE(scan->startScan());
+    EXPECT_FALSE(rig_->link.hasClient());
+    EXPECT_TRUE(shown("Link on " + port_ + " closed for the scan; press OK in the port window to connect again"))
+        << messages_.join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scan->scanRunning() && scan->startButton()->isEnabled(); }, kWait));
+    EXPECT_EQ(rig_->drive.closes(), closes + 1);
+    EXPECT_EQ(bus.stationsAsked(), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !lit(img_COM); }, kWait));
+    EXPECT_FALSE(rig_->link.pollerActive());
+
+    ASSERT_TRUE(scan->useResult(0));
+    EXPECT_EQ(PortSetForm->choice().inverterAddress, 3);
+    EXPECT_EQ(Modbusini.InverterAddress, 1);  // not applied before OK
+    {
+        StdoutCapture quiet;
+        PortSetForm->okButton()->click();
+    }
+    EXPECT_EQ(Modbusini.InverterAddress, 3);
+    EXPECT_TRUE(rig_->link.hasClient());
+    ASSERT_TRUE(rig_->link.waitUntilIdle());
+    EXPECT_EQ(rig_->drive.opens(), opens + 1);
+    EXPECT_TRUE(rig_->link.pollerActive());
+    PortSetForm->combo(7)->setCurrentIndex(0);
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ private slots:
         QCOMPARE(
             (QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters, c.journal, c.traffic, c.log}),
             captions);
+        QCOMPARE(c.trend, captions[0] == "端口设置(&p)" ? QString("趋势") : QString("TREND"));
     }
 
     void menuOfTheLanguageInUse() {
@@ -212,17 +213,19 @@ private slots:
         QCOMPARE(top[2]->text(), c.functions);
         QVERIFY(top[2]->menu() != nullptr);
         const QList<QAction*> sub = top[2]->menu()->actions();
-        QCOMPARE(sub.size(), 5);
+        QCOMPARE(sub.size(), 6);
         QCOMPARE(sub[0]->text(), c.controlPanel);
         QCOMPARE(sub[0]->shortcut(), QKeySequence("Ctrl+1"));
         QCOMPARE(sub[1]->text(), c.parameters);
         QCOMPARE(sub[1]->shortcut(), QKeySequence("Ctrl+2"));
         QCOMPARE(sub[2]->text(), c.journal);
         QCOMPARE(sub[2]->shortcut(), QKeySequence("Ctrl+4"));
-        QCOMPARE(sub[3]->text(), c.traffic);
-        QCOMPARE(sub[3]->shortcut(), QKeySequence("Ctrl+6"));
-        QCOMPARE(sub[4]->text(), c.log);
-        QCOMPARE(sub[4]->shortcut(), QKeySequence("Ctrl+7"));
+        QCOMPARE(sub[3]->text(), c.trend);
+        QCOMPARE(sub[3]->shortcut(), QKeySequence("Ctrl+5"));
+        QCOMPARE(sub[4]->text(), c.traffic);
+        QCOMPARE(sub[4]->shortcut(), QKeySequence("Ctrl+6"));
+        QCOMPARE(sub[5]->text(), c.log);
+        QCOMPARE(sub[5]->shortcut(), QKeySequence("Ctrl+7"));
     }
 
     void shortcutsSwitchPagesAndShowThePortWindow() {
@@ -257,6 +260,27 @@ private slots:
         QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
         QVERIFY(PortSetForm->isVisible());
         PortSetForm->hide();
+    }
+
+    // Ctrl+5 shows the trend window; shown, it asks the poller for its
+    // signals, closed it asks for nothing. A second Ctrl+5 shows the same one.
+    void trendShortcutShowsTheTrendWindow() {
+        PortSetForm->hide();
+        mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        QVERIFY(!pageState.trendOpen());
+        QTest::keyClick(mainForm->windowHandle(), Qt::Key_5, Qt::ControlModifier);
+        auto* trend = mainForm->findChild<QWidget*>(QStringLiteral("trendWindow"));
+        QVERIFY(trend != nullptr);
+        QVERIFY(trend->isVisible());
+        QVERIFY(trend->isWindow());
+        QVERIFY(pageState.trendOpen());
+        trend->close();
+        QVERIFY(!pageState.trendOpen());
+        showTrendWindow();
+        QCOMPARE(mainForm->findChildren<QWidget*>(QStringLiteral("trendWindow")).size(), 1);
+        QVERIFY(pageState.trendOpen());
+        trend->close();
     }
 
     void dividerDoesNothing() {

@@ -133,6 +133,37 @@ TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
     for (std::size_t i = at; i + 1 < reads.size(); ++i) EXPECT_EQ(reads[i], cycle[(i - at) % cycle.size()]) << i;
 }
 
+// A scan takes the link's port: closeLink stops the poller, the link thread
+// closes the port (the future tells when), commands then fail as the port not
+// open, and the next OK opens at once, without the replace wait.
+TEST_F(LinkThread, CloseLinkFreesThePortAndTheNextOkOpensWithoutTheReplaceWait) {
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
+    const std::shared_future<void> closed = link->closeLink();
+    EXPECT_FALSE(link->hasClient());
+    EXPECT_FALSE(view.lamp(Lamp::COM));  // dark at once, as a stop leaves it
+    ASSERT_EQ(closed.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(drive.closes(), 1);
+    ASSERT_TRUE(link->waitUntilIdle());
+    EXPECT_FALSE(link->pollerActive());
+    EXPECT_EQ(StatusPoller::liveCount(), 0);
+
+    const std::size_t requests = drive.requestCount();
+    link->sendWrite(CommandKind::Control, kControlWordRegister, 5);
+    ASSERT_TRUE(view.waitUntil([&] { return !view.only(RecordingView::Event::Command).empty(); }));
+    EXPECT_EQ(view.only(RecordingView::Event::Command).back().command.result.kind, LinkError::Closed);
+    EXPECT_EQ(drive.requestCount(), requests);
+
+    run(*link);
+    ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
+    EXPECT_TRUE(link->hasClient());
+    EXPECT_EQ(drive.opens(), 2);
+    const auto statuses = view.only(RecordingView::Event::Status);
+    ASSERT_EQ(statuses.size(), 2u);  // opened, opened: no wait between
+    EXPECT_EQ(statuses[1].status.phase, LinkPhase::Opened);
+}
+
 TEST_F(LinkThread, StoppingDarkensComAndZeroesTheGaugesAndCutsThePollerOff) {
     auto link = makeLink();
     run(*link);
@@ -162,6 +193,37 @@ TEST_F(LinkThread, StoppingDarkensComAndZeroesTheGaugesAndCutsThePollerOff) {
     const auto after = view.events();
     ASSERT_EQ(after.size(), events.size() + 1);
     EXPECT_EQ(after.back().kind, RecordingView::Event::Command);
+}
+
+// With the trend open, each cycle's readings reach the view through the
+// link, stamped with the link's clock; a stopped poller's samples do not.
+TEST_F(LinkThread, TrendSamplesComeThroughTheLinkAndStopWithThePoller) {
+    drive.set(0x1003, 5400);  // NV45 bus voltage
+    const uint16_t registers[] = {0x1003, VDX_data_LX350.VDX_RUN_HZ};
+    page.setTrendSignals(registers);
+    page.setTrendOpen(true);
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(view.waitUntil([&] { return view.trendSamples().size() >= 3; }));
+    link->stopPoller();
+    ASSERT_TRUE(link->waitUntilIdle());
+    const auto samples = view.trendSamples();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i].readings.size(), 2u);
+        EXPECT_EQ(samples[i].readings[0].address, 0x1003);
+        EXPECT_TRUE(samples[i].readings[0].ok());
+        EXPECT_EQ(samples[i].readings[0].raw, 5400);
+        EXPECT_LE(samples[i].at, clock.now());
+        if (i > 0) {
+            EXPECT_GT(samples[i].at, samples[i - 1].at);
+        }
+    }
+    const std::size_t requests = drive.requestCount();
+    link->sendWrite(CommandKind::Control, kControlWordRegister, 1);
+    ASSERT_TRUE(drive.waitFor([&](const auto& l) { return l.size() > requests; }));
+    ASSERT_TRUE(link->waitUntilIdle());
+    EXPECT_EQ(view.trendSamples().size(), samples.size());
+    page.setTrendOpen(false);
 }
 
 namespace {

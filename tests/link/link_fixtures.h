@@ -28,10 +28,10 @@ using namespace std::chrono_literals;
 class RecordingView : public vdx::LinkView {
 public:
     struct Event {
-        enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status, Stale } kind;
+        enum Kind { LampEvent, Hz, Speed, Monitor, Command, Status, Stale, Fault } kind;
         vdx::Lamp lamp = vdx::Lamp::RUN;
         bool shown = false;  // lit, or stale for a Stale event
-        double value = 0;
+        double value = 0;    // the fault code for a Fault event
         int slot = -1;
         QString text;
         vdx::CommandOutcome command{};
@@ -53,6 +53,9 @@ public:
     void showStale(bool stale) override {
         push(Event{Event::Stale, {}, stale, 0, -1, {}}, [&] { stale_ = stale; });
     }
+    void showFault(uint16_t code) override {
+        push(Event{Event::Fault, {}, false, static_cast<double>(code), -1, {}}, [] {});
+    }
     void commandDone(const vdx::CommandOutcome& outcome) override {
         Event e{Event::Command, {}, false, 0, -1, {}};
         e.command = outcome;
@@ -62,6 +65,18 @@ public:
         Event e{Event::Status, {}, false, 0, -1, {}};
         e.status = status;
         push(std::move(e), [] {});
+    }
+    // Trend samples are kept apart from the events, in order.
+    void trendSample(const vdx::TrendSample& sample) override {
+        {
+            std::lock_guard lock(m_);
+            trend_.push_back(sample);
+        }
+        cv_.notify_all();
+    }
+    std::vector<vdx::TrendSample> trendSamples() const {
+        std::lock_guard lock(m_);
+        return trend_;
     }
     // The events of one kind, in order.
     std::vector<Event> only(typename Event::Kind kind) const {
@@ -80,6 +95,7 @@ public:
     void clear() {
         std::lock_guard lock(m_);
         events_.clear();
+        trend_.clear();
     }
     // Lit (true), dark (false) or never switched (absent: false).
     bool lamp(vdx::Lamp l) const {
@@ -132,6 +148,7 @@ private:
     std::vector<Event> events_;
     std::map<vdx::Lamp, bool> lamps_;
     std::map<int, QString> texts_;
+    std::vector<vdx::TrendSample> trend_;
     bool stale_ = false;
 };
 

@@ -28,7 +28,7 @@ struct Rig {
     }
     StatusPoller& poller() {
         if (!poller_)
-            poller_ = std::make_unique<StatusPoller>(pollerTable, view, page, memory, timing);
+            poller_ = std::make_unique<StatusPoller>(pollerTable, view, page, memory, timing, clock);
         return *poller_;
     }
     // Runs steps, letting each step's wait pass, until the drive has seen `n` more requests.
@@ -202,6 +202,48 @@ TEST(Poller, FaultCodeLightsErrAndIsLogged) {
     EXPECT_TRUE(LogCapture::contains("0x8000错误代码为： 12"));
     rig.drive.set(kFaultCodeRegister, 0);
     EXPECT_TRUE(rig.until([&] { return rig.view.lampKnown(Lamp::ERR) && !rig.view.lamp(Lamp::ERR); }));
+}
+
+// The fault code goes to the view on change only (the lamp and the log line
+// every cycle, as before); a failed read of it sends nothing, and a new
+// poller sends its first read whatever the old one sent.
+TEST(Poller, FaultCodeIsSentOnChangeOnly) {
+    Rig rig;
+    const auto faults = [&] {
+        std::vector<double> out;
+        for (const auto& e : rig.view.only(RecordingView::Event::Fault)) out.push_back(e.value);
+        return out;
+    };
+    const auto faultReads = [&] {
+        std::size_t n = 0;
+        for (const auto& r : rig.drive.requests()) n += r.function == 3 && r.address == kFaultCodeRegister ? 1 : 0;
+        return n;
+    };
+    // Reads of the fault code until `n` more have been made.
+    const auto cycles = [&](std::size_t n) {
+        const std::size_t target = faultReads() + n;
+        return rig.until([&] { return faultReads() >= target; });
+    };
+    ASSERT_TRUE(cycles(3));
+    EXPECT_EQ(faults(), std::vector<double>{0});
+    rig.drive.set(kFaultCodeRegister, 12);
+    ASSERT_TRUE(cycles(3));
+    EXPECT_EQ(faults(), (std::vector<double>{0, 12}));
+    EXPECT_GE(LogCapture::count("0x8000错误代码为： 12"), 2);  // the log line every cycle, as before
+
+    rig.drive.failAddress(kFaultCodeRegister, FakeFailure{LinkError::Timeout});
+    ASSERT_TRUE(cycles(2));
+    rig.drive.clearAddress(kFaultCodeRegister);
+    rig.drive.set(kFaultCodeRegister, 14);  // changed straight from 12 to 14
+    ASSERT_TRUE(cycles(2));
+    rig.drive.set(kFaultCodeRegister, 0);
+    ASSERT_TRUE(cycles(2));
+    EXPECT_EQ(faults(), (std::vector<double>{0, 12, 14, 0}));
+
+    rig.poller_.reset();  // a new link's poller
+    rig.view.clear();
+    ASSERT_TRUE(cycles(2));
+    EXPECT_EQ(faults(), std::vector<double>{0});
 }
 
 TEST(Poller, SlotsWithoutComboBoxOrOutOfRangeAreSkippedWithTheirLines) {
@@ -392,4 +434,164 @@ TEST(Poller, EveryReadOutIsWrittenAgainAtTheFirstGoodReadAfterAStaleSpellOrByANe
     EXPECT_TRUE(rig.until([&] { return monitorEvents(rig.view.events(), 0) == 1; }));
     rig.requests(3 * 5);
     EXPECT_EQ(monitorEvents(rig.view.events(), 0), 1);
+}
+
+// ---- The trend's reads
+
+namespace {
+
+constexpr uint16_t kBusVoltage = 0x1003;  // NV45 monitor items
+constexpr uint16_t kOutputCurrent = 0x1005;
+
+// A rig with the trend's registers on the drive and slot 0 on "Set frequency".
+struct TrendRig : Rig {
+    TrendRig() {
+        drive.set(kRunningFrequency, 2500);
+        drive.set(kSetFrequency, 5000);
+        drive.set(kBusVoltage, 5400);
+        drive.set(kOutputCurrent, 37);
+        page.setSelectedIndex(0, 2);  // 0x1001
+    }
+    void openTrend(std::vector<uint16_t> addresses) {
+        page.setTrendSignals(addresses);
+        page.setTrendOpen(true);
+    }
+    std::size_t samples() const { return view.trendSamples().size(); }
+    // Runs steps until there are `n` samples in all.
+    bool untilSamples(std::size_t n) {
+        return until([&] { return samples() >= n; });
+    }
+    // The reads the drive saw from request `from` on.
+    std::vector<uint16_t> readsFrom(std::size_t from) const {
+        const auto log = drive.requests();
+        return readAddresses(
+            std::vector<FakeDrive::Request>(log.begin() + static_cast<std::ptrdiff_t>(from), log.end()));
+    }
+    const TrendReading* reading(const TrendSample& sample, uint16_t address) const {
+        for (const TrendReading& r : sample.readings)
+            if (r.address == address)
+                return &r;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// The trend's reads come after the cycle's own, only while it is open; a
+// register the cycle has read (the frequency, a slot's item) is not read again.
+// Closed, the wire sees the cycle of before.
+TEST(PollerTrend, ReadsTheTrendSignalsOnlyWhileOpen) {
+    TrendRig rig;
+    const std::vector<uint16_t> today = {0x3000, 0x8000, 0x1002, 0x1002, 0x1001};
+    rig.requests(2 + 2 * today.size());
+    EXPECT_EQ(rig.readsFrom(2),
+              (std::vector<uint16_t>{0x3000, 0x8000, 0x1002, 0x1002, 0x1001, 0x3000, 0x8000, 0x1002, 0x1002, 0x1001}));
+    EXPECT_EQ(rig.samples(), 0u);
+
+    rig.openTrend({kRunningFrequency, kBusVoltage, kSetFrequency, kOutputCurrent});
+    ASSERT_TRUE(rig.untilSamples(1));
+    const std::size_t from = rig.drive.requestCount();
+    ASSERT_TRUE(rig.untilSamples(3));
+    std::vector<uint16_t> withTrend = today;
+    withTrend.insert(withTrend.end(), {kBusVoltage, kOutputCurrent});
+    std::vector<uint16_t> twice = withTrend;
+    twice.insert(twice.end(), withTrend.begin(), withTrend.end());
+    EXPECT_EQ(rig.readsFrom(from), twice);
+
+    const TrendSample sample = rig.view.trendSamples().back();
+    ASSERT_EQ(sample.readings.size(), 4u);
+    const uint16_t expected[][2] = {
+        {kRunningFrequency, 2500}, {kBusVoltage, 5400}, {kSetFrequency, 5000}, {kOutputCurrent, 37}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(sample.readings[i].address, expected[i][0]);
+        EXPECT_TRUE(sample.readings[i].ok());
+        EXPECT_EQ(sample.readings[i].raw, expected[i][1]);
+    }
+
+    // Closed at a cycle's end: the next cycles are those of before, and no samples come.
+    rig.page.setTrendOpen(false);
+    const std::size_t closedFrom = rig.drive.requestCount();
+    rig.requests(3 * today.size());
+    std::vector<uint16_t> thrice;
+    for (int i = 0; i < 3; ++i) thrice.insert(thrice.end(), today.begin(), today.end());
+    EXPECT_EQ(rig.readsFrom(closedFrom), thrice);
+    EXPECT_EQ(rig.samples(), 3u);
+}
+
+// Each sample is stamped with the link's clock when the cycle's reads are done.
+TEST(PollerTrend, SamplesAreStampedWithTheLinkClock) {
+    TrendRig rig;
+    rig.openTrend({kBusVoltage});
+    ASSERT_TRUE(rig.untilSamples(2));
+    const auto log = rig.drive.requests();
+    const auto samples = rig.view.trendSamples();
+    // The bus voltage read ends each cycle: the stamp is its end (5 ms a transaction in the fake).
+    std::vector<Clock::time_point> ends;
+    for (const auto& r : log)
+        if (r.function == 3 && r.address == kBusVoltage)
+            ends.push_back(r.at + 5ms);
+    ASSERT_GE(ends.size(), 2u);
+    EXPECT_EQ(samples[0].at, ends[0]);
+    EXPECT_EQ(samples[1].at, ends[1]);
+    EXPECT_EQ(samples[1].at - samples[0].at, 6 * 5ms + rig.timing.cyclePause);  // six reads and the pause
+}
+
+// A register that keeps failing fails in every sample with its kind; the
+// other signals go on, and it comes back when the drive answers again.
+TEST(PollerTrend, ASignalThatFailsDoesNotStopTheOthers) {
+    TrendRig rig;
+    rig.drive.failAddress(kBusVoltage, {LinkError::Exception, 2});
+    rig.openTrend({kBusVoltage, kOutputCurrent, kRunningFrequency});
+    ASSERT_TRUE(rig.untilSamples(4));
+    for (const TrendSample& s : rig.view.trendSamples()) {
+        const TrendReading* bus = rig.reading(s, kBusVoltage);
+        const TrendReading* current = rig.reading(s, kOutputCurrent);
+        ASSERT_TRUE(bus && current);
+        EXPECT_EQ(bus->kind, LinkError::Exception);
+        EXPECT_EQ(bus->exceptionCode, 2);
+        EXPECT_TRUE(current->ok());
+        EXPECT_EQ(current->raw, 37);
+        EXPECT_TRUE(rig.reading(s, kRunningFrequency)->ok());
+    }
+    EXPECT_TRUE(rig.view.text(0) == "50.00");  // the slot goes on too
+    rig.drive.clearAddress(kBusVoltage);
+    ASSERT_TRUE(rig.untilSamples(6));
+    const auto samples = rig.view.trendSamples();
+    const TrendReading* bus = rig.reading(samples.back(), kBusVoltage);
+    ASSERT_TRUE(bus);
+    EXPECT_TRUE(bus->ok());
+    EXPECT_EQ(bus->raw, 5400);
+}
+
+// A drive that does not answer the state read: every signal gets that
+// failure, and nothing more is read in the cycle.
+TEST(PollerTrend, ASilentDriveGivesEverySignalAGapWithoutMoreReads) {
+    TrendRig rig;
+    rig.openTrend({kBusVoltage, kRunningFrequency});
+    ASSERT_TRUE(rig.untilSamples(1));
+    rig.drive.failAll(FakeFailure{LinkError::Timeout, 0});
+    const std::size_t from = rig.drive.requestCount();
+    const std::size_t before = rig.samples();
+    ASSERT_TRUE(rig.untilSamples(before + 3));
+    // A sample ends a cycle, so the next read is the state's; after it fails, state reads alone.
+    EXPECT_EQ(rig.readsFrom(from), (std::vector<uint16_t>{0x3000, 0x3000, 0x3000}));
+    const auto samples = rig.view.trendSamples();
+    for (std::size_t i = before; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i].readings.size(), 2u);
+        for (const TrendReading& r : samples[i].readings) EXPECT_EQ(r.kind, LinkError::Timeout);
+    }
+}
+
+// With the parameter page shown the cycle is the state read; the trend's
+// reads follow it, then the idle pause.
+TEST(PollerTrend, WithTheParameterPageShownTheTrendReadsAfterTheState) {
+    TrendRig rig;
+    rig.page.setControlPageVisible(false);
+    rig.openTrend({kRunningFrequency, kBusVoltage});
+    ASSERT_TRUE(rig.untilSamples(1));
+    const std::size_t from = rig.drive.requestCount();
+    ASSERT_TRUE(rig.untilSamples(3));
+    EXPECT_EQ(rig.readsFrom(from), (std::vector<uint16_t>{0x3000, 0x1002, 0x1003, 0x3000, 0x1002, 0x1003}));
+    const auto samples = rig.view.trendSamples();
+    EXPECT_EQ(samples[2].at - samples[1].at, 3 * 5ms + rig.timing.idlePause + rig.timing.cyclePause);
 }

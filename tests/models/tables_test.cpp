@@ -229,6 +229,102 @@ TEST_P(EveryTable, MonitorListFollowsItsConventions) {
     EXPECT_EQ(items[table().VDX_RUN_HZ == 0x1001 ? 2 : 3].Addr, table().VDX_RUN_HZ);
 }
 
+// Every model's fault list: codes above 0, each once and ascending, every
+// fault named in both languages; the family's common faults under their
+// common codes; a record that names rows the table has, fault types being
+// option rows that offer "no fault" and every fault of the list.
+TEST_P(EveryTable, FaultListIsWellFormed) {
+    const VDX_fault_list faults = table().VDX_faults;
+    ASSERT_GE(faults.size(), 20u);
+    std::set<uint16_t> codes;
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        const VDX_fault& f = faults[i];
+        SCOPED_TRACE(f.Code);
+        EXPECT_GT(f.Code, 0);
+        EXPECT_TRUE(codes.insert(f.Code).second) << "code given twice";
+        if (i > 0) {
+            EXPECT_GT(f.Code, faults[i - 1].Code);
+        }
+        EXPECT_FALSE(f.En.empty());
+        EXPECT_FALSE(f.Cn.empty());
+        EXPECT_NE(f.En, f.Cn);
+        EXPECT_EQ(findFault(faults, f.Code), &f);
+    }
+    const std::pair<uint16_t, std::string_view> common[] = {
+        {2, "Acceleration overcurrent"},
+        {3, "Deceleration overcurrent"},
+        {4, "Constant speed overcurrent"},
+        {5, "Acceleration overvoltage"},
+        {6, "Deceleration overvoltage"},
+        {7, "Constant speed overvoltage"},
+        {9, "Undervoltage"},
+        {10, "Inverter overload"},
+        {11, "Motor overload"},
+        {12, "Input phase loss"},
+        {13, "Output phase loss"},
+        {14, "Module overheating"},
+        {15, "External fault"},
+        {16, "Communication abnormal"},
+        {18, "Current detection abnormal"},
+        {19, "Motor tuning abnormal"},
+        {21, "Parameter read/write abnormal"},
+        {23, "Motor short circuit to ground"},
+    };
+    for (const auto& [code, name] : common) {
+        const VDX_fault* f = findFault(faults, code);
+        ASSERT_NE(f, nullptr) << code;
+        EXPECT_EQ(f->En, name);
+    }
+    EXPECT_EQ(findFault(faults, 0), nullptr);
+    EXPECT_EQ(findFault(faults, 999), nullptr);
+
+    for (const VDX_fault_record_row& item : table().VDX_fault_rows) {
+        SCOPED_TRACE(std::to_string(item.GroupAddr) + "." + std::to_string(item.SerialAddr));
+        const VDX_code* row = nullptr;
+        for (const VDX_code& r : table().VDX_code)
+            if (!r.FirstMenu && r.GroupAddr == item.GroupAddr && r.SerialAddr == item.SerialAddr)
+                row = &r;
+        ASSERT_NE(row, nullptr) << "a record row the table lacks";
+        if (item.Item != FaultRecordItem::FaultType) {
+            EXPECT_EQ(typeKind(row->Types), TypeKind::Numeric);
+            continue;
+        }
+        ASSERT_EQ(row->Opt.size(), 1u);
+        std::set<uint16_t> offered;
+        for (std::size_t k = 1; k < row->Opt[0].size(); ++k)
+            offered.insert(static_cast<uint16_t>(row->Opt[0][k].Value));
+        EXPECT_TRUE(offered.count(0));
+        for (const VDX_fault& f : faults)
+            if (f.Code < 46) {  // LX470's own brake faults come after the options of the rows it shares with NV45
+                EXPECT_TRUE(offered.count(f.Code)) << f.Code;
+            }
+    }
+}
+
+// Models that share faults share the list: a Chinese twin has its table's,
+// LX470 the NV45 faults and its own, LX220 the LX210 faults and its own.
+TEST(FaultLists, SharedWhereTheModelsShareThem) {
+    EXPECT_EQ(VDX_data_LX350.VDX_faults.data(), VDX_data_LX350_cn.VDX_faults.data());
+    EXPECT_EQ(VDX_data_LX470.VDX_faults.data(), VDX_data_LX470_cn.VDX_faults.data());
+    EXPECT_EQ(VDX_data_LX350.VDX_fault_rows.data(), VDX_data_LX470.VDX_fault_rows.data());
+    const auto contains = [](VDX_fault_list big, VDX_fault_list small) {
+        for (const VDX_fault& f : small) {
+            const VDX_fault* g = findFault(big, f.Code);
+            if (g == nullptr || g->En != f.En || g->Cn != f.Cn)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(contains(VDX_data_LX470.VDX_faults, VDX_data_LX350.VDX_faults));
+    EXPECT_TRUE(contains(VDX_data_LX220.VDX_faults, VDX_data_LX210.VDX_faults));
+    EXPECT_TRUE(contains(VDX_data_LX350.VDX_faults, VDX_data_LX210.VDX_faults));
+    EXPECT_GT(VDX_data_LX470.VDX_faults.size(), VDX_data_LX350.VDX_faults.size());
+    EXPECT_LT(VDX_data_LX210.VDX_faults.size(), VDX_data_LX220.VDX_faults.size());
+    EXPECT_EQ(findFault(VDX_data_LX350S.VDX_faults, 25)->En, "Motor overheating");  // its own code for it
+    EXPECT_EQ(findFault(VDX_data_LX350S.VDX_faults, 45), nullptr);
+    EXPECT_TRUE(VDX_data_LX210.VDX_fault_rows.empty());
+}
+
 TEST(ChineseTwins, DifferOnlyInOptionTextsAndMonitorNames) {
     for (const auto& twin : catalogue()) {
         if (!twin.chineseTwin)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <set>
 
 #include "sim/drive_model.h"
 #include "sim/simulated_drive.h"
@@ -209,6 +211,57 @@ TEST(DriveModel, FaultStopsTheDriveUntilReset) {
     EXPECT_EQ(d.stateValue(), 1);
 }
 
+// A trip on the NV45 table: the fault record keeps the moment of the trip
+// (the frequency and a current under way, the bus voltage the fault shows,
+// the terminals, the times), and a second trip moves the first one back.
+TEST(DriveModel, ATripIsKeptInTheFaultRecord) {
+    const auto fc = [](uint16_t serial) {
+        VDX_code row;
+        row.GroupAddr = 0xF9;
+        row.SerialAddr = serial;
+        return functionCodeAddress(row);
+    };
+    DriveModel d(VDX_data_LX350, {}, t0);
+    const VDX_data& t = VDX_data_LX350;
+    ASSERT_EQ(d.write(t.VDX_RUN_command_source, 2, t0), 0);
+    ASSERT_EQ(d.write(t.VDX_Frequency_source, t.VDX_Frequency_source_value, t0), 0);
+    const uint16_t max = d.maxFrequency();
+    d.write(kSpeedSetpointRegister, 5000, t0 + 60s);  // half the maximum frequency
+    d.write(kControlWordRegister, 1, t0 + 60s);
+    d.advance(t0 + 60s + 3min);
+    const uint16_t hz = d.runningFrequency();
+    ASSERT_EQ(hz, max / 2);
+    d.injectFault(3);  // deceleration overcurrent
+    EXPECT_EQ(d.read(kFaultCodeRegister), 3);
+    EXPECT_EQ(d.read(fc(18)), 3);  // latest fault type
+    EXPECT_EQ(d.read(fc(17)), 0);
+    EXPECT_EQ(d.read(fc(19)), hz);             // 0.01 Hz, as the frequency register
+    const uint16_t current = *d.read(fc(20));  // 0.01 A: about 2.3 times a 9 A motor's load current
+    EXPECT_GT(current, 1000);
+    EXPECT_LT(current, 2500);
+    EXPECT_NEAR(*d.read(fc(22)), 5370, 40);  // 0.1 V: about 540 V
+    EXPECT_EQ(d.read(fc(23)), 1);            // DI1, forward
+    EXPECT_EQ(d.read(fc(24)), 5);            // running, and the fault relay
+    EXPECT_EQ(d.read(fc(26)), 4);            // minutes since power-on
+    EXPECT_EQ(d.read(fc(27)), 30);           // 0.1 min of this run
+    EXPECT_EQ(d.stateValue(), 3);
+
+    d.write(kControlWordRegister, 7, t0 + 5min);  // fault reset
+    d.advance(t0 + 5min);
+    d.injectFault(9);  // undervoltage while stopped
+    EXPECT_EQ(d.read(fc(16)), 0);
+    EXPECT_EQ(d.read(fc(17)), 3);
+    EXPECT_EQ(d.read(fc(18)), 9);
+    EXPECT_EQ(d.read(fc(19)), 0);
+    EXPECT_EQ(d.read(fc(20)), 0);
+    EXPECT_EQ(d.read(fc(22)), 3180);
+    EXPECT_EQ(d.read(fc(24)), 4);
+    EXPECT_EQ(d.read(fc(27)), 0);
+    d.injectFault(0);  // cleared: nothing recorded
+    EXPECT_EQ(d.read(kFaultCodeRegister), 0);
+    EXPECT_EQ(d.read(fc(18)), 9);
+}
+
 TEST(DriveModel, MonitorRegistersMoveUnlessPinned) {
     DriveModel d(table, {}, t0);
     const auto before = d.read(0x7005);
@@ -321,5 +374,100 @@ TEST(DriveModel, EveryStartValueIsOneTheDriveTakesBack) {
                 EXPECT_EQ(drive.write(*ram, *value, t0), 0) << model->VDX_model_name << " " << parameterCode(row);
             }
         }
+    }
+}
+
+TEST(DriveModel, MonitorQuantitiesByName) {
+    struct Case {
+        const char* name;
+        MonitorQuantity quantity;
+    } cases[] = {
+        {"Bus voltage", MonitorQuantity::BusVoltage},
+        {"Bus voltage (unit: 0.1V)", MonitorQuantity::BusVoltage},
+        {"母线电压", MonitorQuantity::BusVoltage},
+        {"output voltage", MonitorQuantity::OutputVoltage},
+        {"输出电压", MonitorQuantity::OutputVoltage},
+        {"Output current ", MonitorQuantity::OutputCurrent},
+        {"输出电流", MonitorQuantity::OutputCurrent},
+        {"output power", MonitorQuantity::OutputPower},
+        {"Output torque ", MonitorQuantity::OutputTorque},
+        {"Runing frequency", MonitorQuantity::RunningFrequency},
+        {"Running frequency (unit: 0.01Hz)", MonitorQuantity::RunningFrequency},
+        {"Set frequency", MonitorQuantity::SetFrequency},
+        // Not live quantities, or other ones.
+        {"U0-05 Bus voltage at last fault ", MonitorQuantity::None},
+        {"U0-05 最近一次故障时母线电压", MonitorQuantity::None},
+        {"U0-03 Frequency of last failure", MonitorQuantity::None},
+        {"Ao1 output voltage", MonitorQuantity::None},
+        {"VF separate output voltage", MonitorQuantity::None},
+        {"Current power-on time", MonitorQuantity::None},
+        {"U0-05", MonitorQuantity::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(monitorQuantity(c.name), c.quantity) << c.name;
+    // Every compiled table has the four the drive shows of its motor.
+    for (const auto& entry : catalogue()) {
+        std::set<MonitorQuantity> found;
+        for (const VDX_display& item : entry.table->VDX_display) found.insert(monitorQuantity(item.Name));
+        for (MonitorQuantity q : {MonitorQuantity::BusVoltage, MonitorQuantity::OutputVoltage,
+                                  MonitorQuantity::OutputCurrent, MonitorQuantity::OutputPower})
+            EXPECT_TRUE(found.count(q)) << entry.tableName << " " << static_cast<int>(q);
+    }
+}
+
+// NV45 (LX350) items: 0x1003 bus voltage, 0x1004 output voltage, 0x1005
+// output current, 0x1006 output power, all in 0.1 units; 0x1001 set frequency.
+TEST(DriveModel, MonitorItemsFollowTheMotor) {
+    for (const VDX_data* table : {&VDX_data_LX350, &VDX_data_LX350_cn}) {
+        DriveModel d(*table, {}, t0);
+        const auto at = [&](uint16_t address) { return static_cast<int>(*d.read(address)); };
+        takeSerialControl(d);
+        // Stopped: nothing at the output, the bus at its nominal 540 V with a little ripple.
+        d.advance(t0 + 100ms);
+        EXPECT_EQ(at(0x1004), 0);
+        EXPECT_EQ(at(0x1005), 0);
+        EXPECT_EQ(at(0x1006), 0);
+        EXPECT_NEAR(at(0x1003), 5400, 30);
+
+        // Run to 25 Hz: 1 s of the ramp (2 s for 0 to 50 Hz).
+        ASSERT_EQ(d.write(0x1000, 5000, t0 + 100ms), 0);
+        ASSERT_EQ(d.write(0x2000, 1, t0 + 100ms), 0);
+        EXPECT_EQ(at(0x1001), 2500);
+        d.advance(t0 + 600ms);  // half way: 12.5 Hz
+        EXPECT_EQ(d.runningFrequency(), 1250);
+        EXPECT_NEAR(at(0x1004), 950, 1);  // V/f: 380 V * 12.5 / 50
+        const int accelerating = at(0x1005);
+        EXPECT_GT(accelerating, 70);  // well above the 3.8 A it settles to at 12.5 Hz
+        d.advance(t0 + 3100ms);       // at 25 Hz for 2 s
+        EXPECT_EQ(d.runningFrequency(), 2500);
+        EXPECT_NEAR(at(0x1004), 1900, 1);
+        const int settled = at(0x1005);
+        EXPECT_NEAR(settled, 44, 1);  // 8 A * (0.35 + 0.4 * 0.5)
+        EXPECT_LT(settled, accelerating);
+        // P = √3 U I cos φ
+        EXPECT_NEAR(at(0x1006), std::sqrt(3.0) * 190 * 4.4 * 0.85 / 100, 1);
+
+        // The bus ripples a little around 540 V: a few values, all close.
+        std::set<int> bus;
+        for (int i = 0; i < 20; ++i) {
+            d.advance(t0 + 3100ms + i * 37ms);
+            bus.insert(at(0x1003));
+        }
+        EXPECT_GT(bus.size(), 3u);
+        EXPECT_GE(*bus.begin(), 5400 - 60);
+        EXPECT_LE(*bus.rbegin(), 5400 + 30);
+
+        // A ramp to a stop: more current than at the same frequency settled,
+        // the bus raised by the energy fed back; then all at 0 again.
+        ASSERT_EQ(d.write(0x2000, 6, t0 + 4s), 0);
+        d.advance(t0 + 4500ms);  // 12.5 Hz on the way down
+        EXPECT_EQ(d.runningFrequency(), 1250);
+        EXPECT_GT(at(0x1005), 38 + 10);
+        EXPECT_GT(at(0x1003), 5400 + 100);
+        d.advance(t0 + 6s);
+        EXPECT_EQ(d.stateValue(), 3);
+        EXPECT_EQ(at(0x1004), 0);
+        EXPECT_EQ(at(0x1005), 0);
+        EXPECT_EQ(at(0x1006), 0);
+        EXPECT_NEAR(at(0x1003), 5400, 30);
     }
 }

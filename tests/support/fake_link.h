@@ -84,6 +84,9 @@ public:
     void showStale(bool stale) override {
         change([&] { stale_ = stale; });
     }
+    void showFault(uint16_t code) override {
+        change([&] { faults_.push_back(code); });
+    }
     void commandDone(const vdx::CommandOutcome& outcome) override {
         const vdx::CommandOutcome copy = deepCopy(outcome);
         change([&] { outcomes_.push_back(copy); });
@@ -111,6 +114,11 @@ public:
     std::optional<double> speed() const {
         std::lock_guard lock(mutex_);
         return speed_;
+    }
+    // The fault codes reported, in order.
+    std::vector<uint16_t> faults() const {
+        std::lock_guard lock(mutex_);
+        return faults_;
     }
     std::vector<vdx::CommandOutcome> outcomes() const {
         std::lock_guard lock(mutex_);
@@ -174,6 +182,7 @@ private:
     std::optional<double> speed_;
     std::optional<bool> stale_;
     std::map<int, QString> texts_;
+    std::vector<uint16_t> faults_;
     std::vector<vdx::CommandOutcome> outcomes_;
     std::vector<vdx::LinkStatus> statuses_;
 };

@@ -86,7 +86,15 @@ private:
     vdx::PageState state_;
     const bool chinese_ = vdxtest::programLanguage() == "cn";
 
-    QList<vdx::ImageButton*> buttons() const { return page_->findChildren<vdx::ImageButton*>(); }
+    // The command buttons in creation order. ImageButton has no meta-object of
+    // its own, so findChildren<ImageButton*> alone would give every button.
+    QList<vdx::ImageButton*> buttons() const {
+        QList<vdx::ImageButton*> out;
+        for (QAbstractButton* b : page_->findChildren<QAbstractButton*>())
+            if (auto* image = dynamic_cast<vdx::ImageButton*>(b))
+                out << image;
+        return out;
+    }
 
     // The page as the screen shows it, in the paint box's coordinates.
     QImage speedDial() const { return page_->grab(paintbox_zz->geometry()).toImage(); }
@@ -416,6 +424,53 @@ private slots:
         Gui_control_showLamp(vdx::Lamp::COM, false);
         canvas_Hz(0);
         canvas_Speed(0);
+    }
+
+    // The fault in words and the record button sit in the free space of the
+    // background between the lamp panel (to x 242) and the dial's panel (from
+    // x 445), above the speed setpoint's box (from y 178), clear of every
+    // other widget but the page-sized pictures.
+    void faultInWordsBesideTheLamps() {
+        for (QWidget* w : std::initializer_list<QWidget*>{lbl_Fault, btn_FaultRecord}) {
+            QVERIFY(w != nullptr);
+            const QRect r = w->geometry();
+            QVERIFY2(r.left() > 242 && r.right() < 445 && r.top() > 38 && r.bottom() < 178,
+                     qPrintable(w->objectName()));
+            for (QWidget* other : page_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == w || other->width() >= 1000)
+                    continue;
+                QVERIFY2(!other->geometry().intersects(r), qPrintable(w->objectName() + " " + other->objectName()));
+            }
+        }
+        QCOMPARE(lbl_Fault->text(), QString());  // nothing read yet
+        QCOMPARE(btn_FaultRecord->text(), chinese_ ? QStringLiteral("故障记录...") : QStringLiteral("Fault record..."));
+        int opened = 0;
+        Gui_control_setFaultRecordAction([&opened] { ++opened; });
+        QTest::mouseClick(btn_FaultRecord, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        Gui_control_setFaultRecordAction(nullptr);
+        QTest::mouseClick(btn_FaultRecord, Qt::LeftButton);  // nothing to do: nothing happens
+        QCOMPARE(opened, 1);
+
+        QVERIFY(vdx::lookupModel("NV45"));
+        const QDateTime at(QDate(2026, 3, 1), QTime(14, 3, 7));  // local time
+        const auto colour = [] { return lbl_Fault->palette().color(QPalette::WindowText); };
+        Gui_control_showFault({12, at});
+        QCOMPARE(lbl_Fault->text(), chinese_ ? QStringLiteral("输入缺相（Err12），14:03:07 起")
+                                             : QStringLiteral("Input phase loss (Err12) since 14:03:07"));
+        QVERIFY(colour().red() > colour().green() + 80);  // a fault reads red
+        Gui_control_showFault({57, at.addSecs(60)});
+        QCOMPARE(lbl_Fault->text(), chinese_ ? QStringLiteral("未知故障 57，14:04:07 起")
+                                             : QStringLiteral("unknown fault 57 since 14:04:07"));
+        Gui_control_showStale(true);
+        QVERIFY(isGrey(colour()));
+        QVERIFY(lbl_Fault->text().contains(QStringLiteral("57")));  // kept, greyed
+        Gui_control_showStale(false);
+        QVERIFY(colour().red() > colour().green() + 80);
+        Gui_control_showFault({0, at.addSecs(120)});
+        QCOMPARE(lbl_Fault->text(), chinese_ ? QStringLiteral("无故障") : QStringLiteral("No fault"));
+        QVERIFY(qAbs(colour().red() - colour().green()) < 8);
+        VDX_data_main = VDX_data{};
     }
 
     // ---- after a confirmed port settings

@@ -199,6 +199,30 @@ private slots:
         QCOMPARE(shownCodes(window), QStringList({"SETPOINT", "RUN FWD", "", "", ""}));
     }
 
+    // A fault of the drive reads red like a failure, its clearing does not;
+    // both say their event and carry the fault's code and name.
+    void faultsShowAsTheirOwnEvents() {
+        JournalEntry appeared = entry(local(5, 10), kPortA, 1, "Err12", JournalEvent::FaultAppeared, "");
+        appeared.before.clear();
+        appeared.after = QStringLiteral("Input phase loss");
+        appeared.target.clear();
+        JournalEntry cleared = entry(local(5, 11), kPortA, 1, "Err12", JournalEvent::FaultCleared, "");
+        cleared.before = QStringLiteral("Input phase loss");
+        cleared.after.clear();
+        cleared.target.clear();
+        JournalTableModel model;
+        model.setEntries({cleared, appeared});
+        const auto cell = [&model](int row, int column) { return model.index(row, column).data().toString(); };
+        QCOMPARE(cell(0, JournalTableModel::Event), QStringLiteral("fault cleared"));
+        QCOMPARE(cell(0, JournalTableModel::Before), QStringLiteral("Input phase loss"));
+        QCOMPARE(cell(1, JournalTableModel::Event), QStringLiteral("fault"));
+        QCOMPARE(cell(1, JournalTableModel::Code), QStringLiteral("Err12"));
+        QCOMPARE(cell(1, JournalTableModel::After), QStringLiteral("Input phase loss"));
+        QVERIFY(!model.index(0, JournalTableModel::Event).data(Qt::ForegroundRole).isValid());
+        const QColor red = model.index(1, JournalTableModel::Event).data(Qt::ForegroundRole).value<QColor>();
+        QVERIFY(red.isValid() && red.red() > red.green() + 60);
+    }
+
     void filtersByDriveAndDays_data() {
         QTest::addColumn<QString>("drive");  // empty: all drives
         QTest::addColumn<QDate>("from");     // invalid: the earliest day the box offers

@@ -280,6 +280,8 @@ TEST(Journal, EventTextsAreStable) {
         {JournalEvent::WriteAll, "write all"},
         {JournalEvent::Compare, "compare"},
         {JournalEvent::WriteSelected, "write selected"},
+        {JournalEvent::FaultAppeared, "fault"},
+        {JournalEvent::FaultCleared, "fault cleared"},
         {JournalEvent::LinkOpened, "link opened"},
         {JournalEvent::LinkNotOpened, "link open failed"},
         {JournalEvent::LinkLost, "link lost"},
@@ -291,6 +293,53 @@ TEST(Journal, EventTextsAreStable) {
         EXPECT_EQ(journalEventFromText(QString::fromLatin1(text)), event);
     }
     EXPECT_EQ(journalEventFromText(QStringLiteral("rewind")), JournalEvent::Other);
+}
+
+// A journal a version before the fault events wrote (the same layout, made
+// here as that version made it) takes fault entries beside its own and lists
+// both, and stays at the layout version it had.
+TEST(Journal, AnOlderJournalTakesFaultEventsBesideItsEntries) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    ASSERT_EQ(rawQuery(path, QStringLiteral(
+                                 "CREATE TABLE entries (id INTEGER PRIMARY KEY, time TEXT NOT NULL, port TEXT NOT NULL,"
+                                 " station INTEGER NOT NULL, model TEXT NOT NULL, code TEXT NOT NULL,"
+                                 " value_before TEXT NOT NULL, value_after TEXT NOT NULL, target TEXT NOT NULL,"
+                                 " event TEXT NOT NULL, outcome TEXT NOT NULL)")),
+              QString());
+    ASSERT_EQ(rawQuery(path, QStringLiteral("INSERT INTO entries (time, port, station, model, code, value_before,"
+                                            " value_after, target, event, outcome) VALUES ('2026-03-01T08:00:00.000Z',"
+                                            " 'COM1', 1, 'NV45', 'P0.03', '1', '2', 'RAM', 'write', 'verified')")),
+              QString());
+    ASSERT_EQ(rawQuery(path, QStringLiteral("PRAGMA user_version = 1")), QString());
+
+    Journal journal;
+    ASSERT_TRUE(journal.open(path)) << journal.message().toStdString();
+    ASSERT_TRUE(journal.isWritable());
+    JournalEntry fault = entry("2026-03-01T09:00:00.000Z", "COM1", 1, "Err12", JournalEvent::FaultAppeared, "");
+    fault.before.clear();
+    fault.after = QStringLiteral("Input phase loss");
+    fault.target.clear();
+    JournalEntry cleared = entry("2026-03-01T09:05:00.000Z", "COM1", 1, "Err12", JournalEvent::FaultCleared, "");
+    cleared.before = QStringLiteral("Input phase loss");
+    cleared.after.clear();
+    cleared.target.clear();
+    ASSERT_TRUE(journal.record(fault));
+    ASSERT_TRUE(journal.record(cleared));
+    const std::vector<JournalEntry> all = journal.list();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].event, JournalEvent::FaultCleared);
+    EXPECT_EQ(all[0].before, QStringLiteral("Input phase loss"));
+    EXPECT_EQ(all[1].event, JournalEvent::FaultAppeared);
+    EXPECT_EQ(all[1].code, QStringLiteral("Err12"));
+    EXPECT_EQ(all[1].after, QStringLiteral("Input phase loss"));
+    EXPECT_EQ(all[2].event, JournalEvent::Write);
+    EXPECT_EQ(all[2].outcome, QStringLiteral("verified"));
+    journal.close();
+    EXPECT_EQ(rawQuery(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
+    EXPECT_EQ(rawQuery(path, QStringLiteral("SELECT event FROM entries WHERE code = 'Err12' ORDER BY id")),
+              QStringLiteral("fault"));
 }
 
 // A journal it cannot use says so once, records nothing, lists nothing, and

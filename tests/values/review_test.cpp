@@ -348,3 +348,39 @@ TEST_F(Review, FactoryDefaultsThatCannotBeTaken) {
     EXPECT_FALSE(fromDrive.pairs.contains("0xF100")) << "a row not read gives no default";
     EXPECT_FALSE(defaultsFromDriveValues(table, ReviewState(std::size(table))).ok());
 }
+
+// Writes whose limits refer to other parameters go in an order the drive takes:
+// a new maximum before an upper limit above the old one, a lower limit after
+// the upper limit it must stay under; what no order allows comes last.
+TEST(LimitOrder, EachWriteWhenTheDriveAllowsIt) {
+    constexpr int32_t kRef = kLimitReferenceOffset;
+    std::array<VDX_code, 4> table = {
+        header(0xF0, "Basic functions"),
+        param(0xF0, 10, "Maximum frequency", "0.01", 5000, 32000, "Hz"),
+        param(0xF0, 12, "Upper limit", "0.01", 0xF00E - kRef, 0xF00A + kRef, "Hz"),
+        param(0xF0, 14, "Lower limit", "0.01", 0, 0xF00C + kRef, "Hz"),
+    };
+    for (auto [row, value] : {std::pair{1, 8000}, std::pair{2, 8000}, std::pair{3, 1000}}) {
+        table[row].CurrentValue = static_cast<uint16_t>(value);
+        table[row].CurrentValueValid = true;
+    }
+    const struct {
+        const char* what;
+        std::vector<RowValue> values;
+        std::vector<RowValue> order;
+    } cases[] = {
+        {"raise all three, the lowest first as given",
+         {{3, 8800}, {2, 8900}, {1, 9000}},
+         {{1, 9000}, {2, 8900}, {3, 8800}}},
+        {"lower all three in table order", {{1, 6000}, {2, 5500}, {3, 500}}, {{1, 6000}, {2, 5500}, {3, 500}}},
+        {"an upper limit below the lower one waits for it", {{2, 800}, {3, 700}}, {{3, 700}, {2, 800}}},
+        {"what no order allows keeps its place at the end",
+         {{3, 9000}, {1, 4000}, {2, 4000}},
+         {{2, 4000}, {3, 9000}, {1, 4000}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(limitOrder(table, c.values), c.order) << c.what;
+    // A limit whose row has no value is not checked: nothing holds the write back.
+    table[2].CurrentValueValid = false;
+    EXPECT_EQ(limitOrder(table, std::vector<RowValue>{{3, 9000}, {2, 100}}),
+              (std::vector<RowValue>{{3, 9000}, {2, 100}}));
+}

@@ -7,6 +7,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,11 +27,15 @@ void usage() {
         "usage: drive-sim [options]\n"
         "  --model NAME        model or table name (default NV45)\n"
         "  --station N         station address 1-247 (default 1)\n"
+        "  --stations LIST     several stations on the one line, e.g. 3,17: each answers from the one\n"
+        "                      register bank; a request to any other station gets no reply\n"
         "  --baud N            the line's rate until the client sets its own (default 9600);\n"
         "                      the drive times its frames at the rate and stop bits the client sets\n"
         "  --data-bits N --parity N|O|E   character framing for the timing (default 8 N); a\n"
         "                      pseudo-terminal does not carry these two, so they stay as given\n"
         "  --stop-bits N       stop bits until the client sets its own (default 1)\n"
+        "  --match-line        answer only when the client's port is set to --baud, --parity and\n"
+        "                      --stop-bits (read from the pseudo-terminal; data bits are not compared)\n"
         "  --no-line-timing    answer at once instead of at the line's speed\n"
         "  --reply-delay MS    the drive's own delay before each reply\n"
         "  --max-read N        the most registers one read may ask for, 1-125 (default 16)\n"
@@ -40,7 +45,7 @@ void usage() {
         "  --slow MS           delay of late (slow) rules given without one (default 800)\n"
         "  --exception CODE    code of exception rules given without one (default 4)\n"
         "  --silent-after N    answer nothing after N requests\n"
-        "  --drive-fault CODE  start tripped with this fault code\n"
+        "  --drive-fault CODE  start tripped with this fault code (kept in the fault record)\n"
         "  --tcp HOST:PORT     also answer Modbus TCP there (port 0: any free port; the\n"
         "                      second output line is \"tcp: HOST:PORT\" with the port chosen;\n"
         "                      an IPv6 HOST in brackets)\n"
@@ -56,6 +61,8 @@ void usage() {
         "  fault RULE          adds a rule; several rules may be active at once\n"
         "  fault none          clears every rule\n"
         "  faults              lists the active rules\n"
+        "  trip CODE           the drive trips with fault CODE and keeps it in its fault record\n"
+        "                      (frequency, current, bus voltage, ... at the trip); trip 0 clears it\n"
         "  help                the commands on one line\n"
         "RULE: KIND [ARGUMENT] [register A | range A B] [every N | fraction P [seed S]]\n"
         "  no-reply            the request is swallowed\n"
@@ -85,6 +92,23 @@ bool number(const char* text, long min, long max, long& out) {
         return false;
     out = v;
     return true;
+}
+
+// The stations of "3,17", each 1 to 247 and given once; empty when the text is not such a list.
+std::vector<uint8_t> stationList(const char* text) {
+    std::vector<uint8_t> out;
+    std::string rest = text;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string part = rest.substr(0, comma);
+        long v = 0;
+        if (!number(part.c_str(), 1, 247, v) || std::find(out.begin(), out.end(), static_cast<uint8_t>(v)) != out.end())
+            return {};
+        out.push_back(static_cast<uint8_t>(v));
+        if (comma == std::string::npos)
+            return out;
+        rest.erase(0, comma + 1);
+    }
 }
 
 // One whole line on standard output (the drive's thread writes there too).
@@ -154,6 +178,17 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--station") {
             options.station = static_cast<uint8_t>(numberArg(1, 247));
+        } else if (a == "--stations" && next) {
+            const std::vector<uint8_t> stations = stationList(next);
+            if (stations.empty()) {
+                std::fprintf(stderr, "drive-sim: --stations needs stations 1-247 separated by commas, e.g. 3,17\n");
+                return 2;
+            }
+            options.station = stations.front();
+            options.moreStations.assign(stations.begin() + 1, stations.end());
+            ++i;
+        } else if (a == "--match-line") {
+            options.matchLine = true;
         } else if (a == "--baud") {
             options.baudRate = static_cast<int>(numberArg(300, 4000000));
         } else if (a == "--data-bits") {

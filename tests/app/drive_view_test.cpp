@@ -41,6 +41,7 @@ vdx::PageOutputs recorder(Recorded& r) {
             },
             [note](const vdx::LinkStatus& s) { note(QString("link %1 %2 %3").arg(int(s.phase)).arg(s.port, s.error)); },
             [note](bool stale) { note(QString("stale %1").arg(stale)); },
+            [note](uint16_t code) { note(QString("fault %1").arg(code)); },
             [note](const vdx::TrendSample& t) {
                 QString text =
                     QString("trend %1")

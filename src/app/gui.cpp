@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QMessageBox>
@@ -15,7 +14,6 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,11 +22,12 @@
 #include "app/drive_faults.h"
 #include "app/drive_view.h"
 #include "app/gui_page.h"
+#include "app/link_panes.h"
+#include "common/log_feed.h"
 #include "common/logging.h"
 #include "app/port_apply.h"
 #include "app/port_scan.h"
 #include "sim/simulated_drive.h"
-#include "link/link_traffic.h"
 #include "link/modbus.h"
 #include "link/ports.h"
 #include "common/captions.h"
@@ -76,6 +75,8 @@ MainMenuCaptions mainMenuCaptions(std::string_view language) {
         captionFor(language, "PARAMETERS", "参数"),
         captionFor(language, "JOURNAL", "修改记录"),
         captionFor(language, "TREND", "趋势"),
+        captionFor(language, "TRAFFIC", "通讯记录"),
+        captionFor(language, "LOG", "日志"),
     };
 }
 
@@ -223,6 +224,8 @@ void GUi_mainform() {
     QAction* trend = functions->addAction(captions.trend);
     trend->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
     QObject::connect(trend, &QAction::triggered, mainForm, [] { showTrendWindow(); });
+    // TRAFFIC and LOG, and the line-health indicator at the status bar's right.
+    buildLinkPanes(mainForm, functions, captions);
 
     // The status bar below the client area tells how commands and the link fare,
     // and what the parameter page's transfers and files did.
@@ -231,19 +234,6 @@ void GUi_mainform() {
         if (mainForm != nullptr)
             mainForm->statusBar()->showMessage(text, problem ? kFailureMessageMs : kDoneMessageMs);
     });
-
-    // At its right, the link's traffic counters, taken once a second (a copy
-    // that never waits on the line); empty until the first request.
-    auto* traffic = new QLabel(mainForm->statusBar());
-    traffic->setObjectName(QStringLiteral("trafficLine"));
-    mainForm->statusBar()->addPermanentWidget(traffic);
-    auto* trafficTimer = new QTimer(traffic);
-    QObject::connect(trafficTimer, &QTimer::timeout, traffic, [traffic] {
-        const LinkTraffic counts = driveLink != nullptr ? driveLink->traffic() : LinkTraffic{};
-        traffic->setText(trafficLine(counts));
-        traffic->setToolTip(counts.requests > 0 ? trafficDetails(counts) : QString());
-    });
-    trafficTimer->start(1000);
 
     mainForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
     mainForm->adjustSize();
@@ -332,6 +322,7 @@ std::unique_ptr<vdx::sim::SimulatedDrive> startSimulatedDrive(const vdx::LaunchO
 
 int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     vdx::installLogHandler();
+    vdx::logFeed().setOpen(true);  // the log pane's copy of every line, from the start
     // The application object comes before the icon: no picture exists without it.
     QApplication app(argc, argv);
     vdx::installFontSubstitutes();
@@ -353,10 +344,14 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         outputs.commandDone = vdx::showCommandOutcome;
         outputs.linkStatus = vdx::showLinkStatus;
         outputs.trendSample = addTrendSample;
+        // Both go to the journal too; a journal window shown lists them.
+        vdx::journalLinkEvents(
+            outputs, [] { return appJournal; }, refreshJournalWindow);
         view.setOutputs(std::move(outputs));
         const std::unique_ptr<vdx::sim::SimulatedDrive> simulated = startSimulatedDrive(options);
         vdx::DriveLink link(view, pageState);
         vdx::driveLink = &link;
+        vdx::showTrafficOf(&link);
         // Writes, read all and compares are recorded; a journal that cannot be
         // kept says why once, and the program goes on without it.
         vdx::Journal journal;
@@ -392,6 +387,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         vdx::closeFaultRecordWindow();  // its read ends before the link goes
         Gui_control_setFaultRecordAction(nullptr);
         view.outputs().showFault = nullptr;
+        vdx::showTrafficOf(nullptr);
         delete journalWindow;
         delete trendWindow;  // its recording ends with it
         vdx::setJournal(nullptr);

@@ -32,6 +32,8 @@ struct MainMenuCaptions {
     QString parameters;
     QString journal;
     QString trend;
+    QString traffic;
+    QString log;
 };
 MainMenuCaptions mainMenuCaptions(std::string_view language);
 

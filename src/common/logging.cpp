@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/log_feed.h"
+
 namespace vdx {
 
 namespace {
@@ -26,13 +28,18 @@ const char* shortFile(const char* file) {
 }
 
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QByteArray line =
-        (logLinePrefix(QDateTime::currentDateTime(), context.file, context.line) + message).toUtf8();
+    QString text = logLinePrefix(QDateTime::currentDateTime(), context.file, context.line) + message;
+    const QByteArray line = text.toUtf8();
     {
         QMutexLocker lock(&streamMutex());
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
+        // The log pane's copy: the same line, in the same order, handed over
+        // whole (this thread keeps no share of it).
+        LogFeed& feed = logFeed();
+        if (feed.isOpen())
+            feed.post(type, std::move(text));
     }
     if (type == QtFatalMsg)
         std::abort();

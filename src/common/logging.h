@@ -15,7 +15,8 @@ namespace vdx {
 QString logLinePrefix(const QDateTime& local, const char* file, int line);
 
 // Routes every qDebug/qInfo/qWarning/qCritical line to standard error in the
-// log format; safe to call from any thread once.
+// log format, and the same line to logFeed() while that is open (the log
+// pane); safe to call from any thread once.
 void installLogHandler();
 
 // One plain line on standard output, flushed at once (thread-safe).

@@ -18,30 +18,69 @@ public:
     }
     bool isOpen() const override { return open_; }
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override {
+        frames_.clear();
         if (!open_) {
             ReadResult r;
             r.kind = LinkError::Closed;
             r.error = QStringLiteral("Serial port not open");
             return r;
         }
-        return drive_.read(address, quantity, plug_);
+        ReadResult r = drive_.read(address, quantity, plug_);
+        keepFrames(3, address, quantity, r.kind, r.exceptionCode, r.values);
+        return r;
     }
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override {
+        frames_.clear();
         if (!open_) {
             WriteResult w;
             w.kind = LinkError::Closed;
             w.error = QStringLiteral("Serial port not open");
             return w;
         }
-        return drive_.write(address, value, plug_);
+        WriteResult w = drive_.write(address, value, plug_);
+        keepFrames(6, address, value, w.kind, w.exceptionCode, {});
+        return w;
     }
     bool portLost() const override { return open_ && drive_.lostSince(plug_); }
     std::optional<QString> portBack() const override { return drive_.lookFor(); }
+    void copyLastFrames(RawFrames& into) const override { frames_.copyTo(into); }
 
 private:
+    // The RTU frames a drive at station 1 would have exchanged: the request,
+    // and the reply when it answered (values, an echo or an exception).
+    void keepFrames(uint8_t function, uint16_t address, uint16_t word, LinkError kind, int exceptionCode,
+                    const std::vector<uint16_t>& values) {
+        const uint8_t request[6] = {1,
+                                    function,
+                                    static_cast<uint8_t>(address >> 8),
+                                    static_cast<uint8_t>(address & 0xFF),
+                                    static_cast<uint8_t>(word >> 8),
+                                    static_cast<uint8_t>(word & 0xFF)};
+        frames_.setRtuRequest(request, 6);
+        std::vector<uint8_t> reply;
+        if (kind == LinkError::Exception) {
+            reply = {1, static_cast<uint8_t>(function | 0x80), static_cast<uint8_t>(exceptionCode)};
+        } else if (kind == LinkError::None && function == 6) {
+            reply.assign(request, request + 6);
+        } else if (kind == LinkError::None) {
+            reply = {1, function, static_cast<uint8_t>(2 * values.size())};
+            for (const uint16_t v : values) {
+                reply.push_back(static_cast<uint8_t>(v >> 8));
+                reply.push_back(static_cast<uint8_t>(v & 0xFF));
+            }
+        } else {
+            return;
+        }
+        const uint16_t crc = rtuCrc(reply);
+        reply.push_back(static_cast<uint8_t>(crc & 0xFF));
+        reply.push_back(static_cast<uint8_t>(crc >> 8));
+        frames_.setReply(reply);
+    }
+
     FakeDrive& drive_;
     bool open_ = false;
     int plug_ = 0;
+    RawFrames frames_;
 };
 
 namespace {

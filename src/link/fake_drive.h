@@ -2,7 +2,9 @@
 // An in-memory drive behind the transport interface, for tests: a register
 // bank, failures injected by address or by call, a log of every request, and
 // a clock that each transaction moves on (a FakeClock in tests), so that link
-// behaviour is tested without a port and without waiting on real time.
+// behaviour is tested without a port and without waiting on real time. Its
+// transports give the RTU frames a drive at station 1 would exchange
+// (copyLastFrames): the request, and the reply when it answered.
 
 #include <condition_variable>
 #include <cstdint>

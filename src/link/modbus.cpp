@@ -371,8 +371,11 @@ void DriveLink::runRequest(const GuiRequest& request) {
 }
 
 std::unique_ptr<RegisterTransport> DriveLink::makeTransport(const Modbusinis& settings) {
-    return std::make_unique<RetryingTransport>(factory_(settings, linkTimingFor(settings, timing_)), settings.Retries,
-                                               traffic_, clock_, [this] { return quitAsked(); });
+    auto transport =
+        std::make_unique<RetryingTransport>(factory_(settings, linkTimingFor(settings, timing_)), settings.Retries,
+                                            traffic_, clock_, [this] { return quitAsked(); });
+    transport->recordInto(&trafficLog_, settings.InverterAddress);
+    return transport;
 }
 
 void DriveLink::startPoller(const PollerTable& table, uint64_t generation) {

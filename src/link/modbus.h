@@ -31,6 +31,7 @@
 #include "link/link_traffic.h"
 #include "link/poller.h"
 #include "link/settings.h"
+#include "link/traffic_log.h"
 #include "link/transport.h"
 
 namespace vdx {
@@ -137,6 +138,11 @@ public:
     // the last link was opened (every transaction, retries included).
     LinkTraffic traffic() const { return traffic_.snapshot(); }
 
+    // Any thread, without waiting on the line: one record per try of every
+    // request of every link this DriveLink opened, the newest kept (the
+    // traffic view takes them in batches).
+    const TrafficLog& trafficLog() const { return trafficLog_; }
+
     // Test hooks (any thread): whether the link thread holds a poller now,
     // and waits (real time, at most `limit`) until `done` holds after a step.
     bool pollerActive() const;
@@ -202,6 +208,7 @@ private:
     uint64_t nextCommandId_ = 0;
 
     TrafficCounters traffic_;  // counted on the link thread, read by any
+    TrafficLog trafficLog_;    // appended on the link thread, read by any
 
     // Link thread only.
     std::unique_ptr<RegisterTransport> transport_;

@@ -152,6 +152,11 @@ std::optional<QString> ModbusClient::portBack() const {
     return findAdapter(identity);
 }
 
+void ModbusClient::copyLastFrames(RawFrames& into) const {
+    std::lock_guard lock(mutex_);
+    frames_.copyTo(into);
+}
+
 void ModbusClient::close() {
     std::lock_guard lock(mutex_);
     if (!open_)
@@ -405,6 +410,7 @@ bool ModbusClient::setStation(uint8_t station) {
 ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantity) {
     std::lock_guard lock(mutex_);
     ReadResult r;
+    frames_.clear();
     if (!open_) {
         r.kind = LinkError::Closed;
         r.error = QStringLiteral("Serial port not open");
@@ -427,6 +433,9 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
     const int rc = exchangeLocked(request, sizeof request, reply, err);
     const auto turnaround =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
+    frames_.setRtuRequest(request, sizeof request);
+    if (rc > 0)
+        frames_.setReply({reply, static_cast<std::size_t>(rc)});
     if (err == 0) {
         err = replyError(reply, rc, kReadHoldingRegisters, replyBytes_);
         if (err == 0 && reply[2] != 2 * quantity)
@@ -455,6 +464,7 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
 WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) {
     std::lock_guard lock(mutex_);
     WriteResult w;
+    frames_.clear();
     if (!open_) {
         w.kind = LinkError::Closed;
         w.error = QStringLiteral("Serial port not open");
@@ -473,6 +483,9 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
     const int rc = exchangeLocked(request, sizeof request, reply, err);
     const auto turnaround =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
+    frames_.setRtuRequest(request, sizeof request);
+    if (rc > 0)
+        frames_.setReply({reply, static_cast<std::size_t>(rc)});
     if (err == 0) {
         err = replyError(reply, rc, kWriteSingleRegister, replyBytes_);
         for (int i = 2; err == 0 && i < 6; ++i)

@@ -49,6 +49,9 @@ public:
     // The adapter of the last open, looked for by its stable names, its serial
     // number or its address (see findAdapter).
     std::optional<QString> portBack() const override;
+    // The last request as sent (its checksum included) and its reply, when
+    // one came whole.
+    void copyLastFrames(RawFrames& into) const override;
 
     // Function 3 at the client's station. Every failure is an error value.
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
@@ -133,6 +136,7 @@ private:
     // The time-out came after the drive had answered: before the next read,
     // wait for the reply owed, up to the late-reply limit of silence.
     bool longDrain_ = false;
+    RawFrames frames_;  // the bytes of the last transaction
 };
 
 }  // namespace vdx

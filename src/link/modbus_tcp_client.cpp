@@ -130,6 +130,11 @@ void ModbusTcpClient::close() {
     open_ = false;
 }
 
+void ModbusTcpClient::copyLastFrames(RawFrames& into) const {
+    std::lock_guard lock(mutex_);
+    frames_.copyTo(into);
+}
+
 bool ModbusTcpClient::isOpen() const {
     std::lock_guard lock(mutex_);
     return open_;
@@ -162,6 +167,14 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
     }
     // Sent raw so that the whole reply can be checked here: libmodbus gives a
     // raw request the transaction id 0, and compares a write's echo only by length.
+    {
+        // What libmodbus sends: the header (transaction id 0, protocol 0, length 6), then the unit id and PDU.
+        const uint8_t header[6] = {0, 0, 0, 0, 0, 6};
+        uint8_t adu[12];
+        std::copy(header, header + 6, adu);
+        std::copy(request, request + 6, adu + 6);
+        frames_.setRequest(adu);
+    }
     errno = 0;
     const auto sent = std::chrono::steady_clock::now();
     if (modbus_send_raw_request(ctx_, request, 6) < 0) {
@@ -194,6 +207,7 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
         return x;
     }
     x.length = rc;
+    frames_.setReply({reply, static_cast<std::size_t>(rc)});
     x.turnaround = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
     const int tid = reply[0] << 8 | reply[1];
     const int protocol = reply[2] << 8 | reply[3];
@@ -239,6 +253,7 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
 
 ReadResult ModbusTcpClient::readHoldingRegisters(uint16_t address, uint16_t quantity) {
     std::lock_guard lock(mutex_);
+    frames_.clear();
     ReadResult r;
     if (open_ && (quantity == 0 || quantity > MODBUS_MAX_READ_REGISTERS)) {
         r.kind = LinkError::BadReply;
@@ -271,6 +286,7 @@ ReadResult ModbusTcpClient::readHoldingRegisters(uint16_t address, uint16_t quan
 
 WriteResult ModbusTcpClient::writeSingleRegister(uint16_t address, uint16_t value) {
     std::lock_guard lock(mutex_);
+    frames_.clear();
     const uint8_t request[6] = {unit_,
                                 kWriteSingleRegister,
                                 static_cast<uint8_t>(address >> 8),

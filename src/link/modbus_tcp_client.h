@@ -53,6 +53,8 @@ public:
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override;
     // 1 to 247 or 255; the connection stays as it is.
     bool setStation(uint8_t station) override;
+    // The last request as sent (its header included) and its reply, when one came.
+    void copyLastFrames(RawFrames& into) const override;
 
     const TcpAddress& address() const { return address_; }
     uint8_t unitId() const { return unit_; }
@@ -85,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     _modbus* ctx_ = nullptr;  // the connection; null between a loss and the next transaction
     bool open_ = false;
+    RawFrames frames_;  // the bytes of the last transaction
 };
 
 }  // namespace vdx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/register_map.h"
 #include "link/settings.h"
 
 namespace vdx {
@@ -28,15 +29,45 @@ RetryingTransport::RetryingTransport(std::unique_ptr<RegisterTransport> inner, i
       clock_(clock),
       giveUp_(std::move(giveUp)) {}
 
+bool RetryingTransport::setStation(uint8_t station) {
+    if (!inner_->setStation(station))
+        return false;
+    station_ = station;
+    return true;
+}
+
+void RetryingTransport::recordInto(TrafficLog* log, uint8_t station) {
+    log_ = log;
+    station_ = station;
+}
+
 template <class Result, class Call>
-Result RetryingTransport::transact(Call&& call) {
+Result RetryingTransport::transact(uint8_t function, uint16_t address, uint16_t countOrValue, Call&& call) {
     Result r;
     int attempt = 0;
     for (;; ++attempt) {
         const Clock::time_point start = clock_.now();
+        const auto wall = log_ != nullptr ? std::chrono::system_clock::now() : std::chrono::system_clock::time_point{};
         r = call();
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(clock_.now() - start);
-        counters_.record(r.kind, r.turnaround > std::chrono::microseconds(0) ? r.turnaround : took, attempt > 0);
+        const auto turnaround = r.turnaround > std::chrono::microseconds(0) ? r.turnaround : took;
+        counters_.record(r.kind, turnaround, attempt > 0);
+        if (log_ != nullptr) {
+            // Only copies: the bytes and the numbers; the view formats them.
+            TrafficRecord record;
+            record.at = start;
+            record.wall = wall;
+            record.turnaround = turnaround;
+            record.address = address;
+            record.countOrValue = countOrValue;
+            record.station = station_;
+            record.function = function;
+            record.kind = r.kind;
+            record.exceptionCode = static_cast<uint8_t>(r.exceptionCode);
+            record.attempt = static_cast<uint8_t>(attempt);
+            inner_->copyLastFrames(record.frames);
+            log_->append(record);
+        }
         if (!retryable(r.kind) || attempt >= retries_ || (giveUp_ && giveUp_()))
             break;
     }
@@ -45,11 +76,13 @@ Result RetryingTransport::transact(Call&& call) {
 }
 
 ReadResult RetryingTransport::readHoldingRegisters(uint16_t address, uint16_t quantity) {
-    return transact<ReadResult>([&] { return inner_->readHoldingRegisters(address, quantity); });
+    return transact<ReadResult>(kReadHoldingRegisters, address, quantity,
+                                [&] { return inner_->readHoldingRegisters(address, quantity); });
 }
 
 WriteResult RetryingTransport::writeSingleRegister(uint16_t address, uint16_t value) {
-    return transact<WriteResult>([&] { return inner_->writeSingleRegister(address, value); });
+    return transact<WriteResult>(kWriteSingleRegister, address, value,
+                                 [&] { return inner_->writeSingleRegister(address, value); });
 }
 
 }  // namespace vdx

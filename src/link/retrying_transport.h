@@ -35,6 +35,7 @@
 
 #include "common/timing.h"
 #include "link/link_traffic.h"
+#include "link/traffic_log.h"
 #include "link/transport.h"
 
 namespace vdx {
@@ -59,22 +60,31 @@ public:
     QString openAdvice() const override { return inner_->openAdvice(); }
     bool portLost() const override { return inner_->portLost(); }
     std::optional<QString> portBack() const override { return inner_->portBack(); }
-    bool setStation(uint8_t station) override { return inner_->setStation(station); }
+    // The inner transport's; the records name the station addressed from then on.
+    bool setStation(uint8_t station) override;
     ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override;
     WriteResult writeSingleRegister(uint16_t address, uint16_t value) override;
+
+    // Every try from now on is also a record in `log` (which must outlive
+    // the transport), for the drive at `station`: its time on the clock and
+    // the wall clock, what it asked, how it ended and the inner transport's
+    // bytes. Call before the first transaction; null records nothing.
+    void recordInto(TrafficLog* log, uint8_t station);
 
     int retries() const { return retries_; }
     RegisterTransport& inner() { return *inner_; }
 
 private:
     template <class Result, class Call>
-    Result transact(Call&& call);
+    Result transact(uint8_t function, uint16_t address, uint16_t countOrValue, Call&& call);
 
     const std::unique_ptr<RegisterTransport> inner_;
     const int retries_;
     TrafficCounters& counters_;
     Clock& clock_;
     const std::function<bool()> giveUp_;
+    TrafficLog* log_ = nullptr;
+    uint8_t station_ = 0;
 };
 
 }  // namespace vdx

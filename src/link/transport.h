@@ -5,12 +5,46 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "common/outcome.h"
 
 namespace vdx {
+
+// The bytes of one exchange as they went over the line: the request and the
+// reply that answered it, each whole (an RTU frame with its checksum, a TCP
+// frame with its header). Plain bytes, copied without formatting.
+struct RawFrames {
+    static constexpr int kMaxRequest = 12;  // a function 3 or 6 request, the TCP header included
+    static constexpr int kMaxReply = 260;   // the longest Modbus frame (TCP)
+    uint8_t requestLength = 0;              // 0: nothing was sent
+    uint16_t replyLength = 0;               // 0: no whole reply came (none, or a broken one)
+    std::array<uint8_t, kMaxRequest> request{};
+    std::array<uint8_t, kMaxReply> reply{};
+
+    std::span<const uint8_t> requestBytes() const { return {request.data(), requestLength}; }
+    std::span<const uint8_t> replyBytes() const { return {reply.data(), replyLength}; }
+    // Stores the bytes given (cut to the room there is).
+    void setRequest(std::span<const uint8_t> bytes);
+    void setReply(std::span<const uint8_t> bytes);
+    // `station` and the 5-byte PDU, with the RTU checksum appended.
+    void setRtuRequest(const uint8_t* stationAndPdu, int length);
+    void clear() { requestLength = 0, replyLength = 0; }
+    // Copies the bytes in use into `into`, and no more.
+    void copyTo(RawFrames& into) const;
+    friend bool operator==(const RawFrames& a, const RawFrames& b) {
+        return std::ranges::equal(a.requestBytes(), b.requestBytes()) &&
+               std::ranges::equal(a.replyBytes(), b.replyBytes());
+    }
+};
+
+// The Modbus RTU checksum (CRC-16, polynomial 0xA001, start 0xFFFF) of
+// `bytes`; its low byte goes first on the line.
+uint16_t rtuCrc(std::span<const uint8_t> bytes);
 
 class RegisterTransport {
 public:
@@ -47,6 +81,11 @@ public:
         (void)station;
         return false;
     }
+
+    // The bytes of the last transaction (request and reply, when they were
+    // sent and came), copied into `into`; a transport that keeps none leaves
+    // it empty. Cheap: a copy of the bytes, nothing else.
+    virtual void copyLastFrames(RawFrames& into) const { into.clear(); }
 };
 
 }  // namespace vdx

@@ -34,6 +34,11 @@ constexpr EventName kEventNames[] = {
     {JournalEvent::WriteSelected, "write selected"},
     {JournalEvent::FaultAppeared, "fault"},
     {JournalEvent::FaultCleared, "fault cleared"},
+    {JournalEvent::LinkOpened, "link opened"},
+    {JournalEvent::LinkNotOpened, "link open failed"},
+    {JournalEvent::LinkLost, "link lost"},
+    {JournalEvent::LinkRestored, "link restored"},
+    {JournalEvent::Command, "command"},
     {JournalEvent::Other, "other"},
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 // The journal of changes: one entry per write, read all, write all, compare
-// or write of selected rows, and one per fault of the drive appearing or
-// clearing, kept in an SQLite file through Qt SQL so that it outlives the
-// program, a crash and a power cut. A journal that cannot be
-// opened says why once and then records nothing: the drive work goes on
-// without it.
+// or write of selected rows, one per fault of the drive appearing or
+// clearing, and one per event of the link (opened, open failed, lost,
+// restored) and per user command sent to the drive, kept in an SQLite file
+// through Qt SQL so that it outlives the program, a crash and a power cut. A
+// journal that cannot be opened says why once and then records nothing: the
+// drive work goes on without it.
 //
 // A Journal is used on the thread that opened it (Qt SQL connections are
 // bound to their thread).
@@ -28,6 +29,11 @@ enum class JournalEvent {
     WriteSelected,  // "write selected"
     FaultAppeared,  // "fault": the drive reported a fault (code: "Err12", after: its name)
     FaultCleared,   // "fault cleared": the fault went (code: "Err12", before: its name)
+    LinkOpened,     // "link opened": the port opened (port: the address)
+    LinkNotOpened,  // "link open failed": it did not (outcome: why)
+    LinkLost,       // "link lost": the open port's device went (an adapter unplugged)
+    LinkRestored,   // "link restored": the lost port is back and open
+    Command,        // "command": a user command (code: RUN FWD, SETPOINT…; after: the value sent)
     Other,          // "other": a kind this version does not know (from a newer program)
 };
 

@@ -27,6 +27,7 @@
 #include "app/drive_view.h"
 #include "app/gui.h"
 #include "app/gui_page.h"
+#include "app/link_panes.h"
 #include "app/port_apply.h"
 #include "common/captions.h"
 #include "models/catalogue.h"
@@ -35,6 +36,9 @@
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
 #include "ui/gui_setform.h"
+#include "ui/line_health_indicator.h"
+#include "ui/log_pane.h"
+#include "ui/traffic_view.h"
 #include "support/languages.h"
 #include "support/log_capture.h"
 #include "support/stdout_capture.h"
@@ -177,9 +181,10 @@ private slots:
     void menuCaptionsFollowTheLanguageRule_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("captions");
-        const QStringList chinese{"端口设置(&p)", "|", "接口功能(&f)", "控制面板", "参数", "修改记录"};
-        const QStringList english{"PORT SET(&p)",  "|",          "FUNCTION INTERFACE(&f)",
-                                  "CONTROL PANEL", "PARAMETERS", "JOURNAL"};
+        const QStringList chinese{"端口设置(&p)", "|",        "接口功能(&f)", "控制面板",
+                                  "参数",         "修改记录", "通讯记录",     "日志"};
+        const QStringList english{
+            "PORT SET(&p)", "|", "FUNCTION INTERFACE(&f)", "CONTROL PANEL", "PARAMETERS", "JOURNAL", "TRAFFIC", "LOG"};
         QTest::newRow("cn") << "cn" << chinese;
         QTest::newRow("en") << "en" << english;
         QTest::newRow("CN") << "CN" << english;
@@ -191,7 +196,9 @@ private slots:
         QFETCH(QStringList, captions);
         const QByteArray bytes = language.toUtf8();
         const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(std::string_view(bytes.constData(), bytes.size()));
-        QCOMPARE((QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters, c.journal}), captions);
+        QCOMPARE(
+            (QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters, c.journal, c.traffic, c.log}),
+            captions);
         QCOMPARE(c.trend, captions[0] == "端口设置(&p)" ? QString("趋势") : QString("TREND"));
     }
 
@@ -206,7 +213,7 @@ private slots:
         QCOMPARE(top[2]->text(), c.functions);
         QVERIFY(top[2]->menu() != nullptr);
         const QList<QAction*> sub = top[2]->menu()->actions();
-        QCOMPARE(sub.size(), 4);
+        QCOMPARE(sub.size(), 6);
         QCOMPARE(sub[0]->text(), c.controlPanel);
         QCOMPARE(sub[0]->shortcut(), QKeySequence("Ctrl+1"));
         QCOMPARE(sub[1]->text(), c.parameters);
@@ -215,6 +222,10 @@ private slots:
         QCOMPARE(sub[2]->shortcut(), QKeySequence("Ctrl+4"));
         QCOMPARE(sub[3]->text(), c.trend);
         QCOMPARE(sub[3]->shortcut(), QKeySequence("Ctrl+5"));
+        QCOMPARE(sub[4]->text(), c.traffic);
+        QCOMPARE(sub[4]->shortcut(), QKeySequence("Ctrl+6"));
+        QCOMPARE(sub[5]->text(), c.log);
+        QCOMPARE(sub[5]->shortcut(), QKeySequence("Ctrl+7"));
     }
 
     void shortcutsSwitchPagesAndShowThePortWindow() {
@@ -281,6 +292,38 @@ private slots:
         QVERIFY(!pnlControl->isHidden());
         QVERIFY(pnlList->isHidden());
         QVERIFY(QApplication::activePopupWidget() == nullptr);
+    }
+
+    // TRAFFIC and LOG show their docks below the client area, which keeps its
+    // size; a click on the line-health indicator shows the traffic too.
+    void trafficAndLogDocksAndTheHealthIndicator() {
+        PortSetForm->hide();
+        mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        QWindow* window = mainForm->windowHandle();
+        vdx::TrafficView* traffic = vdx::trafficView();
+        vdx::LogPane* log = vdx::logPane();
+        QVERIFY(traffic != nullptr && log != nullptr);
+        QVERIFY(traffic->isHidden());
+        QVERIFY(log->isHidden());
+
+        QTest::keyClick(window, Qt::Key_6, Qt::ControlModifier);
+        QVERIFY(traffic->isVisible());
+        QCOMPARE(mainForm->dockWidgetArea(traffic), Qt::BottomDockWidgetArea);
+        QTest::keyClick(window, Qt::Key_7, Qt::ControlModifier);
+        QVERIFY(log->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(mainForm->centralWidget()->size(), QSize(1280, 700));
+        QCOMPARE(mainForm->minimumSize(), mainForm->maximumSize());
+
+        traffic->close();
+        log->close();
+        auto* health = mainForm->statusBar()->findChild<vdx::LineHealthIndicator*>("trafficLine");
+        QVERIFY(health != nullptr);
+        QTest::mouseClick(health, Qt::LeftButton);
+        QVERIFY(traffic->isVisible());
+        traffic->close();
+        QCoreApplication::processEvents();
     }
 
     void anyMouseButtonOnTheLogoOpensTheMakersAddress() {

@@ -505,3 +505,48 @@ TEST(ClientOverPty, TheLinkWaitsForAReplyAsLongAsTheSettingsSay) {
     EXPECT_EQ(r.retries, 0);
     EXPECT_EQ(link.traffic().timeouts, 0u);
 }
+
+namespace {
+std::vector<uint8_t> bytes(std::span<const uint8_t> s) {
+    return {s.begin(), s.end()};
+}
+}  // namespace
+
+// The bytes of the last exchange are those on the line: the request with its
+// checksum, the reply whole; none for a request without a reply.
+TEST(ClientOverPty, KeepsTheLastExchangesBytes) {
+    SimOptions o;
+    o.station = 5;
+    Link link(o);
+    RawFrames f;
+    link.client.copyLastFrames(f);
+    EXPECT_TRUE(f.requestBytes().empty());
+
+    ASSERT_TRUE(link.client.readHoldingRegisters(0x3000, 1).ok());  // state: stopped (3)
+    link.client.copyLastFrames(f);
+    EXPECT_EQ(bytes(f.requestBytes()), (std::vector<uint8_t>{0x05, 0x03, 0x30, 0x00, 0x00, 0x01, 0x8A, 0x8E}));
+    const std::vector<uint8_t> reply = bytes(f.replyBytes());
+    ASSERT_EQ(reply.size(), 7u);
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.begin() + 5), (std::vector<uint8_t>{5, 3, 2, 0, 3}));
+    EXPECT_EQ(rtuCrc(reply), 0);
+
+    ASSERT_EQ(link.client.writeSingleRegister(kCommandSourceRam, 9).kind, LinkError::Exception);
+    link.client.copyLastFrames(f);
+    EXPECT_EQ(f.request[1], 6);
+    EXPECT_EQ(rtuCrc(f.requestBytes()), 0);
+    ASSERT_EQ(f.replyLength, 5);
+    EXPECT_EQ(f.reply[1], 0x86);
+    EXPECT_EQ(f.reply[2], 3);
+
+    ASSERT_TRUE(link.client.writeSingleRegister(kCommandSourceRam, 2).ok());
+    link.client.copyLastFrames(f);
+    EXPECT_EQ(bytes(f.replyBytes()), bytes(f.requestBytes()));  // the echo
+
+    SimulatedDrive other(o);  // station 5: a client for station 1 gets no reply
+    ModbusClient silent(settingsFor(other, 9600, 1));
+    ASSERT_EQ(silent.open(), "");
+    ASSERT_EQ(silent.readHoldingRegisters(0x3000, 1).kind, LinkError::Timeout);
+    silent.copyLastFrames(f);
+    EXPECT_EQ(f.requestLength, 8);
+    EXPECT_EQ(f.replyLength, 0);
+}

@@ -294,3 +294,21 @@ TEST(TcpClient, TheDriveLinkOnTcpSettingsOpensTheTcpClientAndPolls) {
     EXPECT_EQ(statuses.front().status.port, settings.Address);
     EXPECT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
 }
+
+// The bytes of the last exchange: the request with the header libmodbus
+// gives a raw request (transaction 0, protocol 0, length 6), the reply whole.
+TEST(TcpClient, KeepsTheLastExchangesBytes) {
+    SimulatedDrive drive(tcpDrive(5));
+    ASSERT_EQ(drive.error(), "");
+    ModbusTcpClient client(tcpSettings(drive, 5));
+    ASSERT_EQ(client.open(), "");
+    ASSERT_TRUE(client.readHoldingRegisters(kState, 1).ok());
+    RawFrames f;
+    client.copyLastFrames(f);
+    const auto request = f.requestBytes();
+    EXPECT_EQ(std::vector<uint8_t>(request.begin(), request.end()),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0, 6, 5, 3, 0x30, 0x00, 0x00, 0x01}));
+    const auto reply = f.replyBytes();
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.end()),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0, 5, 5, 3, 2, 0, 3}));
+}

@@ -170,6 +170,35 @@ private slots:
         }
     }
 
+    // The link's events and the commands are listed with the changes, by
+    // their event's name; a lost port and a refused command stand out in red.
+    void linkEventsAndCommandsAreListed() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Journal journal;
+        QVERIFY(journal.open(dir.filePath(QStringLiteral("link.sqlite"))));
+        const JournalEntry entries[] = {
+            entry(local(5, 8), kPortA, 1, "", JournalEvent::LinkOpened),
+            entry(local(5, 9), kPortA, 1, "", JournalEvent::LinkLost, "port lost"),
+            entry(local(5, 10), kPortA, 1, "", JournalEvent::LinkRestored),
+            entry(local(5, 11), kPortA, 1, "RUN FWD", JournalEvent::Command),
+            entry(local(5, 12), kPortA, 1, "SETPOINT", JournalEvent::Command, "exception 3 (illegal data value)"),
+        };
+        for (const JournalEntry& e : entries) QVERIFY(journal.record(e));
+        JournalWindow window(journal);
+        const QAbstractItemModel* model = window.table()->model();
+        QCOMPARE(model->rowCount(), 5);
+        QStringList events;
+        QList<bool> red;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            events << model->index(row, JournalTableModel::Event).data().toString();
+            red << model->index(row, JournalTableModel::Outcome).data(Qt::ForegroundRole).isValid();
+        }
+        QCOMPARE(events, QStringList({"command", "command", "link restored", "link lost", "link opened"}));
+        QCOMPARE(red, QList<bool>({true, false, false, true, false}));
+        QCOMPARE(shownCodes(window), QStringList({"SETPOINT", "RUN FWD", "", "", ""}));
+    }
+
     // A fault of the drive reads red like a failure, its clearing does not;
     // both say their event and carry the fault's code and name.
     void faultsShowAsTheirOwnEvents() {

@@ -282,6 +282,11 @@ TEST(Journal, EventTextsAreStable) {
         {JournalEvent::WriteSelected, "write selected"},
         {JournalEvent::FaultAppeared, "fault"},
         {JournalEvent::FaultCleared, "fault cleared"},
+        {JournalEvent::LinkOpened, "link opened"},
+        {JournalEvent::LinkNotOpened, "link open failed"},
+        {JournalEvent::LinkLost, "link lost"},
+        {JournalEvent::LinkRestored, "link restored"},
+        {JournalEvent::Command, "command"},
     };
     for (const auto& [event, text] : names) {
         EXPECT_EQ(journalEventText(event), QString::fromLatin1(text));

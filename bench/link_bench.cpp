@@ -14,8 +14,12 @@
 // against the 5 s the user may be kept waiting. BM_WriteAllVerified: write all
 // of the largest model to RAM with every write read back, against the wire
 // time of the writes and their read-backs. BM_StationScan: a station scan of
-// 1 to 247 with one drive on the line, against 247 time-outs.
+// 1 to 247 with one drive on the line, against 247 time-outs. BM_PollerCycle:
+// the control page's poll cycle with six read-outs, without and with the
+// trend open on 8 signals, against the wire time of the cycle's reads.
 #include <benchmark/benchmark.h>
+
+#include <QtGlobal>
 
 #include <chrono>
 #include <string>
@@ -25,6 +29,8 @@
 #include "sim/simulated_drive.h"
 #include "link/line_scan.h"
 #include "link/modbus_client.h"
+#include "link/poller.h"
+#include "link/transport.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "values/param_transfer.h"
@@ -429,6 +435,136 @@ BENCHMARK(BM_StationScan)
     ->Arg(9600)
     ->Arg(115200)
     ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The poll cycle of the control page (state, fault, frequency, speed and six
+// read-outs) on the line-timed simulated drive, with the trend closed
+// (trend=0) or open on 8 signals (trend=1): the running frequency, which the
+// cycle has read already, and 7 monitor items no read-out shows. The poller's
+// steps run back to back, so the cycle's pause is left out of the figure:
+// "ratio" is the cycle's time over the wire time of the reads it made (each a
+// request and a reply frame and two silences), "reads" the reads per cycle,
+// "cycle_ms" the cycle without its pause, "pause_ms" the pause a cycle ends
+// with. With the trend open, "vs_closed" is the cycle's time over the closed
+// cycle's, measured in the same run.
+class CountingTransport final : public vdx::RegisterTransport {
+public:
+    explicit CountingTransport(vdx::RegisterTransport& inner) : inner_(inner) {}
+    QString open() override { return inner_.open(); }
+    void close() override { inner_.close(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    vdx::ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override {
+        ++reads;
+        vdx::ReadResult r = inner_.readHoldingRegisters(address, quantity);
+        failed += r.ok() ? 0 : 1;
+        return r;
+    }
+    vdx::WriteResult writeSingleRegister(uint16_t address, uint16_t value) override {
+        ++writes;
+        return inner_.writeSingleRegister(address, value);
+    }
+    std::size_t reads = 0;
+    std::size_t writes = 0;
+    std::size_t failed = 0;
+
+private:
+    vdx::RegisterTransport& inner_;
+};
+
+class QuietView final : public vdx::PollerView {
+public:
+    void showLamp(vdx::Lamp, bool) override {}
+    void canvas_Hz(double) override {}
+    void canvas_Speed(double) override {}
+    void showMonitorValue(int, const QString&) override {}
+    void showStale(bool) override {}
+    void showFault(uint16_t) override {}
+    void trendSample(const vdx::TrendSample& sample) override { samples += sample.readings.size(); }
+    std::size_t samples = 0;
+};
+
+double closedCycleMicros = 0;  // the last run of trend=0 at the same rate, for vs_closed
+int closedCycleBaud = 0;
+
+void BM_PollerCycle(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    const bool trend = state.range(1) != 0;
+    vdx::sim::SimOptions options;
+    options.baudRate = baud;
+    SimLink link(options);
+    if (!link.open()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    const vdx::PollerTable table = vdx::PollerTable::from(VDX_data_LX350);
+    if (table.monitor.size() < 6 + 7) {
+        state.SkipWithError("too few monitor items");
+        return;
+    }
+    vdx::PageState page;
+    for (int slot = 0; slot < vdx::PageState::kSlots; ++slot) page.setSelectedIndex(slot, slot);
+    std::vector<uint16_t> trendRegisters{table.runningFrequency};
+    for (std::size_t i = 6; trendRegisters.size() < vdx::PageState::kTrendSignals; ++i)
+        trendRegisters.push_back(table.monitor[i].Addr);
+    page.setTrendSignals(trendRegisters);
+    page.setTrendOpen(trend);
+
+    QuietView view;
+    // The cycle's log lines (the speed words of every cycle) are not what is measured.
+    struct QuietLog {
+        QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        ~QuietLog() { qInstallMessageHandler(before); }
+    } quietLog;
+    vdx::MonitorSlotMemory memory;
+    const vdx::LinkTiming timing;
+    CountingTransport counting(link.client);
+    vdx::StatusPoller poller(table, view, page, memory, timing);
+    // The start writes and a first whole cycle, outside the figure.
+    for (int cycles = 0; cycles < 2;) cycles += poller.step(counting) > vdx::Clock::duration::zero() ? 1 : 0;
+
+    counting.reads = counting.writes = counting.failed = 0;
+    std::size_t cycles = 0;
+    vdx::Clock::duration pause{};
+    const auto start = steady_clock::now();
+    for (auto _ : state) {
+        vdx::Clock::duration wait{};
+        while ((wait = poller.step(counting)) == vdx::Clock::duration::zero()) {
+        }
+        pause = wait;
+        ++cycles;
+    }
+    const double perCycle = duration<double, std::micro>(steady_clock::now() - start).count() / double(cycles);
+    if (counting.failed != 0 || counting.writes != 0) {
+        state.SkipWithError("a read failed or the cycle wrote");
+        return;
+    }
+    const double readsPerCycle = double(counting.reads) / double(cycles);
+    const auto perRead =
+        vdx::frameTime(link.settings, 8) + vdx::frameTime(link.settings, 7) + 2 * vdx::interFrameSilence(link.settings);
+    state.counters["reads"] = readsPerCycle;
+    state.counters["cycle_ms"] = perCycle / 1000.0;
+    state.counters["pause_ms"] = duration<double, std::milli>(pause).count();
+    state.counters["ratio"] = perCycle / (readsPerCycle * double(perRead.count()));
+    if (trend && view.samples == 0) {
+        state.SkipWithError("the trend got no sample");
+        return;
+    }
+    if (!trend) {
+        closedCycleMicros = perCycle;
+        closedCycleBaud = baud;
+    } else if (closedCycleBaud == baud) {
+        state.counters["vs_closed"] = perCycle / closedCycleMicros;
+    }
+}
+
+BENCHMARK(BM_PollerCycle)
+    ->ArgNames({"baud", "trend"})
+    ->Args({9600, 0})
+    ->Args({9600, 1})
+    ->Args({115200, 0})
+    ->Args({115200, 1})
+    ->MinTime(2.0)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -14,12 +14,6 @@ namespace vdx {
 
 namespace {
 
-// modbus_strerror falls back to strerror, which shares one buffer between threads.
-std::mutex& errorTextMutex() {
-    static std::mutex m;  // guards calls of modbus_strerror / strerror
-    return m;
-}
-
 int charBits(const Modbusinis& s) {
     const int parity = (s.Parity == QLatin1String("N") || s.Parity.isEmpty()) ? 0 : 1;
     return 1 + s.DataBits + parity + s.StopBits;
@@ -33,6 +27,12 @@ bool validSettings(const Modbusinis& s) {
 }
 
 }  // namespace
+
+QString libmodbusText(int err) {
+    static std::mutex m;
+    std::lock_guard lock(m);
+    return QString::fromLocal8Bit(modbus_strerror(err));
+}
 
 std::chrono::microseconds interFrameSilence(const Modbusinis& s) {
     if (s.BaudRate > 19200 || s.BaudRate <= 0)
@@ -81,8 +81,7 @@ QString ModbusClient::errorTextLocked(int err) const {
         return QStringLiteral("Serial device disconnected");
     if (err == EMBBADSLAVE)  // the first byte was not the station: another station's frame, or noise
         return QStringLiteral("Reply from another station, or noise on the line");
-    std::lock_guard textLock(errorTextMutex());
-    return QString::fromLocal8Bit(modbus_strerror(err));
+    return libmodbusText(err);
 }
 
 QString ModbusClient::open() {

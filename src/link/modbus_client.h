@@ -24,6 +24,11 @@ namespace vdx {
 // 1750 µs above 19200 baud.
 std::chrono::microseconds interFrameSilence(const Modbusinis& settings);
 
+// libmodbus's text for the error number `err`. modbus_strerror falls back to
+// strerror, which shares one buffer between threads: every client, RTU or
+// TCP, takes its texts through this one guarded call.
+QString libmodbusText(int err);
+
 // Wire time of `bytes` characters with the record's framing (start, data, parity, stop bits).
 std::chrono::microseconds frameTime(const Modbusinis& settings, int bytes);
 

@@ -7,22 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "link/modbus_client.h"
 #include "link/register_map.h"
 
 namespace vdx {
 
 namespace {
-
-// modbus_strerror falls back to strerror, which shares one buffer between threads.
-std::mutex& errorTextMutex() {
-    static std::mutex m;
-    return m;
-}
-
-QString libraryText(int err) {
-    std::lock_guard lock(errorTextMutex());
-    return QString::fromLocal8Bit(modbus_strerror(err));
-}
 
 constexpr int kHeader = 7;  // MBAP: transaction id, protocol id, length, unit id
 
@@ -79,7 +69,7 @@ QString ModbusTcpClient::connectLocked() {
 
     ctx_ = modbus_new_tcp_pi(host.constData(), port.constData());
     if (ctx_ == nullptr)
-        return QStringLiteral("Cannot connect to %1: %2").arg(hostPort(), libraryText(errno));
+        return QStringLiteral("Cannot connect to %1: %2").arg(hostPort(), libmodbusText(errno));
     modbus_set_debug(ctx_, FALSE);  // no frame trace, ever
     modbus_set_error_recovery(ctx_, MODBUS_ERROR_RECOVERY_NONE);
     modbus_set_slave(ctx_, unit_);
@@ -96,7 +86,7 @@ QString ModbusTcpClient::connectLocked() {
             return QStringLiteral("%1 did not accept the connection within %2 ms")
                 .arg(hostPort())
                 .arg(timing_.responseTimeout.count());
-        return QStringLiteral("Cannot connect to %1: %2").arg(hostPort(), libraryText(err));
+        return QStringLiteral("Cannot connect to %1: %2").arg(hostPort(), libmodbusText(err));
     }
     return {};
 }
@@ -183,7 +173,7 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
         x.kind = LinkError::Io;
         x.error = err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == EBADF
                       ? lostText()
-                      : lostText() + QStringLiteral(": ") + libraryText(err);
+                      : lostText() + QStringLiteral(": ") + libmodbusText(err);
         return x;
     }
     errno = 0;
@@ -193,16 +183,16 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
         dropLocked();  // a late reply must not answer the next request
         if (err == ETIMEDOUT) {
             x.kind = LinkError::Timeout;
-            x.error = libraryText(ETIMEDOUT);
+            x.error = libmodbusText(ETIMEDOUT);
         } else if (err == ECONNRESET || err == EPIPE || err == EBADF) {
             x.kind = LinkError::Io;
             x.error = lostText();
         } else if (err == EMBBADDATA || err == EMBMDATA || err == EMBBADEXC) {
             x.kind = LinkError::BadReply;
-            x.error = libraryText(err);
+            x.error = libmodbusText(err);
         } else {
             x.kind = LinkError::Io;
-            x.error = lostText() + QStringLiteral(": ") + libraryText(err);
+            x.error = lostText() + QStringLiteral(": ") + libmodbusText(err);
         }
         return x;
     }
@@ -230,7 +220,7 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
         const int code = reply[8];
         if (code == 0 || code >= MODBUS_EXCEPTION_MAX) {
             x.kind = LinkError::BadReply;
-            x.error = code == 0 ? QStringLiteral("Exception reply with the invalid code 0") : libraryText(EMBBADEXC);
+            x.error = code == 0 ? QStringLiteral("Exception reply with the invalid code 0") : libmodbusText(EMBBADEXC);
             return x;
         }
         x.kind = LinkError::Exception;
@@ -241,12 +231,12 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
             x.error = QStringLiteral("Gateway target device failed to respond: unit %1 did not answer the gateway")
                           .arg(request[0]);
         else
-            x.error = libraryText(MODBUS_ENOBASE + code);
+            x.error = libmodbusText(MODBUS_ENOBASE + code);
         return x;
     }
     if (reply[7] != request[1]) {
         x.kind = LinkError::BadReply;
-        x.error = libraryText(EMBBADDATA);
+        x.error = libmodbusText(EMBBADDATA);
     }
     return x;
 }
@@ -257,7 +247,7 @@ ReadResult ModbusTcpClient::readHoldingRegisters(uint16_t address, uint16_t quan
     ReadResult r;
     if (open_ && (quantity == 0 || quantity > MODBUS_MAX_READ_REGISTERS)) {
         r.kind = LinkError::BadReply;
-        r.error = libraryText(EMBMDATA);
+        r.error = libmodbusText(EMBMDATA);
         return r;
     }
     const uint8_t request[6] = {unit_,
@@ -270,7 +260,7 @@ ReadResult ModbusTcpClient::readHoldingRegisters(uint16_t address, uint16_t quan
     Exchange x = exchangeLocked(request, reply);
     if (x.kind == LinkError::None && (x.length != kHeader + 2 + 2 * quantity || reply[8] != 2 * quantity)) {
         x.kind = LinkError::BadReply;
-        x.error = libraryText(EMBBADDATA);
+        x.error = libmodbusText(EMBBADDATA);
     }
     r.kind = x.kind;
     r.error = x.error;
@@ -303,7 +293,7 @@ WriteResult ModbusTcpClient::writeSingleRegister(uint16_t address, uint16_t valu
     if (w.ok() && (x.length != kHeader + 5 || !std::equal(request + 1, request + 6, reply + kHeader))) {
         // The echo repeats the request whole: function, address and value.
         w.kind = LinkError::BadReply;
-        w.error = libraryText(EMBBADDATA);
+        w.error = libmodbusText(EMBBADDATA);
     }
     return w;
 }

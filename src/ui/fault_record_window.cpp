@@ -16,7 +16,7 @@ namespace vdx {
 namespace {
 
 // How often the window looks whether the worker has ended, in milliseconds.
-constexpr int kPollInterval = 30;
+constexpr int kRecordPollInterval = 30;
 
 QString modelName(const VDX_data& table) {
     return QString::fromUtf8(table.VDX_model_name.data(), static_cast<qsizetype>(table.VDX_model_name.size()));
@@ -67,7 +67,7 @@ FaultRecordWindow::FaultRecordWindow(BusFactory bus, QWidget* parent)
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
 
-    poll_.setInterval(kPollInterval);
+    poll_.setInterval(kRecordPollInterval);
     QObject::connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
     QObject::connect(readButton_, &QPushButton::clicked, this, [this] { read(); });
     QObject::connect(close, &QPushButton::clicked, this, &QWidget::close);

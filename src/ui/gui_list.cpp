@@ -107,10 +107,6 @@ void tellStatus(const QString& text, bool problem) {
         statusOutput(text, problem);
 }
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QWidget* newPanel(QWidget* parent, const QRect& bounds) {
     return vdx::newFilledPanel(parent, bounds, kPanelColour);
 }
@@ -299,7 +295,7 @@ void Gui_list(QWidget* form, QWidget* page) {
     for (const vdx::ReviewFilter category :
          {vdx::ReviewFilter::All, vdx::ReviewFilter::DiffersFromDefault, vdx::ReviewFilter::DiffersFromFile,
           vdx::ReviewFilter::NotWritten, vdx::ReviewFilter::Failed})
-        cmb_Filter->addItem(fromUtf8(vdx::reviewFilterName(category)), static_cast<int>(category));
+        cmb_Filter->addItem(QString::fromStdString(vdx::reviewFilterName(category)), static_cast<int>(category));
     lbl_FilterCount = new QLabel(page);
     lbl_FilterCount->setObjectName(QStringLiteral("lbl_FilterCount"));
     lbl_FilterCount->setGeometry(580, 1, 380, 22);
@@ -390,10 +386,10 @@ void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& ite
         return;
     const TTempItem& row = tempData[static_cast<std::size_t>(found.index)];
     item.StateIndex = row.FirstMenu ? (row.Checked ? 1 : 0) : 2;
-    item.Caption = fromUtf8(row.Code);
-    item.SubItems = {fromUtf8(vdx::valueCellText(row)), fromUtf8(row.MinString), fromUtf8(row.MaxString),
-                     fromUtf8(row.Unit)};
-    item.ValueTip = fromUtf8(vdx::valueCellTip(row));
+    item.Caption = QString::fromStdString(row.Code);
+    item.SubItems = {QString::fromStdString(vdx::valueCellText(row)), QString::fromStdString(row.MinString),
+                     QString::fromStdString(row.MaxString), QString::fromStdString(row.Unit)};
+    item.ValueTip = QString::fromStdString(vdx::valueCellTip(row));
     switch (vdx::valueMark(row)) {
         case vdx::ValueMark::None: break;
         case vdx::ValueMark::NotRead: item.ValueBackground = vdx::colorFromBgr(kNotReadTint); break;
@@ -410,7 +406,7 @@ void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& ite
             item.CaptionBackground = kVerifiedTint;
         else if (marks.differsFromDefault())
             item.CaptionBackground = kDiffersFromDefaultTint;
-        item.CaptionTip = fromUtf8(vdx::reviewTip(marks, VDX_data_main.VDX_code[i]));
+        item.CaptionTip = QString::fromStdString(vdx::reviewTip(marks, VDX_data_main.VDX_code[i]));
     }
 }
 

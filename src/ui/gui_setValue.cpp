@@ -75,10 +75,6 @@ struct BoundHandlers {
 };
 BoundHandlers bound;
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void showVerdict(vdx::Verdict verdict) {
     err_font.color = vdx::colorFromBgr(vdx::verdictColour(verdict));
     err_text->setFont(err_font.font);
@@ -182,26 +178,26 @@ void SetValue(VDX_code& row, SetValueListRow listRow) {
     bound.release();
 
     const vdx::ValueDialogLayout layout = vdx::layoutValueDialog(row, list->texts);
-    ValueSetForm->setWindowTitle(fromUtf8(layout.caption));
+    ValueSetForm->setWindowTitle(QString::fromStdString(layout.caption));
 
     if (layout.entry == vdx::EntryKind::Number) {
         bound.liveCheck = QObject::connect(edit_text, &QLineEdit::textChanged, edit_text, [param](const QString& text) {
             showVerdict(vdx::liveCheck(*param, text.toUtf8().toStdString()));
         });
         err_text->move(kFieldLeft, layout.messageTop);
-        setValue_test0->setText(fromUtf8(layout.hint));
+        setValue_test0->setText(QString::fromStdString(layout.hint));
         setValue_test0->move(kFieldLeft, layout.hintTop);
         setValue_test0->show();
         edit_text->move(kFieldLeft, layout.editTop);
         edit_text->show();
         placeButtons(layout.buttonsTop);
-        edit_text->setText(fromUtf8(layout.editText));
+        edit_text->setText(QString::fromStdString(layout.editText));
 
         bound.commit = QObject::connect(btn_OK, &QPushButton::clicked, btn_OK, [param, list] {
             const std::string text = edit_text->text().toUtf8().toStdString();
             const vdx::NumberCommit result = vdx::commitNumber(*param, text);
             if (!result.echo.empty())
-                vdx::printLine(fromUtf8(result.echo));
+                vdx::printLine(QString::fromStdString(result.echo));
             switch (result.outcome) {
                 case vdx::CommitOutcome::Stored: renewListText(*list, PrintValue(*param)); break;
                 case vdx::CommitOutcome::Cleared: renewListText(*list, std::string()); break;
@@ -218,7 +214,7 @@ void SetValue(VDX_code& row, SetValueListRow listRow) {
             const vdx::OptionListLayout& group = layout.lists[i];
             const setValue_display& pair = setValue_display_s[i];
             if (group.titleShown) {
-                const QString title = fromUtf8(group.titleCaption);
+                const QString title = QString::fromStdString(group.titleCaption);
                 pair.test->setText(title);
                 // A title cut off by the label's width shows whole as its tooltip.
                 const bool cut = pair.test->fontMetrics().horizontalAdvance(title) > pair.test->contentsRect().width();
@@ -228,7 +224,7 @@ void SetValue(VDX_code& row, SetValueListRow listRow) {
             }
             pair.set->clear();
             for (const std::string& item : group.items) {
-                const QString option = fromUtf8(item);
+                const QString option = QString::fromStdString(item);
                 pair.set->addItem(option);
                 pair.set->setItemData(pair.set->count() - 1, option, Qt::ToolTipRole);
             }

@@ -1,4 +1,5 @@
 #include "ui/journal_window.h"
+#include "ui/label_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,11 +32,6 @@ QString driveText(const JournalDrive& drive) {
 // A red that reads well on the table's background, light or dark.
 QColor failureColour(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < 128 ? QColor(255, 128, 128) : QColor(180, 20, 20);
-}
-
-void showText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
 }
 
 }  // namespace

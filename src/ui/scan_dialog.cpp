@@ -25,7 +25,7 @@ namespace vdx {
 
 namespace {
 // How often the window shows the scan's progress, in milliseconds.
-constexpr int kPollInterval = 50;
+constexpr int kScanPollInterval = 50;
 
 QString stationText(const Modbusinis& s) {
     return QString::number(s.InverterAddress);
@@ -138,7 +138,7 @@ ScanDialog::ScanDialog(PortSetWindow& form, TransportFactory factory, QWidget* p
                      [this](QTreeWidgetItem* item, int) { useResult(results_->indexOfTopLevelItem(item)); });
     QObject::connect(results_, &QTreeWidget::currentItemChanged, this,
                      [this](QTreeWidgetItem* item, QTreeWidgetItem*) { use_->setEnabled(item != nullptr); });
-    timer_->setInterval(kPollInterval);
+    timer_->setInterval(kScanPollInterval);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { poll(); });
 
     start_->setDefault(true);

@@ -1,4 +1,5 @@
 #include "ui/traffic_view.h"
+#include "ui/label_text.h"
 
 #include <QApplication>
 #include <QDate>
@@ -33,11 +34,6 @@ QColor outcomeColour(LinkError kind, const QPalette& palette) {
     if (kind == LinkError::Exception)
         return dark ? QColor(255, 190, 110) : QColor(150, 80, 0);
     return dark ? QColor(255, 128, 128) : QColor(180, 20, 20);
-}
-
-void showText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
 }
 
 }  // namespace

@@ -45,16 +45,11 @@
 namespace {
 
 using controltest::kWait;
+using controltest::lit;
 using vdx::FakeFailure;
 using vdx::LinkError;
 
-bool lit(const QWidget* lamp) {
-    return !lamp->isHidden();
-}
-
-bool waitFor(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, kWait);
-}
+using linkwait::waitFor;
 
 // Whether the page shows the drive greyed (stale) or in full (current): the
 // lamps RUN, F/R, ERR and STOP, both needles and the first read-out.

@@ -19,13 +19,14 @@
 #include "support/fake_link.h"
 #include "support/log_capture.h"
 #include "values/journal.h"
+#include "support/link_wait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using vdx::JournalEvent;
 
-constexpr auto kWait = 20000;  // ms; the link runs on real (short) time
+using linkwait::kWait;
 
 }  // namespace
 

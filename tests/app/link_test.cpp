@@ -43,10 +43,13 @@
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
 #include "ui/gui_setform.h"
+#include "support/link_wait.h"
+#include "ui/control_fixtures.h"
 
 namespace {
 
-constexpr int kWait = 20000;  // ms; generous, machines are shared
+using controltest::lit;
+using linkwait::kWait;
 
 // The two writes that put the drive under serial-link control, in order.
 bool startWritesArrived(const std::vector<vdx::FakeDrive::Request>& requests) {
@@ -60,10 +63,6 @@ bool startWritesArrived(const std::vector<vdx::FakeDrive::Request>& requests) {
             return true;
     }
     return false;
-}
-
-bool lit(const QWidget* lamp) {
-    return !lamp->isHidden();
 }
 
 class LinkTest : public ::testing::Test {

@@ -20,9 +20,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, controltest::kWait);
-}
+using linkwait::waitFor;
 
 class ListLink : public ::testing::Test {
 protected:

@@ -25,11 +25,6 @@ using namespace linktest;
 
 namespace {
 
-// Parameter registers every version of the NV45 table has: P0.04 and P0.14.
-constexpr uint16_t kCommandSourceRam = 0x0004;
-constexpr uint16_t kCommandSourceCode = 0xF004;
-constexpr uint16_t kMaxFrequencyCode = 0xF00E;
-
 struct Link {
     explicit Link(SimOptions options = {}, int baud = 9600)
         : drive(withBaud(options, baud)), client(settingsFor(drive, baud, options.station)) {

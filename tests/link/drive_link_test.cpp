@@ -103,7 +103,7 @@ TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
         EXPECT_EQ(opened, (std::vector<QString>{"/dev/ttyFAKE0", "/dev/ttyFAKE1", "/dev/ttyFAKE2"}));
     }
     // Two replacements, each after the replace wait: no poller started between one wait and the next.
-    std::vector<Clock::time_point> starts;
+    std::vector<vdx::Clock::time_point> starts;
     for (const auto& r : drive.requests())
         if (r.function == 6 && r.address == 0x0004)
             starts.push_back(r.at);

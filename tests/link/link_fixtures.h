@@ -24,6 +24,11 @@ namespace linktest {
 
 using namespace std::chrono_literals;
 
+// Parameter registers every version of the NV45 table has: P0.04 and P0.14.
+inline constexpr uint16_t kCommandSourceRam = 0x0004;
+inline constexpr uint16_t kCommandSourceCode = 0xF004;
+inline constexpr uint16_t kMaxFrequencyCode = 0xF00E;
+
 // Every call the link makes, in order, plus the lamps' current state.
 class RecordingView : public vdx::LinkView {
 public:

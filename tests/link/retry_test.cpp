@@ -14,11 +14,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr uint16_t kRegister = 0xF00E;
+constexpr uint16_t kRetriedRegister = 0xF00E;
 
-struct Rig {
-    explicit Rig(int retries) : drive(clock), link(drive.connect(), retries, counters, clock) {
-        drive.set(kRegister, 5000);
+struct RetryRig {
+    explicit RetryRig(int retries) : drive(clock), link(drive.connect(), retries, counters, clock) {
+        drive.set(kRetriedRegister, 5000);
         EXPECT_EQ(link.open(), "");
     }
     FakeClock clock;
@@ -125,19 +125,19 @@ TEST(Retries, OnlyLostOrSpoiltRepliesAreSentAgain) {
     for (const Case& c : cases) {
         for (const bool write : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (write ? " (write)" : " (read)"));
-            Rig rig(c.retries);
+            RetryRig rig(c.retries);
             rig.drive.failNext(c.failures);
             LinkError kind;
             int sentAgain;
             if (write) {
-                const WriteResult w = rig.link.writeSingleRegister(kRegister, 4000);
+                const WriteResult w = rig.link.writeSingleRegister(kRetriedRegister, 4000);
                 kind = w.kind;
                 sentAgain = w.retries;
                 if (w.ok()) {
-                    EXPECT_EQ(rig.drive.get(kRegister), std::optional<uint16_t>(4000));
+                    EXPECT_EQ(rig.drive.get(kRetriedRegister), std::optional<uint16_t>(4000));
                 }
             } else {
-                const ReadResult r = rig.link.readHoldingRegisters(kRegister, 1);
+                const ReadResult r = rig.link.readHoldingRegisters(kRetriedRegister, 1);
                 kind = r.kind;
                 sentAgain = r.retries;
                 if (r.ok()) {
@@ -150,7 +150,7 @@ TEST(Retries, OnlyLostOrSpoiltRepliesAreSentAgain) {
             ASSERT_EQ(requests.size(), static_cast<std::size_t>(c.counts.requests));
             for (const auto& r : requests) {  // every try is the same request
                 EXPECT_EQ(r.function, write ? 6 : 3);
-                EXPECT_EQ(r.address, kRegister);
+                EXPECT_EQ(r.address, kRetriedRegister);
                 EXPECT_EQ(r.value, write ? 4000 : 1);
             }
             EXPECT_EQ(rig.counters.snapshot(), c.counts);
@@ -161,17 +161,17 @@ TEST(Retries, OnlyLostOrSpoiltRepliesAreSentAgain) {
 TEST(Retries, StopWhenTheLinkIsEnding) {
     FakeClock clock;
     FakeDrive drive(clock);
-    drive.set(kRegister, 1);
+    drive.set(kRetriedRegister, 1);
     TrafficCounters counters;
     bool ending = false;
     RetryingTransport link(drive.connect(), 5, counters, clock, [&] { return ending; });
     ASSERT_EQ(link.open(), "");
     drive.failAll(FakeFailure{LinkError::Timeout});
-    EXPECT_EQ(link.readHoldingRegisters(kRegister, 1).retries, 5);
+    EXPECT_EQ(link.readHoldingRegisters(kRetriedRegister, 1).retries, 5);
     EXPECT_EQ(drive.requestCount(), 6u);
     ending = true;
     drive.clearRequests();
-    const ReadResult r = link.readHoldingRegisters(kRegister, 1);
+    const ReadResult r = link.readHoldingRegisters(kRetriedRegister, 1);
     EXPECT_EQ(r.kind, LinkError::Timeout);
     EXPECT_EQ(r.retries, 0);
     EXPECT_EQ(drive.requestCount(), 1u);
@@ -188,8 +188,8 @@ TEST(Retries, ACountOutOfRangeIsKeptToTheRange) {
 // The counters add up to the faults injected, over a run of mixed outcomes;
 // closed-port outcomes never reached the line and are not counted.
 TEST(TrafficCounters, MatchTheInjectedFaultsExactly) {
-    Rig rig(0);
-    rig.drive.set(kRegister + 1, 7);
+    RetryRig rig(0);
+    rig.drive.set(kRetriedRegister + 1, 7);
     const std::vector<FakeFailure> faults = {
         {LinkError::Timeout}, {LinkError::BadCrc},  {LinkError::BadCrc}, {LinkError::ForeignStation},
         exception(2),         {LinkError::Timeout}, {LinkError::Io},     {LinkError::BadReply},
@@ -199,9 +199,9 @@ TEST(TrafficCounters, MatchTheInjectedFaultsExactly) {
     const int answered = 4;
     for (std::size_t i = 0; i < faults.size() + answered; ++i) {
         if (i % 2 == 0)
-            rig.link.readHoldingRegisters(kRegister, 2);
+            rig.link.readHoldingRegisters(kRetriedRegister, 2);
         else
-            rig.link.writeSingleRegister(kRegister, 3);
+            rig.link.writeSingleRegister(kRetriedRegister, 3);
     }
     LinkTraffic want;
     want.requests = faults.size() + answered;
@@ -219,7 +219,7 @@ TEST(TrafficCounters, MatchTheInjectedFaultsExactly) {
     EXPECT_EQ(rig.counters.snapshot().meanTurnaround(), 5ms);
 
     rig.link.close();
-    EXPECT_EQ(rig.link.readHoldingRegisters(kRegister, 1).kind, LinkError::Closed);
+    EXPECT_EQ(rig.link.readHoldingRegisters(kRetriedRegister, 1).kind, LinkError::Closed);
     EXPECT_EQ(rig.counters.snapshot(), want);
     rig.counters.reset();
     EXPECT_EQ(rig.counters.snapshot(), LinkTraffic{});

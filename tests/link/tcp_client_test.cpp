@@ -21,8 +21,6 @@ using namespace linktest;
 namespace {
 
 constexpr uint16_t kState = 0x3000;
-constexpr uint16_t kCommandSourceRam = 0x0004;
-constexpr uint16_t kCommandSourceCode = 0xF004;
 
 Modbusinis tcpSettings(const QString& address, uint8_t unit) {
     Modbusinis s;

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr uint16_t kRegister = 0xF00E;
+constexpr uint16_t kRecordedRegister = 0xF00E;
 
 // A record whose every field follows from `i`, with `i % 40` reply bytes.
 TrafficRecord numbered(uint64_t i) {
@@ -111,8 +111,8 @@ TEST(RawFrames, RtuChecksumAndFrames) {
 TEST(TrafficRecords, MatchTheInjectedFaultsAndTheCountersExactly) {
     FakeClock clock;
     FakeDrive drive(clock);  // 5 ms a transaction, the 500 ms time-out for one without reply
-    drive.set(kRegister, 5000);
-    drive.set(kRegister + 1, 7);
+    drive.set(kRecordedRegister, 5000);
+    drive.set(kRecordedRegister + 1, 7);
     TrafficCounters counters;
     TrafficLog log;
     RetryingTransport link(drive.connect(), 1, counters, clock);
@@ -121,16 +121,16 @@ TEST(TrafficRecords, MatchTheInjectedFaultsAndTheCountersExactly) {
 
     const Clock::time_point t0 = clock.now();
     drive.failNext({{LinkError::Timeout}});  // read: retried, then answered
-    EXPECT_TRUE(link.readHoldingRegisters(kRegister, 2).ok());
+    EXPECT_TRUE(link.readHoldingRegisters(kRecordedRegister, 2).ok());
     drive.failNext({{LinkError::BadCrc}, {LinkError::ForeignStation}});  // write: retried, and fails again
-    EXPECT_EQ(link.writeSingleRegister(kRegister, 4000).kind, LinkError::ForeignStation);
+    EXPECT_EQ(link.writeSingleRegister(kRecordedRegister, 4000).kind, LinkError::ForeignStation);
     drive.failNext({{LinkError::Exception, 2}});  // read: the drive answered, not retried
-    EXPECT_EQ(link.readHoldingRegisters(kRegister, 1).kind, LinkError::Exception);
+    EXPECT_EQ(link.readHoldingRegisters(kRecordedRegister, 1).kind, LinkError::Exception);
     drive.failNext({{LinkError::Io}});  // write: the port failed, not retried
-    EXPECT_EQ(link.writeSingleRegister(kRegister, 4001).kind, LinkError::Io);
+    EXPECT_EQ(link.writeSingleRegister(kRecordedRegister, 4001).kind, LinkError::Io);
     drive.failNext({{LinkError::BadReply}});  // read: retried, then answered
-    EXPECT_TRUE(link.readHoldingRegisters(kRegister, 1).ok());
-    EXPECT_TRUE(link.writeSingleRegister(kRegister + 1, 8).ok());
+    EXPECT_TRUE(link.readHoldingRegisters(kRecordedRegister, 1).ok());
+    EXPECT_TRUE(link.writeSingleRegister(kRecordedRegister + 1, 8).ok());
 
     struct Want {
         uint8_t function;
@@ -159,7 +159,7 @@ TEST(TrafficRecords, MatchTheInjectedFaultsAndTheCountersExactly) {
         EXPECT_EQ(r.seq, i + 1);
         EXPECT_EQ(r.station, 9);
         EXPECT_EQ(r.function, w.function);
-        EXPECT_EQ(r.address, i == 8 ? kRegister + 1 : kRegister);
+        EXPECT_EQ(r.address, i == 8 ? kRecordedRegister + 1 : kRecordedRegister);
         EXPECT_EQ(r.countOrValue, w.countOrValue);
         EXPECT_EQ(r.kind, w.kind);
         EXPECT_EQ(r.exceptionCode, w.exceptionCode);
@@ -206,7 +206,7 @@ TEST(TrafficRecords, MatchTheInjectedFaultsAndTheCountersExactly) {
 
     // A closed port: recorded as such (no bytes), not counted.
     link.close();
-    EXPECT_EQ(link.readHoldingRegisters(kRegister, 1).kind, LinkError::Closed);
+    EXPECT_EQ(link.readHoldingRegisters(kRecordedRegister, 1).kind, LinkError::Closed);
     const std::vector<TrafficRecord> closed = log.takeSince(records.size());
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].kind, LinkError::Closed);
@@ -217,16 +217,16 @@ TEST(TrafficRecords, MatchTheInjectedFaultsAndTheCountersExactly) {
 TEST(TrafficRecords, NothingIsRecordedWithoutALog) {
     FakeClock clock;
     FakeDrive drive(clock);
-    drive.set(kRegister, 1);
+    drive.set(kRecordedRegister, 1);
     TrafficCounters counters;
     TrafficLog log;
     RetryingTransport link(drive.connect(), 0, counters, clock);
     ASSERT_EQ(link.open(), "");
-    link.readHoldingRegisters(kRegister, 1);
+    link.readHoldingRegisters(kRecordedRegister, 1);
     link.recordInto(&log, 1);
-    link.readHoldingRegisters(kRegister, 1);
+    link.readHoldingRegisters(kRecordedRegister, 1);
     link.recordInto(nullptr, 1);
-    link.readHoldingRegisters(kRegister, 1);
+    link.readHoldingRegisters(kRecordedRegister, 1);
     EXPECT_EQ(log.lastSeq(), 1u);
     EXPECT_EQ(counters.snapshot().requests, 3u);
 }

@@ -26,7 +26,7 @@ TrafficRecord numbered(uint64_t seq) {
     TrafficRecord r;
     r.address = static_cast<uint16_t>(seq * 7);
     r.countOrValue = static_cast<uint16_t>(seq >> 3);
-    r.at = Clock::time_point(std::chrono::microseconds(seq));
+    r.at = vdx::Clock::time_point(std::chrono::microseconds(seq));
     r.turnaround = std::chrono::microseconds(seq * 3);
     std::vector<uint8_t> reply(seq % 61);
     for (std::size_t k = 0; k < reply.size(); ++k) reply[k] = static_cast<uint8_t>(seq + k);
@@ -42,7 +42,7 @@ bool whole(const TrafficRecord& r) {
            r.turnaround == want.turnaround && r.frames == want.frames;
 }
 
-Modbusinis portSettings(const char* port) {
+Modbusinis stationThreeSettings(const char* port) {
     Modbusinis s = fakelink::settingsFor(QString::fromLatin1(port));
     s.InverterAddress = 3;
     return s;
@@ -101,7 +101,7 @@ TEST(TrafficLogThreads, TheLinkRecordsEveryRequestTheDriveSaw) {
     DriveLink link(view, page, timing, clock, [&](const Modbusinis&, const LinkTiming&) { return drive.connect(); });
     constexpr uint16_t kMaxFrequency = 0xF00E;
 
-    link.modbusRun(portSettings("/dev/ttyFAKE0"), PollerTable::from(VDX_data_LX350));
+    link.modbusRun(stationThreeSettings("/dev/ttyFAKE0"), PollerTable::from(VDX_data_LX350));
     link.stopPoller();
     ASSERT_TRUE(link.waitUntilIdle());
     drive.failNext({FakeFailure{LinkError::Timeout}, FakeFailure{LinkError::Exception, 3}});
@@ -113,7 +113,7 @@ TEST(TrafficLogThreads, TheLinkRecordsEveryRequestTheDriveSaw) {
     const uint64_t firstLink = link.trafficLog().lastSeq();
     EXPECT_EQ(firstLink, link.traffic().requests);
 
-    Modbusinis second = portSettings("/dev/ttyFAKE1");
+    Modbusinis second = stationThreeSettings("/dev/ttyFAKE1");
     second.Retries = 1;
     link.modbusRun(second, PollerTable::from(VDX_data_LX350));
     link.stopPoller();

@@ -27,13 +27,14 @@
 #include "support/unpainted.h"
 #include "ui/gui_setform.h"
 #include "ui/scan_dialog.h"
+#include "support/link_wait.h"
 
 using vdx::PortSetWindow;
 using vdx::ScanDialog;
 
 namespace {
 
-constexpr int kWait = 20000;  // ms; generous, machines are shared
+using linkwait::kWait;
 
 class ScanWindow : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/language.h"
+#include "drive_fixtures.h"
 #include "link/fake_drive.h"
 #include "link/transport.h"
 #include "models/catalogue.h"
@@ -17,6 +18,7 @@
 #include "values/drive_fault.h"
 
 using namespace vdx;
+using valuestest::DriveBus;
 
 namespace {
 
@@ -38,18 +40,6 @@ public:
 };
 
 // A ParameterBus straight on a fake drive's transport, on a fake clock.
-class DriveBus : public ParameterBus {
-public:
-    explicit DriveBus(FakeDrive& drive) : transport_(drive.connect()) { transport_->open(); }
-    ReadResult readRegister(uint16_t address) override { return transport_->readHoldingRegisters(address, 1); }
-    WriteResult writeRegister(uint16_t address, uint16_t value) override {
-        return transport_->writeSingleRegister(address, value);
-    }
-
-private:
-    std::unique_ptr<RegisterTransport> transport_;
-};
-
 uint16_t address(uint16_t group, uint16_t serial) {
     VDX_code row;
     row.GroupAddr = group;

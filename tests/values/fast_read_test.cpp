@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "drive_fixtures.h"
 #include "link/fake_drive.h"
 #include "link/transport.h"
 #include "models/catalogue.h"
@@ -23,25 +24,20 @@ namespace {
 // A ParameterBus straight on a fake drive's transport, on a fake clock. While
 // `shortBlocks` is above 0, each reply to a read of several registers loses
 // its last value (a wrong reply the link did not catch).
-class DriveBus : public ParameterBus {
+// A bus that reads blocks as asked, and can drop the last word of the next
+// `shortBlocks` block replies.
+class BlockDriveBus : public valuestest::DriveBus {
 public:
-    explicit DriveBus(FakeDrive& drive) : transport_(drive.connect()) { transport_->open(); }
-    ReadResult readRegister(uint16_t address) override { return transport_->readHoldingRegisters(address, 1); }
+    using valuestest::DriveBus::DriveBus;
     ReadResult readRegisters(uint16_t address, uint16_t count) override {
-        ReadResult r = transport_->readHoldingRegisters(address, count);
+        ReadResult r = transport().readHoldingRegisters(address, count);
         if (shortBlocks > 0 && r.ok()) {
             --shortBlocks;
             r.values.pop_back();
         }
         return r;
     }
-    WriteResult writeRegister(uint16_t address, uint16_t value) override {
-        return transport_->writeSingleRegister(address, value);
-    }
     int shortBlocks = 0;
-
-private:
-    std::unique_ptr<RegisterTransport> transport_;
 };
 
 // A bus that reads one register at a time only (the default readRegisters).
@@ -120,7 +116,7 @@ TEST(FastRead, SameAsReadsOneByOneOnEveryModelTable) {
             SCOPED_TRACE(std::string(e.tableName) + (gapEvery ? " with gaps" : ""));
             FakeClock clock;
             FakeDrive drive(clock);
-            DriveBus bus(drive);
+            BlockDriveBus bus(drive);
             const std::vector<ReadStep> plan = planReadAll(e.table->VDX_code);
             for (std::size_t k = 0; k < plan.size(); ++k)
                 if (gapEvery == 0 || k % gapEvery != 3)
@@ -168,7 +164,7 @@ struct FifteenRows {
     std::vector<VDX_code> table;
     FakeClock clock;
     FakeDrive drive;
-    DriveBus bus;
+    BlockDriveBus bus;
     std::vector<ReadStep> plan;
 };
 

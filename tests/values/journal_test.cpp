@@ -19,9 +19,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "drive_fixtures.h"
 #include "values/journal.h"
 
 using namespace vdx;
+using valuestest::writeFile;
 
 // Readable failures; inline, as another test file may want the same.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -53,11 +55,6 @@ JournalEntry entry(const char* time, const char* port, int station, const char* 
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Runs a raw statement on the file, bypassing Journal; returns the first value.

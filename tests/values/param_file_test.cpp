@@ -8,27 +8,17 @@
 
 #include <random>
 
+#include "drive_fixtures.h"
 #include "models/catalogue.h"
 #include "support/languages.h"
 #include "support/log_capture.h"
 #include "values/param_file.h"
 
 using namespace vdx;
+using valuestest::row;
+using valuestest::set;
 
 namespace {
-
-VDX_code row(uint16_t group, uint16_t serial, bool header = false) {
-    VDX_code r;
-    r.FirstMenu = header;
-    r.GroupAddr = group;
-    r.SerialAddr = serial;
-    return r;
-}
-
-void set(VDX_code& r, uint16_t value) {
-    r.CurrentValue = value;
-    r.CurrentValueValid = true;
-}
 
 struct Snapshot {
     std::vector<std::pair<uint16_t, bool>> values;

@@ -6,27 +6,17 @@
 #include <map>
 #include <set>
 
+#include "drive_fixtures.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "support/log_capture.h"
 #include "values/param_transfer.h"
 
 using namespace vdx;
+using valuestest::row;
+using valuestest::set;
 
 namespace {
-
-VDX_code row(uint16_t group, uint16_t serial, bool header = false) {
-    VDX_code r;
-    r.FirstMenu = header;
-    r.GroupAddr = group;
-    r.SerialAddr = serial;
-    return r;
-}
-
-void set(VDX_code& r, uint16_t value) {
-    r.CurrentValue = value;
-    r.CurrentValueValid = true;
-}
 
 // A failure of `kind` as the link gives it (exception 3 for an exception).
 template <class Result>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/languages.h"
+#include "drive_fixtures.h"
 #include "value_fixtures.h"
 #include "values/factory_defaults.h"
 #include "values/param_file.h"
@@ -17,6 +18,7 @@
 #include "values/value_text.h"
 
 using namespace vdx;
+using valuestest::writeFile;
 
 namespace {
 
@@ -269,14 +271,6 @@ TEST_F(Review, CompareWithTheDefaults) {
 }
 
 // Factory defaults come from a kept parameter file of the model.
-namespace {
-void writeFile(const QString& path, std::string_view text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
-}  // namespace
-
 TEST(FactoryDefaultsPath, OneFilePerModelWithASafeName) {
     const struct {
         std::string_view model;
@@ -295,7 +289,7 @@ TEST_F(Review, FactoryDefaultsFromAFileKeptAndGivenToTheRows) {
     ASSERT_TRUE(dir.isValid());
     // P0.00 and P0.01 of this table, the key of a header, a key of no row, and a line that is no pair
     const QString chosen = dir.filePath(QStringLiteral("after-reset.txt"));
-    writeFile(chosen, "model=LX210\r\n0xF000=5000\r\n0xF001=200\r\n0x1F00=1\r\n0xEEEE=7\r\nnoise\r\n");
+    ASSERT_TRUE(writeFile(chosen, "model=LX210\r\n0xF000=5000\r\n0xF001=200\r\n0x1F00=1\r\n0xEEEE=7\r\nnoise\r\n"));
     const FactoryDefaults read = readFactoryDefaults(chosen, table);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.pairs, (ParameterPairs{{"0xF000", 5000}, {"0xF001", 200}}));
@@ -327,14 +321,14 @@ TEST_F(Review, FactoryDefaultsThatCannotBeTaken) {
     ASSERT_TRUE(dir.isValid());
     EXPECT_FALSE(readFactoryDefaults(dir.filePath(QStringLiteral("missing.txt")), table).ok());
     const QString foreign = dir.filePath(QStringLiteral("other-model.txt"));
-    writeFile(foreign, "model=LX210\r\n0xA000=1\r\n0xB101=2\r\n");
+    ASSERT_TRUE(writeFile(foreign, "model=LX210\r\n0xA000=1\r\n0xB101=2\r\n"));
     const FactoryDefaults none = readFactoryDefaults(foreign, table);
     EXPECT_FALSE(none.ok()) << "no key names a parameter of this table";
     EXPECT_TRUE(none.pairs.empty());
 
     // a folder that cannot be made (a file stands in its way): nothing written, the old file whole
     const QString blocker = dir.filePath(QStringLiteral("data"));
-    writeFile(blocker, "not a folder");
+    ASSERT_TRUE(writeFile(blocker, "not a folder"));
     EXPECT_FALSE(
         storeFactoryDefaults(factoryDefaultsPath(blocker, "NV45"), table, {{"0xF000", 1}}, "NV45", {}).isEmpty());
     EXPECT_EQ(readParameterFile(blocker).text, "not a folder");

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "drive_fixtures.h"
 #include "link/fake_drive.h"
 #include "link/transport.h"
 #include "models/rules.h"
@@ -16,6 +17,7 @@
 #include "values/review.h"
 
 using namespace vdx;
+using valuestest::DriveBus;
 
 namespace {
 
@@ -30,18 +32,6 @@ VDX_code param(uint16_t group, uint16_t serial, uint16_t value = 0) {
 
 // A ParameterBus straight on a fake drive's transport, on a fake clock: a
 // time-out only moves the clock on.
-class DriveBus : public ParameterBus {
-public:
-    explicit DriveBus(FakeDrive& drive) : transport_(drive.connect()) { transport_->open(); }
-    ReadResult readRegister(uint16_t address) override { return transport_->readHoldingRegisters(address, 1); }
-    WriteResult writeRegister(uint16_t address, uint16_t value) override {
-        return transport_->writeSingleRegister(address, value);
-    }
-
-private:
-    std::unique_ptr<RegisterTransport> transport_;
-};
-
 using Requests = std::vector<std::pair<uint8_t, uint16_t>>;  // function, address
 
 Requests requestsOf(const FakeDrive& drive) {

@@ -14,6 +14,9 @@
 
 namespace art {
 
+// One degree in radians.
+inline constexpr double kDegree = 0.017453292519943295;
+
 // Whether a PNG keeps an alpha channel (RGBA) or is written as plain RGB.
 enum class Channels { Rgb, Rgba };
 

@@ -13,8 +13,6 @@
 namespace art {
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-
 // A sine wave of `periods` periods across `box`, as a path.
 QPainterPath sineWave(const QRectF& box, double periods) {
     QPainterPath path;

@@ -17,8 +17,6 @@
 namespace art {
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-
 QPointF polar(QPointF c, double r, double degrees) {
     return c + QPointF(r * std::cos(degrees * kDegree), r * std::sin(degrees * kDegree));
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "app/gui_page.h"
 #include "app/remembered.h"
@@ -19,6 +20,7 @@ namespace vdx {
 
 namespace {
 FileMenuActions actions;
+QPointer<QMainWindow> owner;  // the window whose menu bar holds the menu
 
 QAction* newAction(QMenu* menu, const QString& text, const char* shortcut, void (*run)()) {
     QAction* action = menu->addAction(text);
@@ -54,6 +56,7 @@ FileMenuActions buildFileMenu(QMainWindow* window) {
     const QList<QAction*> existing = bar->actions();
     bar->insertMenu(existing.isEmpty() ? nullptr : existing.first(), menu);
     actions = FileMenuActions{};
+    owner = window;
     actions.menu = menu;
     actions.open = newAction(menu, captions.open, "Ctrl+O", [] {
         showParameters();
@@ -76,8 +79,8 @@ FileMenuActions buildFileMenu(QMainWindow* window) {
     });
     menu->addSeparator();
     actions.quit = newAction(menu, captions.quit, "Ctrl+Q", [] {
-        if (QWidget* main = actions.menu != nullptr ? actions.menu->window() : nullptr)
-            main->close();  // the close query decides
+        if (owner != nullptr)
+            owner->close();  // the close query decides
     });
     refreshRecentFiles();
     return actions;
@@ -121,7 +124,7 @@ void openRecentFile(const QString& path) {
                                  .arg(QDir::toNativeSeparators(path));
         qInfo().noquote() << text;
         QMessageBox box(QMessageBox::Warning, captionFor("Recent files", "最近的文件"), text,
-                        QMessageBox::Ok, actions.menu != nullptr ? actions.menu->window() : nullptr);
+                        QMessageBox::Ok, owner);
         box.setObjectName(QStringLiteral("recentFileMissing"));
         box.exec();
         return;

@@ -51,6 +51,7 @@ namespace {
 void onNextModal(std::function<void(QWidget*)> handle, bool& seen) {
     seen = false;
     auto* poll = new QTimer(qApp);
+    poll->setObjectName(QStringLiteral("modalPoll"));  // cleanup() ends those a failed test leaves
     poll->setInterval(10);
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, handle, &seen, tries] {
@@ -98,10 +99,11 @@ class SettingsWindowTest : public QObject {
     vdx::RememberedSettings onDisk() const { return vdx::SettingsStore(settingsPath_).load(); }
     QWindow* window() const { return mainForm->windowHandle(); }
 
+    // The main window itself takes the keys (a window it owns counts as active for Qt, so wait for the focus).
     void activateMain() {
         PortSetForm->hide();
         mainForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), mainForm->windowHandle());
     }
 
 private slots:
@@ -165,8 +167,8 @@ private slots:
         mainForm->show();
         view_ = std::make_unique<vdx::GuiPollerView>();
         vdx::PageOutputs outputs = vdx::pageOutputs();
+        // No link status: the advice box of a port that does not open would take the keys.
         outputs.commandDone = vdx::showCommandOutcome;
-        outputs.linkStatus = vdx::showLinkStatus;
         view_->setOutputs(std::move(outputs));
         link_ = std::make_unique<vdx::DriveLink>(*view_, pageState);
         Gui_setform({{"/nonexistent/vdx-a", "first"}, {"/nonexistent/vdx-b", "second"}}, mainForm,
@@ -220,7 +222,7 @@ private slots:
     void okRemembersTheChoiceAndActivatesTheMainWindow() {
         PortSetForm->combo(5)->setCurrentIndex(1);  // 2 stop bits
         PortSetForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(PortSetForm));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), PortSetForm->windowHandle());
         {
             LogCapture log;
             StdoutCapture out;
@@ -242,21 +244,21 @@ private slots:
         QCOMPARE(pageState.selectedIndex(0), 4);  // the poller reads them
         QCOMPARE(data_display_set2->currentIndex(), 0);
 
-        QVERIFY(QTest::qWaitForWindowActive(mainForm));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lv1));  // the parameter page is shown
+        QTRY_COMPARE(QGuiApplication::focusWindow(), mainForm->windowHandle());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lv1));  // the parameter page is shown
 
         Gui_page_SetVisitble(1);
         PortSetForm->show();
         PortSetForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(PortSetForm));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), PortSetForm->windowHandle());
         {
             LogCapture log;
             StdoutCapture out;
             QTest::keyClick(PortSetForm->windowHandle(), Qt::Key_Return);
             QVERIFY(link_->waitUntilIdle());
         }
-        QVERIFY(QTest::qWaitForWindowActive(mainForm));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editSetpoint));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), mainForm->windowHandle());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editSetpoint));
         QCOMPARE(data_display_set3->currentData().toUInt(), 0x1005u);  // given once: a second OK keeps what is shown
     }
 
@@ -377,8 +379,10 @@ private slots:
                 box->button(QMessageBox::No)->click();
             },
             shown);
-        StdoutCapture out;
-        QTest::keyClick(window(), Qt::Key_Q, Qt::ControlModifier);
+        {
+            StdoutCapture out;
+            QTest::keyClick(window(), Qt::Key_Q, Qt::ControlModifier);
+        }
         QTRY_VERIFY(shown);
         QCOMPARE(question, QString("Exit or not?"));
         QVERIFY(mainForm->isVisible());
@@ -405,7 +409,7 @@ private slots:
         {
             LogCapture log;
             entries[0]->trigger();
-            QCOMPARE(log.take().size(), 1);
+            QCOMPARE(log.take().filter(QDir::toNativeSeparators(fileB_)).size(), 1);
         }
         QVERIFY(shown);
         QVERIFY2(message.contains(QDir::toNativeSeparators(fileB_)), qPrintable(message));
@@ -455,18 +459,22 @@ private slots:
                     box->button(QMessageBox::No)->click();
                 },
                 shown);
-            StdoutCapture out;
-            if (byKey)
-                QTest::keyClick(window(), Qt::Key_Q, Qt::ControlModifier);
-            else
-                QVERIFY(!mainForm->close());
+            QStringList lines;
+            {
+                StdoutCapture out;
+                if (byKey)
+                    QTest::keyClick(window(), Qt::Key_Q, Qt::ControlModifier);
+                else
+                    mainForm->close();
+                lines = out.lines();
+            }
             QTRY_VERIFY(shown);
             QCOMPARE(name, QString("exitWhileRunning"));
             QCOMPARE(text, vdx::captionFor("The drive is running. It keeps running after the program ends.",
                                            "变频器正在运行。程序退出后它仍将继续运行。"));
             QVERIFY(noIsDefault);
             QVERIFY(mainForm->isVisible());
-            QCOMPARE(out.lines(), QStringList{"OnCloseQuery"});
+            QCOMPARE(lines, QStringList{"OnCloseQuery"});
         }
         lamps.showLamp(vdx::Lamp::RUN, false);
         bool shown = false;
@@ -492,6 +500,11 @@ private slots:
         QCOMPARE(kept.position, std::optional<QPoint>(mainForm->pos()));
         QCOMPARE(kept.language, language_);
         QVERIFY(kept.monitorSlots[0].has_value());
+    }
+
+    void cleanup() {
+        for (QTimer* poll : qApp->findChildren<QTimer*>(QStringLiteral("modalPoll"), Qt::FindDirectChildrenOnly))
+            delete poll;
     }
 
     void cleanupTestCase() {

@@ -119,12 +119,11 @@ void openRecentFile(const QString& path) {
         if (remembered() != nullptr && remembered()->values().recent.remove(path))
             remembered()->save();
         refreshRecentFiles();
-        const QString text = captionFor("%1 no longer exists; it is taken off the recent files.",
-                                        "%1 已不存在，已从最近的文件中移除。")
-                                 .arg(QDir::toNativeSeparators(path));
+        const QString text =
+            captionFor("%1 no longer exists; it is taken off the recent files.", "%1 已不存在，已从最近的文件中移除。")
+                .arg(QDir::toNativeSeparators(path));
         qInfo().noquote() << text;
-        QMessageBox box(QMessageBox::Warning, captionFor("Recent files", "最近的文件"), text,
-                        QMessageBox::Ok, owner);
+        QMessageBox box(QMessageBox::Warning, captionFor("Recent files", "最近的文件"), text, QMessageBox::Ok, owner);
         box.setObjectName(QStringLiteral("recentFileMissing"));
         box.exec();
         return;

@@ -23,9 +23,9 @@ constexpr int kFormatVersion = 1;
 constexpr int kMaxCoordinate = 100000;
 constexpr int kMaxQuoted = 40;  // characters of a bad value quoted in the log line
 
-constexpr std::array<const char*, kFileFolderCount> kFolderKeys{
-    "parameterOpen", "parameterSave", "compare",        "parameterCsv", "defaults",
-    "trendExport",   "trendRecording", "journalExport", "trafficSave"};
+constexpr std::array<const char*, kFileFolderCount> kFolderKeys{"parameterOpen",  "parameterSave", "compare",
+                                                                "parameterCsv",   "defaults",      "trendExport",
+                                                                "trendRecording", "journalExport", "trafficSave"};
 
 QString registerText(uint16_t address) {
     return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(4, QLatin1Char('0'));
@@ -283,10 +283,10 @@ RememberedSettings SettingsStore::load() {
     const QString aside = path_ + QStringLiteral(".bad");
     QFile::remove(aside);
     const bool kept = QFile::rename(path_, aside);
-    problem_ = QStringLiteral("Settings file %1 %2: ignored, the defaults are used%3")
-                   .arg(QDir::toNativeSeparators(path_), reason,
-                        kept ? QStringLiteral(" (the file is kept as %1)").arg(QDir::toNativeSeparators(aside))
-                             : QString());
+    problem_ =
+        QStringLiteral("Settings file %1 %2: ignored, the defaults are used%3")
+            .arg(QDir::toNativeSeparators(path_), reason,
+                 kept ? QStringLiteral(" (the file is kept as %1)").arg(QDir::toNativeSeparators(aside)) : QString());
     qInfo().noquote() << problem_;
     return RememberedSettings{};
 }
@@ -341,8 +341,8 @@ bool SettingsStore::save(const RememberedSettings& settings) {
         return true;
     if (!saveFailureLogged_) {
         saveFailureLogged_ = true;
-        qInfo().noquote() << QStringLiteral("Settings not saved: %1 cannot be written")
-                                 .arg(QDir::toNativeSeparators(path_));
+        qInfo().noquote()
+            << QStringLiteral("Settings not saved: %1 cannot be written").arg(QDir::toNativeSeparators(path_));
     }
     return false;
 }

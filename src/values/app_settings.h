@@ -89,7 +89,7 @@ struct RememberedSettings {
     static constexpr int kTrendSignals = 8;
 
     RememberedPort port;
-    QString language;               // "en" or "cn"; empty: none remembered
+    QString language;                // "en" or "cn"; empty: none remembered
     std::optional<QPoint> position;  // the main window's top-left corner (its size is fixed)
     int page = 1;                    // 1: the control page, 2: the parameter page
     // Each monitor slot's item; none: not remembered.

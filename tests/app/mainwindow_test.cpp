@@ -184,8 +184,9 @@ private slots:
         const QStringList chinese{"端口设置(&p)", "|",        "接口功能(&f)", "控制面板",
                                   "参数",         "修改记录", "通讯记录",     "日志"};
         // English items have accelerators; a Chinese caption keeps its text.
-        const QStringList english{"PORT SET(&p)", "|",          "FUNCTION INTERFACE(&f)", "&CONTROL PANEL",
-                                  "&PARAMETERS",  "&JOURNAL",   "T&RAFFIC",               "&LOG"};
+        const QStringList english{"PORT SET(&p)",   "|",           "FUNCTION INTERFACE(&f)",
+                                  "&CONTROL PANEL", "&PARAMETERS", "&JOURNAL",
+                                  "T&RAFFIC",       "&LOG"};
         QTest::newRow("cn") << "cn" << chinese;
         QTest::newRow("en") << "en" << english;
         QTest::newRow("CN") << "CN" << english;

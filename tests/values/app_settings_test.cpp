@@ -29,8 +29,16 @@ protected:
 
     static vdx::RememberedSettings everythingSet() {
         vdx::RememberedSettings s;
-        s.port = {QStringLiteral("tcp://[fd00::7]:1502"), 19200, 7, QStringLiteral("E"), 2, 255,
-                  QStringLiteral("LX470"), 1500, 3, 16};
+        s.port = {QStringLiteral("tcp://[fd00::7]:1502"),
+                  19200,
+                  7,
+                  QStringLiteral("E"),
+                  2,
+                  255,
+                  QStringLiteral("LX470"),
+                  1500,
+                  3,
+                  16};
         s.language = QStringLiteral("cn");
         s.position = QPoint(-40, 120);
         s.page = 2;
@@ -152,10 +160,9 @@ TEST_F(SettingsFile, AValueOfTheWrongTypeOrOutOfRangeFallsBackAlone) {
 
     const QStringList lines = log.take();
     ASSERT_EQ(lines.size(), 1);
-    for (const char* named :
-         {"language=\"de\"", "port/baudRate=\"fast\"", "port/parity=\"X\"", "port/station=\"255\"",
-          "port/responseTimeout (not a text)", "port/retries=\"9\"", "port/readBlock (not a text)",
-          "window/page=\"3\"", "monitor/slot2=\"0x1234567\""})
+    for (const char* named : {"language=\"de\"", "port/baudRate=\"fast\"", "port/parity=\"X\"", "port/station=\"255\"",
+                              "port/responseTimeout (not a text)", "port/retries=\"9\"", "port/readBlock (not a text)",
+                              "window/page=\"3\"", "monitor/slot2=\"0x1234567\""})
         EXPECT_TRUE(lines[0].contains(QLatin1String(named))) << named << " in " << lines[0].toStdString();
     for (const char* kept : {"dataBits", "stopBits", "model", "window/x", "slot1", "slot3", "signals", "compare"})
         EXPECT_FALSE(lines[0].contains(QLatin1String(kept))) << kept;
@@ -173,7 +180,7 @@ TEST_F(SettingsFile, TrendSignalsAndRecentFilesBeyondTheirLimitsAreRefused) {
     const vdx::RememberedSettings read = vdx::SettingsStore(path()).load();
     EXPECT_FALSE(read.trendSignals.has_value());
     EXPECT_EQ(read.recent.paths(), (QStringList{"/a.txt", "/b.txt"}));  // a repeat is dropped quietly
-    EXPECT_TRUE(read.port.address.isEmpty());                          // a TCP address without a host
+    EXPECT_TRUE(read.port.address.isEmpty());                           // a TCP address without a host
     EXPECT_EQ(read.port.station, 1);
     const QStringList lines = log.take();
     ASSERT_EQ(lines.size(), 1);
@@ -184,11 +191,11 @@ TEST_F(SettingsFile, TrendSignalsAndRecentFilesBeyondTheirLimitsAreRefused) {
 TEST(RecentFiles, NewestFirstEachOnceAtMostEight) {
     vdx::RecentFiles recent;
     for (int i = 1; i <= 10; ++i) recent.add(QStringLiteral("/f%1.txt").arg(i));
-    EXPECT_EQ(recent.paths(), (QStringList{"/f10.txt", "/f9.txt", "/f8.txt", "/f7.txt", "/f6.txt", "/f5.txt",
-                                           "/f4.txt", "/f3.txt"}));
+    EXPECT_EQ(recent.paths(),
+              (QStringList{"/f10.txt", "/f9.txt", "/f8.txt", "/f7.txt", "/f6.txt", "/f5.txt", "/f4.txt", "/f3.txt"}));
     recent.add(QStringLiteral("/f6.txt"));  // listed already: moves to the top, nothing drops out
-    EXPECT_EQ(recent.paths(), (QStringList{"/f6.txt", "/f10.txt", "/f9.txt", "/f8.txt", "/f7.txt", "/f5.txt",
-                                           "/f4.txt", "/f3.txt"}));
+    EXPECT_EQ(recent.paths(),
+              (QStringList{"/f6.txt", "/f10.txt", "/f9.txt", "/f8.txt", "/f7.txt", "/f5.txt", "/f4.txt", "/f3.txt"}));
     EXPECT_TRUE(recent.remove(QStringLiteral("/f9.txt")));
     EXPECT_FALSE(recent.remove(QStringLiteral("/f9.txt")));
     EXPECT_EQ(recent.paths().size(), 7);

@@ -1,5 +1,6 @@
 #include "app/drive_view.h"
 
+#include "app/gui.h"
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
 
@@ -14,6 +15,9 @@ PageOutputs pageOutputs() {
             Gui_list_showConnect(shown);
         else
             Gui_control_showLamp(lamp, shown);
+        // The close query asks more while the last state read said the drive runs.
+        if (lamp == Lamp::RUN && mainForm != nullptr)
+            mainForm->setDriveRunning(shown);
     };
     return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue, {}, {}, Gui_control_showStale};
 }

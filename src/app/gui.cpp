@@ -21,12 +21,14 @@
 
 #include "app/drive_faults.h"
 #include "app/drive_view.h"
+#include "app/file_menu.h"
 #include "app/gui_page.h"
 #include "app/link_panes.h"
 #include "common/log_feed.h"
 #include "common/logging.h"
 #include "app/port_apply.h"
 #include "app/port_scan.h"
+#include "app/remembered.h"
 #include "sim/simulated_drive.h"
 #include "link/modbus.h"
 #include "link/ports.h"
@@ -58,10 +60,20 @@ constexpr uint32_t kTitleBackground = 15790320;  // 0xF0F0F0
 constexpr int kDoneMessageMs = 4000;
 constexpr int kFailureMessageMs = 15000;
 
-// Asks "Exit or not?"; true only for Yes.
-bool askExit(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("Exit or not?"),
+// Asks "Exit or not?"; true only for Yes. A running drive is said to keep running, and No is the default.
+bool askExit(QWidget* parent, bool driveRunning) {
+    if (!driveRunning) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("Exit or not?"),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        return box.exec() == QMessageBox::Yes;
+    }
+    QMessageBox box(QMessageBox::Warning, captionFor("The drive is running", "变频器正在运行"),
+                    captionFor("The drive is running. It keeps running after the program ends.",
+                               "变频器正在运行。程序退出后它仍将继续运行。"),
                     QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("exitWhileRunning"));
+    box.setInformativeText(captionFor("Exit all the same?", "仍然退出吗？"));
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 }  // namespace
@@ -71,12 +83,12 @@ MainMenuCaptions mainMenuCaptions(std::string_view language) {
         captionFor(language, "PORT SET(&p)", "端口设置(&p)"),
         QStringLiteral("|"),
         captionFor(language, "FUNCTION INTERFACE(&f)", "接口功能(&f)"),
-        captionFor(language, "CONTROL PANEL", "控制面板"),
-        captionFor(language, "PARAMETERS", "参数"),
-        captionFor(language, "JOURNAL", "修改记录"),
-        captionFor(language, "TREND", "趋势"),
-        captionFor(language, "TRAFFIC", "通讯记录"),
-        captionFor(language, "LOG", "日志"),
+        captionFor(language, "&CONTROL PANEL", "控制面板"),
+        captionFor(language, "&PARAMETERS", "参数"),
+        captionFor(language, "&JOURNAL", "修改记录"),
+        captionFor(language, "&TREND", "趋势"),
+        captionFor(language, "T&RAFFIC", "通讯记录"),
+        captionFor(language, "&LOG", "日志"),
     };
 }
 
@@ -143,7 +155,7 @@ MainWindow::MainWindow()
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const bool yes = askExit(this);
+    const bool yes = askExit(this, driveRunning_);
     if (yes)
         event->accept();
     else
@@ -226,6 +238,7 @@ void GUi_mainform() {
     QObject::connect(trend, &QAction::triggered, mainForm, [] { showTrendWindow(); });
     // TRAFFIC and LOG, and the line-health indicator at the status bar's right.
     buildLinkPanes(mainForm, functions, captions);
+    buildFileMenu(mainForm);  // first in the bar
 
     // The status bar below the client area tells how commands and the link fare,
     // and what the parameter page's transfers and files did.
@@ -279,6 +292,7 @@ void setTrendTable(vdx::TrendWindow& window) {
     const std::string_view model = VDX_data_main.VDX_model_name;
     window.setTable(VDX_data_main, slotItems, QString::fromUtf8(model.data(), static_cast<qsizetype>(model.size())),
                     Modbusini.InverterAddress);
+    vdx::applyRememberedTrendSignals(window);
 }
 }  // namespace
 
@@ -325,6 +339,13 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     vdx::logFeed().setOpen(true);  // the log pane's copy of every line, from the start
     // The application object comes before the icon: no picture exists without it.
     QApplication app(argc, argv);
+    // Names the data folder (~/.local/share/vdx: journal, defaults) and the settings' (~/.config/vdx).
+    QCoreApplication::setApplicationName(QStringLiteral("vdx"));
+    // What the last run left: read before any window is made (the language among it).
+    vdx::Remembered remembered(options.settingsFile.isEmpty() ? vdx::SettingsStore::defaultPath()
+                                                              : options.settingsFile);
+    vdx::setRemembered(&remembered);
+    vdx::applyRememberedLanguage(options);
     vdx::installFontSubstitutes();
     loadMainIconFromStream(icon);
     QApplication::setWindowIcon(icon);
@@ -333,6 +354,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     GUi_mainform();
+    vdx::applyRememberedWindow(*mainForm);
     mainForm->show();
 
     int status = 0;
@@ -378,12 +400,15 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
                                          ? QStringLiteral("tcp://127.0.0.1:%1").arg(simulated->tcpPort())
                                          : QString();
         Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort, simulatedTcp)), mainForm,
-                    [&link] { vdx::applyPortSettings(*PortSetForm, link); });
+                    [&link] { vdx::confirmPortSettings(*PortSetForm, link); });
+        vdx::applyRememberedPort(*PortSetForm, simulated != nullptr || !options.ports.isEmpty());
+        vdx::wireRememberedSlots();
         // Before the link and the simulated drive go, a scan under way ends.
         const std::unique_ptr<vdx::ScanDialog> scan = vdx::wirePortScan(*PortSetForm, link);
         Gui_setValue();
 
         status = QApplication::exec();
+        vdx::rememberAtClose(*mainForm);
         vdx::closeFaultRecordWindow();  // its read ends before the link goes
         Gui_control_setFaultRecordAction(nullptr);
         view.outputs().showFault = nullptr;
@@ -395,6 +420,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         vdx::driveLink = nullptr;
     }
 
+    vdx::setRemembered(nullptr);
     delete ValueSetForm;
     ValueSetForm = nullptr;
     delete mainForm;  // its children: pages, title line, PortSetForm

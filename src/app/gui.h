@@ -15,9 +15,18 @@ class QTextEdit;
 namespace vdx {
 
 // The main window; asks before it closes and ends the event loop on Yes.
+// While the last state read said the drive runs, the question says that the
+// drive keeps running after the program ends, and No is its default.
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
+
+    // What the last state read said (the RUN lamp): running or not.
+    void setDriveRunning(bool running) { driveRunning_ = running; }
+    bool driveRunning() const { return driveRunning_; }
+
+private:
+    bool driveRunning_ = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

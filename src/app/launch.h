@@ -17,6 +17,9 @@ struct LaunchOptions {
     QStringList ports;  // --port paths, in the order given
     bool simulate = false;
     QString language;  // --lang: "en" or "cn"; empty keeps the build's default
+    // The settings file (values/app_settings.h); empty: the user's own
+    // (SettingsStore::defaultPath). Not a command-line option: tests set it.
+    QString settingsFile;
 };
 
 // Result of reading the command line: the options, or the text to print and

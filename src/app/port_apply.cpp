@@ -3,12 +3,15 @@
 #include <QDebug>
 #include <QTextEdit>
 
+#include "app/drive_view.h"
 #include "app/gui.h"
+#include "app/remembered.h"
 #include "common/logging.h"
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
+#include "ui/list_view.h"
 
 namespace vdx {
 
@@ -36,6 +39,20 @@ void applyPortSettings(PortSetWindow& form, DriveLink& link) {
         return;
     }
     link.modbusRun(Modbusini, PollerTable::from(VDX_data_main));
+}
+
+void confirmPortSettings(PortSetWindow& form, DriveLink& link) {
+    applyPortSettings(form, link);
+    rememberPortChoice(form.choice());
+    applyRememberedSlots();
+    if (mainForm == nullptr)
+        return;
+    // The port window was on top; the main window takes the keys now.
+    mainForm->raise();
+    mainForm->activateWindow();
+    QWidget* focus = pageState.controlPageVisible() ? static_cast<QWidget*>(editSetpoint) : static_cast<QWidget*>(lv1);
+    if (focus != nullptr)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace vdx

@@ -18,4 +18,10 @@ namespace vdx {
 // log line says that no serial port was chosen.
 void applyPortSettings(PortSetWindow& form, DriveLink& link);
 
+// What the port window's OK runs in the program: applyPortSettings, then the
+// choice is remembered, the monitor slots take their remembered items (the
+// first time), and the main window becomes the active window with the focus
+// on the page shown (the setpoint, or the parameter list).
+void confirmPortSettings(PortSetWindow& form, DriveLink& link);
+
 }  // namespace vdx

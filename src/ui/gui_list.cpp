@@ -18,7 +18,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -32,6 +31,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/compare_dialog.h"
+#include "ui/file_folders.h"
 #include "ui/gui_ImageButton.h"
 #include "values/list_rows.h"
 #include "values/param_bus.h"
@@ -86,6 +86,7 @@ constexpr uint32_t kNotReadTint = 14342136;  // red 0xF8, green 0xD7, blue 0xDA
 constexpr uint32_t kDoubtTint = 11596799;    // red 0xFF, green 0xF3, blue 0xB0
 
 vdx::PageStatusOutput statusOutput;
+std::function<void(const QString&)> parameterFileUsed;  // told of each parameter file opened or saved
 
 // What the page knows of each row beside its value: drive, file, edit, last write.
 vdx::ReviewState review;
@@ -197,6 +198,18 @@ QWidget* dialogParent() {
     return lv1 != nullptr ? lv1->window() : nullptr;
 }
 
+// Runs `dialog` from the remembered folder of `kind` (else where it was) and
+// remembers the folder of the file chosen; the file, or empty when cancelled.
+QString runFileDialog(QFileDialog* dialog, vdx::FileFolder kind) {
+    if (const QString folder = vdx::dialogFolder(kind); !folder.isEmpty())
+        dialog->setDirectory(folder);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const QString path = dialog->selectedFiles().value(0);
+    vdx::rememberDialogFolder(kind, path);
+    return path;
+}
+
 // The page's globals go back to null when their widget goes, so that a late
 // repaint request (PrintValue's) finds no list rather than a dangling one.
 using vdx::clearOnDestroy;
@@ -275,8 +288,9 @@ void Gui_list(QWidget* form, QWidget* page) {
     btn_ExportCsv->setGeometry(15, 514, 190, 30);
     QObject::connect(btn_ExportCsv, &QPushButton::clicked, btn_ExportCsv, [] {
         const QString path = QFileDialog::getSaveFileName(
-            dialogParent(), vdx::captionFor("Export the parameters as CSV", "导出参数为 CSV"), QString(),
-            QStringLiteral("CSV (*.csv)"));
+            dialogParent(), vdx::captionFor("Export the parameters as CSV", "导出参数为 CSV"),
+            vdx::dialogFolder(vdx::FileFolder::ParameterCsv), QStringLiteral("CSV (*.csv)"));
+        vdx::rememberDialogFolder(vdx::FileFolder::ParameterCsv, path);
         if (!path.isEmpty())
             vdx::exportParametersCsv(
                 path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".csv"));
@@ -301,13 +315,6 @@ void Gui_list(QWidget* form, QWidget* page) {
     lbl_FilterCount->setGeometry(580, 1, 380, 22);
     QObject::connect(edit_Filter, &QLineEdit::textChanged, edit_Filter, [](const QString&) { vdx::applyListFilter(); });
     QObject::connect(cmb_Filter, &QComboBox::currentIndexChanged, cmb_Filter, [](int) { vdx::applyListFilter(); });
-    auto* find = new QShortcut(QKeySequence::Find, form);
-    QObject::connect(find, &QShortcut::activated, edit_Filter, [] {
-        if (edit_Filter != nullptr && edit_Filter->isVisible()) {
-            edit_Filter->setFocus(Qt::ShortcutFocusReason);
-            edit_Filter->selectAll();
-        }
-    });
     edit_Filter->installEventFilter(new EscapeClears(edit_Filter));
 
     pnlListView = newPanel(page, QRect(30, 25, 930, 560));
@@ -457,6 +464,17 @@ QFileDialog* openDialog() {
         clearOnDestroy(OpenDialog1);
     }
     return OpenDialog1;
+}
+
+void focusListFilter() {
+    if (edit_Filter != nullptr && edit_Filter->isVisible()) {
+        edit_Filter->setFocus(Qt::ShortcutFocusReason);
+        edit_Filter->selectAll();
+    }
+}
+
+void setParameterFileUsed(std::function<void(const QString& path)> used) {
+    parameterFileUsed = std::move(used);
 }
 
 void listRepaint() {
@@ -623,9 +641,7 @@ std::size_t writableCount(const std::vector<CompareRow>& rows) {
 void compareWithFile() {
     if (transferRunning())
         return;
-    if (openDialog()->exec() != QDialog::Accepted)
-        return;
-    const QString path = OpenDialog1->selectedFiles().value(0);
+    const QString path = runFileDialog(openDialog(), FileFolder::Compare);
     if (!path.isEmpty())
         compareWithFile(path);
 }
@@ -810,7 +826,8 @@ void chooseFactoryDefaults() {
     if (clicked == fromFile) {
         const QString path =
             QFileDialog::getOpenFileName(dialogParent(), captionFor("Factory defaults of %1", "%1 的出厂值").arg(model),
-                                         QString(), QStringLiteral("*.txt;;*"));
+                                         dialogFolder(FileFolder::Defaults), QStringLiteral("*.txt;;*"));
+        rememberDialogFolder(FileFolder::Defaults, path);
         if (!path.isEmpty())
             setFactoryDefaultsFromFile(path);
     } else if (clicked == fromDrive) {
@@ -899,9 +916,7 @@ void saveParameters() {
     const std::size_t notRead = notReadCount(tempData);
     if (notRead > 0 && !askSaveOnlyWhatWasRead(notRead))
         return;
-    if (saveDialog()->exec() != QDialog::Accepted)
-        return;
-    const QString path = SaveDialog1->selectedFiles().value(0);
+    const QString path = runFileDialog(saveDialog(), FileFolder::ParameterSave);
     if (!path.isEmpty())
         saveParametersToFile(path);
 }
@@ -923,12 +938,12 @@ void saveParametersToFile(const QString& path) {
     if (notRead > 0)
         status += captionFor("; %1 rows not read left out", "；%1 个未读取的行未保存").arg(notRead);
     tellStatus(status, false);
+    if (parameterFileUsed)
+        parameterFileUsed(path);
 }
 
 void openParameters() {
-    if (openDialog()->exec() != QDialog::Accepted)
-        return;
-    const QString path = OpenDialog1->selectedFiles().value(0);
+    const QString path = runFileDialog(openDialog(), FileFolder::ParameterOpen);
     if (!path.isEmpty())
         openParametersFromFile(path);
 }
@@ -957,6 +972,8 @@ void openParametersFromFile(const QString& path) {
     for (const std::size_t row : load.rows) doubtful += row < tempData.size() && !tempData[row].Doubt.empty() ? 1 : 0;
     const bool otherModel = load.model && !load.model->empty() && !active.empty() && *load.model != active;
     tellStatus(openReportText(path, load, active, doubtful), load.linesIgnored > 0 || otherModel || doubtful > 0);
+    if (parameterFileUsed)
+        parameterFileUsed(path);
 }
 
 QStringList fileDialogFilters(const QString& filter) {

@@ -135,6 +135,13 @@ void writeEditedRows();
 // Writes the parameter set as CSV to `path`; the status line tells how it went.
 void exportParametersCsv(const QString& path);
 
+// Puts the focus in the filter bar with its text selected (Find, Ctrl+F), while the page is shown.
+void focusListFilter();
+
+// What runs after a parameter file was opened or saved (the program lists it
+// among the recent files); none: nothing.
+void setParameterFileUsed(std::function<void(const QString& path)> used);
+
 // Shows the rows the filter bar lets through (all rows, groups as the user left
 // them, when it is empty) and keeps the selected row where it was.
 void applyListFilter();

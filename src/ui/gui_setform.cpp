@@ -218,12 +218,47 @@ void PortSetWindow::chooseTcp() {
         return;
     }
     last = answer->trimmed();
+    addTcpEntry(address);
+}
+
+void PortSetWindow::addTcpEntry(const QString& address) {
+    QComboBox* box = combos_[0];
     // The address goes into the list above the entry, as a port of its own.
     const int at = box->count() - 1;
     ports_.push_back({address, QStringLiteral("Modbus TCP")});
     box->insertItem(at, address + QStringLiteral("=Modbus TCP"));
     box->setCurrentIndex(at);
     lastPort_ = at;
+}
+
+bool PortSetWindow::selectPort(const QString& address) {
+    for (std::size_t i = 0; i < ports_.size(); ++i) {
+        if (ports_[i].name == address) {
+            combos_[0]->setCurrentIndex(static_cast<int>(i));
+            lastPort_ = static_cast<int>(i);
+            return true;
+        }
+    }
+    if (!isTcpAddress(address) || !parseTcpAddress(address))
+        return false;
+    addTcpEntry(address);
+    return true;
+}
+
+bool PortSetWindow::selectModel(const QString& model) {
+    const int index = combos_[7]->findText(model);
+    if (index < 0)
+        return false;
+    combos_[7]->setCurrentIndex(index);
+    return true;
+}
+
+void PortSetWindow::setLinkOptions(int responseTimeout, int retries, int readBlock) {
+    timeoutEdit_->setText(QString::number(responseTimeout));
+    retriesEdit_->setText(QString::number(retries));
+    fastReadBox_->setChecked(readBlock != 0);
+    if (readBlock != 0)
+        readBlockEdit_->setText(QString::number(readBlock));
 }
 
 void PortSetWindow::setAdvancedShown(bool shown) {

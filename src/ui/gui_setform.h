@@ -107,6 +107,15 @@ public:
     // 7 (a scan's result); the port and the model stay. False, and nothing
     // changes, when one of them has no item (a rate not listed, unit id 255).
     bool selectLine(const Modbusinis& settings);
+    // Chooses the port `address` (a remembered one): its entry when listed; a
+    // Modbus TCP address not listed is added above "Modbus TCP..." as the
+    // window's own pick does. False, and nothing changes, for a serial port
+    // that is not listed.
+    bool selectPort(const QString& address);
+    // Chooses the model item `model`; false, and nothing changes, when there is none.
+    bool selectModel(const QString& model);
+    // Fills the advanced part's fields; the fast read is ticked when `readBlock` is not 0.
+    void setLinkOptions(int responseTimeout, int retries, int readBlock);
 
     const std::vector<PortListEntry>& ports() const { return ports_; }
     QComboBox* combo(int row) const;  // row 1 .. 8
@@ -165,6 +174,8 @@ private:
     // Takes the "Modbus TCP..." pick of row 1: asks for the address and, when it
     // is one, chooses it (added above the entry); otherwise the choice before.
     void chooseTcp();
+    // Adds `address` (tcp://...) above "Modbus TCP..." and chooses it.
+    void addTcpEntry(const QString& address);
 };
 
 }  // namespace vdx

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/captions.h"
+#include "ui/file_folders.h"
 
 namespace vdx {
 
@@ -250,10 +251,12 @@ QString JournalWindow::askSavePath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested =
         QDir(folder).filePath(QStringLiteral("journal-%1.csv").arg(QDate::currentDate().toString("yyyyMMdd")));
-    QString path = QFileDialog::getSaveFileName(this, captionFor("Export the journal", "导出修改记录"), suggested,
+    QString path = QFileDialog::getSaveFileName(this, captionFor("Export the journal", "导出修改记录"),
+                                                dialogStartPath(FileFolder::JournalExport, suggested),
                                                 captionFor("CSV files (*.csv)", "CSV 文件 (*.csv)"));
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
+    rememberDialogFolder(FileFolder::JournalExport, path);
     return path;
 }
 

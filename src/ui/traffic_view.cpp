@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "common/captions.h"
+#include "ui/file_folders.h"
 #include "values/traffic_text.h"
 
 namespace vdx {
@@ -298,9 +299,11 @@ QString TrafficView::askSavePath() {
     const QString suggested =
         QDir(folder).filePath(QStringLiteral("traffic-%1.txt").arg(QDate::currentDate().toString("yyyyMMdd")));
     QString path = QFileDialog::getSaveFileName(this, captionFor("Save the traffic as text", "将通讯记录另存为文本"),
-                                                suggested, captionFor("Text files (*.txt)", "文本文件 (*.txt)"));
+                                                dialogStartPath(FileFolder::TrafficSave, suggested),
+                                                captionFor("Text files (*.txt)", "文本文件 (*.txt)"));
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
+    rememberDialogFolder(FileFolder::TrafficSave, path);
     return path;
 }
 

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "common/captions.h"
+#include "ui/file_folders.h"
 #include "ui/trend_plot.h"
 #include "values/csv.h"
 
@@ -220,7 +221,10 @@ TrendWindow::TrendWindow(PageState* state, QWidget* parent)
         std::erase(wanted, address);
         if (item->checkState() == Qt::Checked)
             wanted.push_back(address);
-        if (!choose(wanted)) {
+        if (choose(wanted)) {
+            if (choiceChanged_)
+                choiceChanged_(chosenAddresses());
+        } else {
             if (recording())
                 say(captionFor("Stop the recording to change the signals: its file has a column each.",
                                "请先停止记录再更改信号：记录文件每个信号一列。"),
@@ -618,14 +622,16 @@ QString TrendWindow::suggestedName(const QString& suffix) const {
                          QDateTime::currentDateTime(), suffix);
 }
 
-QString TrendWindow::askPath(const QString& suggested, const QString& filter) {
+QString TrendWindow::askPath(FileFolder kind, const QString& suggested, const QString& filter) {
     if (savePathProvider_)
         return savePathProvider_(suggested);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    return QFileDialog::getSaveFileName(this, captionFor("Save as", "另存为"), QDir(folder).filePath(suggested),
-                                        filter);
+    const QString path = QFileDialog::getSaveFileName(this, captionFor("Save as", "另存为"),
+                                                      QDir(dialogFolder(kind, folder)).filePath(suggested), filter);
+    rememberDialogFolder(kind, path);
+    return path;
 }
 
 void TrendWindow::startRecording() {
@@ -638,7 +644,8 @@ void TrendWindow::startRecording() {
         say(captionFor("Choose a signal to record first.", "请先选择要记录的信号。"), true);
         return;
     }
-    const QString path = askPath(suggestedName(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        askPath(FileFolder::TrendRecording, suggestedName(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     recordSignals_ = chosen();
@@ -670,7 +677,8 @@ void TrendWindow::stopRecording() {
 }
 
 void TrendWindow::exportPng() {
-    const QString path = askPath(suggestedName(QStringLiteral("png")), QStringLiteral("PNG (*.png)"));
+    const QString path =
+        askPath(FileFolder::TrendExport, suggestedName(QStringLiteral("png")), QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
     if (!plot_->grab().save(path, "PNG")) {
@@ -681,7 +689,8 @@ void TrendWindow::exportPng() {
 }
 
 void TrendWindow::exportCsv() {
-    const QString path = askPath(suggestedName(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        askPath(FileFolder::TrendExport, suggestedName(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     // The shown signals over the time window in view.

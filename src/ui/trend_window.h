@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "link/poller.h"
+#include "values/app_settings.h"
 #include "values/trend_data.h"
 #include "values/trend_recorder.h"
 
@@ -68,6 +69,10 @@ public:
     bool choose(std::span<const uint16_t> addresses);
     std::vector<TrendSignal> chosen() const;
     std::vector<uint16_t> chosenAddresses() const;
+    // What runs after the user changed the signals in the list (given the registers now chosen).
+    void setChoiceChanged(std::function<void(const std::vector<uint16_t>&)> changed) {
+        choiceChanged_ = std::move(changed);
+    }
 
     void setShown(int row, bool shown);
     bool shown(int row) const;
@@ -139,7 +144,7 @@ private:
     void refreshView();
     void refreshScroll();
     void say(const QString& text, bool problem);
-    QString askPath(const QString& suggested, const QString& filter);
+    QString askPath(FileFolder kind, const QString& suggested, const QString& filter);
     QString suggestedName(const QString& suffix) const;
     QString valueText(const Row& row, double value) const;
 
@@ -159,6 +164,7 @@ private:
     bool originSet_ = false;
     bool updating_ = false;  // the window itself changes a widget: its signals are not the user's
     std::function<QString(const QString&)> savePathProvider_;
+    std::function<void(const std::vector<uint16_t>&)> choiceChanged_;
 
     TrendPlot* plot_;
     QScrollBar* scroll_;

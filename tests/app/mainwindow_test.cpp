@@ -183,8 +183,10 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         const QStringList chinese{"端口设置(&p)", "|",        "接口功能(&f)", "控制面板",
                                   "参数",         "修改记录", "通讯记录",     "日志"};
-        const QStringList english{
-            "PORT SET(&p)", "|", "FUNCTION INTERFACE(&f)", "CONTROL PANEL", "PARAMETERS", "JOURNAL", "TRAFFIC", "LOG"};
+        // English items have accelerators; a Chinese caption keeps its text.
+        const QStringList english{"PORT SET(&p)",   "|",           "FUNCTION INTERFACE(&f)",
+                                  "&CONTROL PANEL", "&PARAMETERS", "&JOURNAL",
+                                  "T&RAFFIC",       "&LOG"};
         QTest::newRow("cn") << "cn" << chinese;
         QTest::newRow("en") << "en" << english;
         QTest::newRow("CN") << "CN" << english;
@@ -199,12 +201,15 @@ private slots:
         QCOMPARE(
             (QStringList{c.portSet, c.divider, c.functions, c.controlPanel, c.parameters, c.journal, c.traffic, c.log}),
             captions);
-        QCOMPARE(c.trend, captions[0] == "端口设置(&p)" ? QString("趋势") : QString("TREND"));
+        QCOMPARE(c.trend, captions[0] == "端口设置(&p)" ? QString("趋势") : QString("&TREND"));
     }
 
     void menuOfTheLanguageInUse() {
-        const QList<QAction*> top = mainForm->menuBar()->actions();
-        QCOMPARE(top.size(), 3);
+        // FILE first (its items: app_settings_window_test), then the menus as they always were.
+        QList<QAction*> top = mainForm->menuBar()->actions();
+        QCOMPARE(top.size(), 4);
+        QCOMPARE(top[0]->text(), chinese_ ? QString("文件(&i)") : QString("FILE(&i)"));
+        top.removeFirst();
         const vdx::MainMenuCaptions c = vdx::mainMenuCaptions(chinese_ ? "cn" : "en");
         QCOMPARE(top[0]->text(), chinese_ ? QString("端口设置(&p)") : QString("PORT SET(&p)"));
         QCOMPARE(top[0]->shortcut(), QKeySequence("Ctrl+3"));
@@ -285,7 +290,7 @@ private slots:
 
     void dividerDoesNothing() {
         QMenuBar* bar = mainForm->menuBar();
-        QAction* divider = bar->actions()[1];
+        QAction* divider = bar->actions()[2];
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(divider).center());
         QCoreApplication::processEvents();
         QVERIFY(PortSetForm->isHidden());

@@ -2,7 +2,8 @@
 // pseudo-terminal (the one test of the real port path of the program): Gui
 // builds the windows, one Enter in the port settings window connects, the
 // drive's state reaches the lamps, and Yes to the close query ends the event
-// loop, stops the link and lets Gui return.
+// loop, stops the link and lets Gui return, leaving what it remembers in the
+// settings file (a file of the test's own).
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -22,6 +24,7 @@
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "support/stdout_capture.h"
+#include "values/app_settings.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
@@ -101,6 +104,9 @@ TEST(Startup, OneEnterConnectsAndYesEndsTheProgramCleanly) {
     char* argv[] = {program, nullptr};
     vdx::LaunchOptions options;
     options.simulate = true;
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    options.settingsFile = settings.filePath(QStringLiteral("vdx.ini"));
 
     const int status = Gui(argc, argv, options);
 
@@ -127,4 +133,11 @@ TEST(Startup, OneEnterConnectsAndYesEndsTheProgramCleanly) {
     EXPECT_EQ(mainForm, nullptr);
     EXPECT_EQ(PortSetForm, nullptr);
     EXPECT_EQ(ValueSetForm, nullptr);
+
+    const vdx::RememberedSettings kept = vdx::SettingsStore(options.settingsFile).load();
+    EXPECT_EQ(kept.port.address, seen.firstPort);
+    EXPECT_EQ(kept.port.baudRate, 9600);
+    EXPECT_EQ(kept.port.model, "NV45");
+    EXPECT_EQ(kept.page, 2);
+    EXPECT_TRUE(kept.position.has_value());
 }

@@ -35,6 +35,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
+#include "ui/qt_translations.h"
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
 #include "ui/gui_setform.h"
@@ -326,6 +327,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     // The application object comes before the icon: no picture exists without it.
     QApplication app(argc, argv);
     vdx::installFontSubstitutes();
+    vdx::installQtTranslations(app);  // Qt's own buttons and dialogs in Chinese for --lang cn
     loadMainIconFromStream(icon);
     QApplication::setWindowIcon(icon);
     // The loop ends when the main window closes after Yes, whatever other

@@ -124,6 +124,12 @@ void ImageButtonTest::newImageButtonInTheLanguageInUse() {
     QVERIFY(button->isVisibleTo(&panel));
     QCOMPARE(button->size(), size);
     QCOMPARE(button->picture(), vdx::decodePicture(vdx::pictureBytes(picture.toStdString())));
+    // Named by its caption for the tooltip and screen readers.
+    const QString caption = vdx::buttonCaption(name, language == "cn");
+    QVERIFY(!caption.isEmpty());
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->toolTip(), caption);
+    QCOMPARE(button->objectName(), name);
 }
 
 void ImageButtonTest::framesFollowPointerAndPress() {
@@ -159,7 +165,8 @@ void ImageButtonTest::framesFollowPointerAndPress() {
     QCOMPARE(shown(), frame(0));
     button->setDown(true);
     QCOMPARE(shown(), frame(2));
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it, a click does not take the focus.
+    QCOMPARE(button->focusPolicy(), Qt::TabFocus);
 }
 
 void ImageButtonTest::newImageIsALampAt30() {

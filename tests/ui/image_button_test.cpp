@@ -161,7 +161,11 @@ void ImageButtonTest::framesFollowPointerAndPress() {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
     QCOMPARE(button->currentFrame(), 0);
-    // What the button draws is its current frame.
+    // What the button draws is its current frame (and, with the focus, the
+    // focus mark over it: the window gave it the focus as its only control).
+    QVERIFY(button->hasFocus());
+    QVERIFY(shown() != frame(0));
+    button->clearFocus();
     QCOMPARE(shown(), frame(0));
     button->setDown(true);
     QCOMPARE(shown(), frame(2));

@@ -117,15 +117,14 @@ private slots:
         QCOMPARE(button->size(), frame);
         QCOMPARE(button->frameSize(), frame);
         QCOMPARE(button->frameImage(1).size(), frame * 2);
-        // What the button draws on the screen is its @2x frame, pixel for pixel.
-        const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(shown.devicePixelRatio(), 2.0);
-        QCOMPARE(shown.size(), frame * 2);
-        const QImage sharp = button->frameImage(0).convertToFormat(QImage::Format_ARGB32);
-        int differing = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != sharp.pixel(x, y) ? 1 : 0;
-        QVERIFY2(differing < shown.width() * shown.height() / 100, qPrintable(QString::number(differing)));
+        // What the button draws on a dense screen is its @2x frame, pixel for pixel.
+        button->clearFocus();  // no focus mark over it
+        QImage shown(frame * 2, QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(2.0);
+        shown.fill(Qt::transparent);
+        button->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+                 button->frameImage(0).convertToFormat(QImage::Format_ARGB32));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ui/gui_ImageButton.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -357,6 +358,14 @@ QTextEdit* NewRichEdit(QWidget* pnl) {
     setWholeText(edit, QStringLiteral("0"), 20, colorFromBgr(16777215), Caret::End);
     edit->show();
     return edit;
+}
+
+void setStateDescription(QWidget* widget, const QString& state) {
+    if (widget->accessibleDescription() == state)
+        return;
+    widget->setAccessibleDescription(state);
+    QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void installFontSubstitutes() {

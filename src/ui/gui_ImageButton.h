@@ -144,6 +144,10 @@ ImageView* NewImage(QWidget* p);
 // word wrap, showing "0" in white 20-point "黑体", the caret after the text.
 QTextEdit* NewRichEdit(QWidget* pnl);
 
+// Sets the state a screen reader reads from `widget` (its accessible
+// description: "on", "25.00 Hz") and, when it changed, tells the screen reader.
+void setStateDescription(QWidget* widget, const QString& state);
+
 // Maps the font names the pages ask for ("黑体") to the installed CJK sans font.
 // Start-up calls it once; calling it again changes nothing.
 void installFontSubstitutes();

@@ -137,7 +137,7 @@ void describeLamp(vdx::ImageView* lamp) {
     QString state = lamp->isHidden() ? vdx::captionFor("off", "灭") : vdx::captionFor("on", "亮");
     if (lamp->greyed())
         state += vdx::captionFor(", not current", "（非当前值）");
-    lamp->setAccessibleDescription(state);
+    vdx::setStateDescription(lamp, state);
 }
 
 QColor readoutColor() {
@@ -166,7 +166,7 @@ void markSetpoint(QLineEdit* edit, const QString& reason) {
         return;
     edit->setProperty(kSetpointRejected, marked);
     edit->setToolTip(reason);
-    edit->setAccessibleDescription(reason);
+    vdx::setStateDescription(edit, reason);
     edit->setStyleSheet(marked ? QStringLiteral("QLineEdit { border: 2px solid %1; }")
                                      .arg(vdx::colorFromBgr(vdx::kRejectedEntryColor).name())
                                : QString());
@@ -293,10 +293,10 @@ void NeedleBox::setValueText(const QString& text) {
 
 void NeedleBox::describe() {
     if (valueText_.isEmpty()) {
-        setAccessibleDescription(QString());
+        setStateDescription(this, QString());
         return;
     }
-    setAccessibleDescription(greyed_ ? valueText_ + captionFor(", not current", "（非当前值）") : valueText_);
+    setStateDescription(this, greyed_ ? valueText_ + captionFor(", not current", "（非当前值）") : valueText_);
 }
 
 void NeedleBox::setNeedleAngle(std::optional<double> degrees) {

@@ -22,3 +22,15 @@ foreach(button RUN_FWD RUN_REV JOG_FWD JOG_REV STOP COAST_STOP Decelerate_STOP R
   list(APPEND VDX_PICTURES "btn_${button}Bytes|btn_${button}.png|btn_${button}Bytes"
                            "btn_${button}_cnBytes|btn_${button}_cn.png|btn_${button}_cnBytes")
 endforeach()
+
+# Pictures drawn also at twice the pixels for high-density screens, by their
+# C++ global: the file beside the picture's own, "@2x" before ".png"
+# (lamp@2x.png). The program picks it by the screen's device pixel ratio.
+set(VDX_PICTURES_2X
+  lampBytes controlPanelBytes controlPanel_cnBytes dialKnobBytes
+  range_750Bytes range_1000Bytes range_1500Bytes range_3000Bytes
+  listSidePanelBytes listSidePanel_cnBytes btn_NULLBytes
+)
+foreach(button RUN_FWD RUN_REV JOG_FWD JOG_REV STOP COAST_STOP Decelerate_STOP RESET Reset2 Upload Download Save)
+  list(APPEND VDX_PICTURES_2X "btn_${button}Bytes" "btn_${button}_cnBytes")
+endforeach()

@@ -37,6 +37,7 @@
 #include "models/catalogue.h"
 #include "ui/colors.h"
 #include "ui/gui_ImageButton.h"
+#include "ui/qt_translations.h"
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
 #include "ui/gui_setform.h"
@@ -347,6 +348,7 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     vdx::setRemembered(&remembered);
     vdx::applyRememberedLanguage(options);
     vdx::installFontSubstitutes();
+    vdx::installQtTranslations(app);  // Qt's own buttons and dialogs in Chinese for --lang cn
     loadMainIconFromStream(icon);
     QApplication::setWindowIcon(icon);
     // The loop ends when the main window closes after Yes, whatever other

@@ -7,6 +7,12 @@
 
 namespace vdx {
 QColor colorFromBgr(uint32_t value);
+
+// The frame of an entry whose text was not taken (the control page's setpoint).
+inline constexpr uint32_t kRejectedEntryColor = 0x0000C8;  // red 200
+// The focus mark drawn over a picture button that has the keyboard focus, and its outline.
+inline constexpr uint32_t kFocusMarkColor = 0xFFFFFF;         // white
+inline constexpr uint32_t kFocusMarkOutlineColor = 0x202020;  // near black
 }  // namespace vdx
 
 #include <QRect>

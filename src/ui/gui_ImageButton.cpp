@@ -1,6 +1,8 @@
 #include "ui/gui_ImageButton.h"
 
+#include <QAccessible>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -14,6 +16,20 @@
 
 namespace vdx {
 
+namespace {
+
+// A picture's size in the pages' pixels: its pixels over its device pixel ratio.
+QSize logicalSize(const QImage& image) {
+    return image.deviceIndependentSize().toSize();
+}
+
+// Whether a widget is drawn on a high-density screen, where @2x pictures are chosen.
+bool onDenseScreen(const QWidget* widget) {
+    return widget->devicePixelRatioF() > 1.0;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- ImageView
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
@@ -21,12 +37,15 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 }
 
 bool ImageView::loadPicture(PictureBytes bytes) {
-    const QImage image = decodePicture(bytes);
+    const QImage image = decodePicture(bytes, devicePixelRatioF());
     setPicture(image);
+    source_ = bytes;
+    dense_ = onDenseScreen(this);
     return !image.isNull();
 }
 
 void ImageView::setPicture(const QImage& picture) {
+    source_ = {};
     picture_ = picture;
     scaled_ = QImage();
     greyedImage_ = QImage();
@@ -60,7 +79,7 @@ void ImageView::setTransparent(bool on) {
 
 void ImageView::applyAutoSize() {
     if (autoSize_ && !picture_.isNull()) {
-        resize(picture_.size());
+        resize(logicalSize(picture_));
     }
 }
 
@@ -68,8 +87,9 @@ QRect ImageView::pictureRect() const {
     if (picture_.isNull()) {
         return {};
     }
-    const qint64 pw = picture_.width();
-    const qint64 ph = picture_.height();
+    const QSize size = logicalSize(picture_);
+    const qint64 pw = size.width();
+    const qint64 ph = size.height();
     const qint64 w = width();
     const qint64 h = height();
     if (!proportional_ || (pw <= w && ph <= h) || w <= 0 || h <= 0) {
@@ -82,24 +102,29 @@ QRect ImageView::pictureRect() const {
 }
 
 QSize ImageView::sizeHint() const {
-    return picture_.isNull() ? QWidget::sizeHint() : picture_.size();
+    return picture_.isNull() ? QWidget::sizeHint() : logicalSize(picture_);
 }
 
 void ImageView::paintEvent(QPaintEvent*) {
+    if (!source_.empty() && dense_ != onDenseScreen(this)) {
+        loadPicture(source_);  // moved to a screen of another density: the picture for it
+    }
     if (picture_.isNull()) {
         return;
     }
     const QRect target = pictureRect();
     QPainter painter(this);
     const QImage* shown = &picture_;
-    if (target.size() != picture_.size()) {
-        if (scaled_.size() != target.size()) {
-            scaled_ = picture_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (target.size() != logicalSize(picture_)) {
+        if (logicalSize(scaled_) != target.size()) {
+            const qreal ratio = picture_.devicePixelRatio();
+            scaled_ = picture_.scaled(target.size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled_.setDevicePixelRatio(ratio);
         }
         shown = &scaled_;
     }
     if (greyed_) {
-        if (greyedImage_.size() != shown->size()) {
+        if (greyedImage_.size() != shown->size() || greyedImage_.devicePixelRatio() != shown->devicePixelRatio()) {
             greyedImage_ = greyedPicture(*shown);
         }
         shown = &greyedImage_;
@@ -123,17 +148,21 @@ void ImageView::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------- ImageButton
 
 ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
-    // A picture button is clicked with the mouse; it takes no keyboard focus.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches a picture button; a mouse click leaves the focus where it is
+    // (in the setpoint edit, say), so no focus mark appears after a click.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 bool ImageButton::loadPicture(PictureBytes bytes) {
-    const QImage image = decodePicture(bytes);
+    const QImage image = decodePicture(bytes, devicePixelRatioF());
     setPicture(image);
+    source_ = bytes;
+    dense_ = onDenseScreen(this);
     return !image.isNull();
 }
 
 void ImageButton::setPicture(const QImage& strip) {
+    source_ = {};
     strip_ = strip;
     applyAutoSize();
     update();
@@ -157,7 +186,15 @@ void ImageButton::applyAutoSize() {
 }
 
 QSize ImageButton::frameSize() const {
-    return QSize(strip_.width() / frameCount_, strip_.height());
+    const QSize strip = logicalSize(strip_);
+    return QSize(strip.width() / frameCount_, strip.height());
+}
+
+QRect ImageButton::framePixels(int frame) const {
+    // The frames of an @2x strip lie at twice the offsets of the picture's own.
+    const QSize size = frameSize();
+    const qreal ratio = strip_.devicePixelRatio();
+    return QRect(qRound(frame * size.width() * ratio), 0, qRound(size.width() * ratio), qRound(size.height() * ratio));
 }
 
 int ImageButton::currentFrame() const {
@@ -171,8 +208,9 @@ int ImageButton::currentFrame() const {
 }
 
 QImage ImageButton::frameImage(int frame) const {
-    const QSize size = frameSize();
-    return strip_.copy(frame * size.width(), 0, size.width(), size.height());
+    QImage image = strip_.copy(framePixels(frame));
+    image.setDevicePixelRatio(strip_.devicePixelRatio());
+    return image;
 }
 
 QSize ImageButton::sizeHint() const {
@@ -180,12 +218,40 @@ QSize ImageButton::sizeHint() const {
 }
 
 void ImageButton::paintEvent(QPaintEvent*) {
+    if (!source_.empty() && dense_ != onDenseScreen(this)) {
+        loadPicture(source_);  // moved to a screen of another density: the strip for it
+    }
     if (strip_.isNull()) {
         return;
     }
     const QSize size = frameSize();
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), strip_, QRect(currentFrame() * size.width(), 0, size.width(), size.height()));
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), strip_, QRectF(framePixels(currentFrame())));
+    if (hasFocus())
+        paintFocusMark(painter, QRect(QPoint(0, 0), size));
+}
+
+void ImageButton::paintFocusMark(QPainter& painter, const QRect& frame) {
+    // A dotted white ring on a dark one, inside the picture's border: seen on every face colour.
+    const QRectF ring = QRectF(frame).adjusted(3.5, 3.5, -3.5, -3.5);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colorFromBgr(kFocusMarkOutlineColor), 3));
+    painter.drawRoundedRect(ring, 3, 3);
+    painter.setPen(QPen(colorFromBgr(kFocusMarkColor), 1.5, Qt::DotLine));
+    painter.drawRoundedRect(ring, 3, 3);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the button as Space does (Space is QAbstractButton's own).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ImageButton::enterEvent(QEnterEvent* event) {
@@ -208,25 +274,35 @@ struct ButtonPictures {
     const char* name;
     const PictureBytes* english;
     const PictureBytes* chinese;
+    const char* englishCaption;  // the label drawn on the picture
+    const char* chineseCaption;
 };
 
-// The button table: the names the pages pass and their two pictures.
+// The button table: the names the pages pass, their two pictures and the captions drawn on them.
 const ButtonPictures kButtonTable[] = {
-    {"btn_RUN_FWD", &btn_RUN_FWDBytes, &btn_RUN_FWD_cnBytes},
-    {"btn_RUN_REV", &btn_RUN_REVBytes, &btn_RUN_REV_cnBytes},
-    {"btn_JOG_FWD", &btn_JOG_FWDBytes, &btn_JOG_FWD_cnBytes},
-    {"btn_JOG_REV", &btn_JOG_REVBytes, &btn_JOG_REV_cnBytes},
-    {"btn_STOP", &btn_STOPBytes, &btn_STOP_cnBytes},
-    {"btn_COAST_STOP", &btn_COAST_STOPBytes, &btn_COAST_STOP_cnBytes},
-    {"btn_Decelerate_STOP", &btn_Decelerate_STOPBytes, &btn_Decelerate_STOP_cnBytes},
-    {"btn_RESET", &btn_RESETBytes, &btn_RESET_cnBytes},
-    {"btn_Reset2", &btn_Reset2Bytes, &btn_Reset2_cnBytes},
-    {"btn_Upload", &btn_UploadBytes, &btn_Upload_cnBytes},
-    {"btn_Download", &btn_DownloadBytes, &btn_Download_cnBytes},
-    {"btn_Save", &btn_SaveBytes, &btn_Save_cnBytes},
+    {"btn_RUN_FWD", &btn_RUN_FWDBytes, &btn_RUN_FWD_cnBytes, "RUN FWD", "正转运行"},
+    {"btn_RUN_REV", &btn_RUN_REVBytes, &btn_RUN_REV_cnBytes, "RUN REV", "反转运行"},
+    {"btn_JOG_FWD", &btn_JOG_FWDBytes, &btn_JOG_FWD_cnBytes, "JOG FWD", "点动正转"},
+    {"btn_JOG_REV", &btn_JOG_REVBytes, &btn_JOG_REV_cnBytes, "JOG REV", "点动反转"},
+    {"btn_STOP", &btn_STOPBytes, &btn_STOP_cnBytes, "STOP", "停止"},
+    {"btn_COAST_STOP", &btn_COAST_STOPBytes, &btn_COAST_STOP_cnBytes, "COAST STOP", "自由停机"},
+    {"btn_Decelerate_STOP", &btn_Decelerate_STOPBytes, &btn_Decelerate_STOP_cnBytes, "Decelerate STOP", "减速停机"},
+    {"btn_RESET", &btn_RESETBytes, &btn_RESET_cnBytes, "RESET", "复位"},
+    {"btn_Reset2", &btn_Reset2Bytes, &btn_Reset2_cnBytes, "Reset", "复位"},
+    {"btn_Upload", &btn_UploadBytes, &btn_Upload_cnBytes, "UpLoad", "更新"},
+    {"btn_Download", &btn_DownloadBytes, &btn_Download_cnBytes, "DownLoad", "下载"},
+    {"btn_Save", &btn_SaveBytes, &btn_Save_cnBytes, "Save", "保存"},
 };
 
 }  // namespace
+
+QString buttonCaption(const QString& name, bool chinese) {
+    for (const ButtonPictures& b : kButtonTable) {
+        if (name == QLatin1String(b.name))
+            return QString::fromUtf8(chinese ? b.chineseCaption : b.englishCaption);
+    }
+    return {};
+}
 
 PictureBytes buttonPicture(const QString& name, bool chinese) {
     for (const ButtonPictures& b : kButtonTable) {
@@ -242,6 +318,12 @@ ImageButton* NewImageButton(QWidget* p, const QString& name) {
     button->setFrameCount(3);
     button->setAutoSize(true);
     button->loadPicture(buttonPicture(name, chineseCaptions()));
+    // The caption drawn on the picture, for the tooltip and screen readers (no
+    // mnemonic: a caption holds no "&").
+    const QString caption = buttonCaption(name, chineseCaptions());
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(caption);
     button->show();
     return button;
 }
@@ -276,6 +358,14 @@ QTextEdit* NewRichEdit(QWidget* pnl) {
     setWholeText(edit, QStringLiteral("0"), 20, colorFromBgr(16777215), Caret::End);
     edit->show();
     return edit;
+}
+
+void setStateDescription(QWidget* widget, const QString& state) {
+    if (widget->accessibleDescription() == state)
+        return;
+    widget->setAccessibleDescription(state);
+    QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void installFontSubstitutes() {

@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 
 #include "ui/pictures.h"
@@ -25,7 +27,12 @@ public:
     explicit ImageView(QWidget* parent = nullptr);
 
     // Decodes and shows a picture; false (and an empty image) when it cannot be read.
+    // On a high-density screen it is the picture's @2x version where there is
+    // one (see decodePicture), chosen again when the widget moves to a screen
+    // of another density; the widget's sizes stay those of the picture.
     bool loadPicture(PictureBytes bytes);
+    // Shows `picture` as it is: its size in the pages' pixels is its pixels
+    // over its device pixel ratio.
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
 
@@ -56,6 +63,8 @@ protected:
 private:
     void applyAutoSize();
 
+    PictureBytes source_;  // what loadPicture decoded picture_ from; empty after setPicture
+    bool dense_ = false;   // picture_ was chosen for a high-density screen
     QImage picture_;
     QImage scaled_;       // the picture scaled for the current size, made on demand
     QImage greyedImage_;  // the picture as drawn, greyed, made on demand
@@ -69,11 +78,14 @@ private:
 // A button drawn from a picture strip of `frameCount` equal frames side by side:
 // frame 0 normal, frame 1 while the pointer is over it, frame 2 while pressed.
 // A frame is the strip's width divided by the frame count (rounded down).
-// With automatic size the button takes the size of one frame.
+// With automatic size the button takes the size of one frame. Tab reaches it
+// (a click does not take the focus); with the focus it shows a dotted ring over
+// the picture, and Space or Enter presses it.
 class ImageButton : public QAbstractButton {
 public:
     explicit ImageButton(QWidget* parent = nullptr);
 
+    // As ImageView's: the @2x strip on a high-density screen, the sizes those of the strip.
     bool loadPicture(PictureBytes bytes);
     void setPicture(const QImage& strip);
     const QImage& picture() const { return strip_; }
@@ -83,6 +95,7 @@ public:
     void setAutoSize(bool on);
     bool autoSize() const { return autoSize_; }
 
+    // One frame's size in the pages' pixels.
     QSize frameSize() const;
     // The frame shown now: 0 normal, 1 pointer over, 2 pressed (limited to the frames there are).
     int currentFrame() const;
@@ -94,10 +107,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyAutoSize();
+    static void paintFocusMark(QPainter& painter, const QRect& frame);
+    QRect framePixels(int frame) const;  // the frame's rectangle in the strip's own pixels
 
+    PictureBytes source_;  // what loadPicture decoded strip_ from; empty after setPicture
+    bool dense_ = false;   // strip_ was chosen for a high-density screen
     QImage strip_;
     int frameCount_ = 1;
     bool autoSize_ = false;
@@ -109,8 +127,13 @@ private:
 // name gives btn_NULLBytes.
 PictureBytes buttonPicture(const QString& name, bool chinese);
 
+// The caption drawn on the picture of a button name ("RUN FWD", "正转运行");
+// empty for a name not in the button table.
+QString buttonCaption(const QString& name, bool chinese);
+
 // A picture button on p: three frames, sized to one frame, showing the picture of
 // `name` in the language in use (see buttonPicture); left at the default position.
+// Its object name is `name`, its text and tooltip the caption (buttonCaption).
 ImageButton* NewImageButton(QWidget* p, const QString& name);
 
 // A lamp image on p: the lit lamp picture, 37 x 36 at (30, 30), proportional,
@@ -120,6 +143,10 @@ ImageView* NewImage(QWidget* p);
 // A monitor read-out filling pnl with a 2-pixel margin: dark grey, read-only, no
 // word wrap, showing "0" in white 20-point "黑体", the caret after the text.
 QTextEdit* NewRichEdit(QWidget* pnl);
+
+// Sets the state a screen reader reads from `widget` (its accessible
+// description: "on", "25.00 Hz") and, when it changed, tells the screen reader.
+void setStateDescription(QWidget* widget, const QString& state);
 
 // Maps the font names the pages ask for ("黑体") to the installed CJK sans font.
 // Start-up calls it once; calling it again changes nothing.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -24,6 +25,7 @@
 #include "link/register_map.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
+#include "ui/compact_combo.h"
 #include "values/dial_gauges.h"
 #include "ui/gui_ImageButton.h"
 #include "values/speed_setpoint.h"
@@ -92,6 +94,8 @@ constexpr SlotPosition kSlotPositions[6] = {{835, 80}, {1050, 80}, {835, 195}, {
 struct LampPosition {
     vdx::ImageView** lamp;
     int top;
+    const char* english;  // the lamp's label printed on the background
+    const char* chinese;
 };
 constexpr int kLampLeft = 87;
 
@@ -101,6 +105,9 @@ constexpr uint32_t kStaleSpeedTextColor = 0x909090;
 
 // Whether the page shows the drive as no longer current (Gui_control_showStale).
 bool pageStale = false;
+
+// The setpoint edit's property that says it is marked as not sent.
+constexpr const char* kSetpointRejected = "vdxRejected";
 
 // The fault lbl_Fault shows (none before the first), and what btn_FaultRecord does.
 std::optional<vdx::DriveFault> shownFault;
@@ -124,6 +131,15 @@ void paintFault() {
     lbl_Fault->setText(shownFault ? vdx::faultLine(VDX_data_main.VDX_faults, *shownFault) : QString());
 }
 
+// A lamp's state for screen readers: its accessible description, "on" or
+// "off" (shown or hidden), ", not current" while greyed.
+void describeLamp(vdx::ImageView* lamp) {
+    QString state = lamp->isHidden() ? vdx::captionFor("off", "灭") : vdx::captionFor("on", "亮");
+    if (lamp->greyed())
+        state += vdx::captionFor(", not current", "（非当前值）");
+    vdx::setStateDescription(lamp, state);
+}
+
 QColor readoutColor() {
     return vdx::colorFromBgr(pageStale ? kStaleReadoutColor : kReadoutColor);
 }
@@ -140,6 +156,20 @@ void publishSelection(int slot) {
 void writeToDrive(vdx::CommandKind kind, uint16_t address, uint16_t value) {
     if (vdx::driveLink != nullptr && vdx::driveLink->hasClient())
         vdx::driveLink->sendWrite(kind, address, value);
+}
+
+// Marks the setpoint edit as holding text that was not sent (a red frame, the
+// reason as its tooltip), or, with no reason, takes the mark away.
+void markSetpoint(QLineEdit* edit, const QString& reason) {
+    const bool marked = !reason.isEmpty();
+    if (edit->property(kSetpointRejected).toBool() == marked && edit->toolTip() == reason)
+        return;
+    edit->setProperty(kSetpointRejected, marked);
+    edit->setToolTip(reason);
+    vdx::setStateDescription(edit, reason);
+    edit->setStyleSheet(marked ? QStringLiteral("QLineEdit { border: 2px solid %1; }")
+                                     .arg(vdx::colorFromBgr(vdx::kRejectedEntryColor).name())
+                               : QString());
 }
 
 // The setpoint edit's key-down handler: Enter sends the number typed.
@@ -162,6 +192,7 @@ private:
         vdx::printLine(edit->text() + QStringLiteral(" 13 ") +
                        QString::number(vdx::windowsShiftState(key.key(), key.modifiers())));
         const std::optional<vdx::SetpointEntry> entry = vdx::setpointEntry(edit->text());
+        markSetpoint(edit, entry ? QString() : vdx::setpointProblem(edit->text()));
         if (!entry)
             return;
         if (entry->shown)
@@ -215,7 +246,7 @@ void buildMonitorSlot(QWidget* p, int slot) {
     set = newPickList(p);
     // The slot's combo box keeps its natural height and stays clear of the read-out 30 pixels below.
     set->setGeometry(pos.left, pos.top, 200, std::min(set->sizeHint().height(), 30));
-    set->setMaxVisibleItems(12);
+    vdx::useListPopup(set);  // a list of 12 rows, in every style
     fillMonitorNames(set);
     QObject::connect(set, &QComboBox::currentIndexChanged, set, [slot](int) { publishSelection(slot); });
     publishSelection(slot);
@@ -249,7 +280,23 @@ void NeedleBox::setGreyed(bool on) {
     if (on == greyed_)
         return;
     greyed_ = on;
+    describe();
     update();
+}
+
+void NeedleBox::setValueText(const QString& text) {
+    if (text == valueText_)
+        return;  // the poller sends the same value every cycle while the drive holds its speed
+    valueText_ = text;
+    describe();
+}
+
+void NeedleBox::describe() {
+    if (valueText_.isEmpty()) {
+        setStateDescription(this, QString());
+        return;
+    }
+    setStateDescription(this, greyed_ ? valueText_ + captionFor(", not current", "（非当前值）") : valueText_);
 }
 
 void NeedleBox::setNeedleAngle(std::optional<double> degrees) {
@@ -302,6 +349,9 @@ void Gui_control(QWidget* p) {
     canvas2->setGeometry(1120, 498, 70, 70);
     paintbox_zz = new vdx::NeedleBox(vdx::NeedleBox::Style::Speed, p);
     paintbox_zz->setGeometry(495, 115, 250, 250);
+    // Screen readers read each needle's value (setValueText) under these names.
+    canvas2->setAccessibleName(vdx::captionFor("Frequency", "频率"));
+    paintbox_zz->setAccessibleName(vdx::captionFor("Speed", "转速"));
 
     // 6. Start-up drawing: both needles at zero once the page has settled; the
     // first canvas_Speed also shows the face of the selected range.
@@ -314,6 +364,12 @@ void Gui_control(QWidget* p) {
     newStaticText(p, {260, 196, 100, 30}, vdx::captionFor("Speed Control", "速度控制"));
     editSetpoint = newEdit(p, {260, 226, 90, 20});
     editSetpoint->installEventFilter(new SetpointKeys(editSetpoint));
+    editSetpoint->setAccessibleName(vdx::captionFor("Speed setpoint", "速度给定"));
+    // The mark of a text not sent goes as soon as the text would be sent.
+    QObject::connect(editSetpoint, &QLineEdit::textChanged, editSetpoint, [](const QString& text) {
+        if (editSetpoint && editSetpoint->property(kSetpointRejected).toBool() && vdx::setpointEntry(text))
+            markSetpoint(editSetpoint, QString());
+    });
     newStaticText(p, {261, 261, 100, 30}, QStringLiteral("(10000=P0-14)"));
 
     // 10. Numeric speed inside the dial: written by canvas_Speed, never read.
@@ -330,11 +386,17 @@ void Gui_control(QWidget* p) {
     for (int slot = 0; slot < static_cast<int>(data_display_s.size()); ++slot) buildMonitorSlot(p, slot);
 
     // 13. Status lamps, all dark.
-    const LampPosition lamps[] = {{&img_RUN, 59}, {&img_F_R, 131}, {&img_ERR, 205}, {&img_STOP, 278}, {&img_COM, 351}};
+    const LampPosition lamps[] = {{&img_RUN, 59, "RUN", "运行"},
+                                  {&img_F_R, 131, "F/R", "正转/反转"},
+                                  {&img_ERR, 205, "ERR", "错误"},
+                                  {&img_STOP, 278, "STOP", "停止"},
+                                  {&img_COM, 351, "COM", "通信"}};
     for (const LampPosition& l : lamps) {
         *l.lamp = vdx::NewImage(p);
         (*l.lamp)->move(kLampLeft, l.top);
         (*l.lamp)->hide();
+        (*l.lamp)->setAccessibleName(vdx::captionFor("%1 lamp", "%1指示灯").arg(vdx::captionFor(l.english, l.chinese)));
+        describeLamp(*l.lamp);
     }
 
     // 13a. The fault in words and the fault record button, in the free space by the lamps.
@@ -356,6 +418,7 @@ void Gui_control(QWidget* p) {
     paintFault();
 
     // 14. Command buttons: each click writes its code to the control word register.
+    // Tab reaches them after the page's other controls, Space or Enter presses them.
     for (const vdx::ControlButton& b : vdx::kControlButtons) {
         vdx::ImageButton* button = vdx::NewImageButton(p, QString::fromLatin1(b.picture));
         button->move(b.left, b.top);
@@ -366,6 +429,15 @@ void Gui_control(QWidget* p) {
             writeToDrive(vdx::CommandKind::Control, vdx::kControlWordRegister, code);
             canvas_QC = true;
         });
+        if (b.command != vdx::DriveCommand::DecelerateStop)
+            continue;
+        // The stop key works wherever the focus is on the page.
+        const QString key = kStopShortcut.toString(QKeySequence::NativeText);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(), key));
+        button->setAccessibleDescription(vdx::captionFor("Shortcut: %1", "快捷键：%1").arg(key));
+        auto* stop = new QShortcut(kStopShortcut, p);
+        stop->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(stop, &QShortcut::activated, button, &QAbstractButton::click);
     }
 
     // 15. Every global of the page goes back to null with its widget.
@@ -408,8 +480,10 @@ void Gui_control_update() {
 
 void canvas_Hz(double a) {
     const std::optional<double> angle = vdx::frequencyDialStep(a, canvas2 != nullptr, a2_cache);
-    if (angle && canvas2)
+    if (angle && canvas2) {
         canvas2->setNeedleAngle(*angle);
+        canvas2->setValueText(QString::number(a, 'f', 2) + QStringLiteral(" Hz"));
+    }
 }
 
 void canvas_Speed(double a) {
@@ -426,8 +500,11 @@ void canvas_Speed(double a) {
         if (editSpeed && editSpeed->text() != step.speedText)  // every poll cycle: repaint only on a change
             editSpeed->setText(step.speedText);
     }
-    if (step.needleAngle && paintbox_zz)
+    if (step.needleAngle && paintbox_zz) {
         paintbox_zz->setNeedleAngle(*step.needleAngle);
+        if (step.range)
+            paintbox_zz->setValueText(step.speedText + QStringLiteral(" r/min"));
+    }
 }
 
 void Gui_control_showLamp(vdx::Lamp lamp, bool shown) {
@@ -440,8 +517,10 @@ void Gui_control_showLamp(vdx::Lamp lamp, bool shown) {
         case vdx::Lamp::COM: image = img_COM; break;
         case vdx::Lamp::Connect: break;  // on the parameter page
     }
-    if (image)
+    if (image) {
         image->setVisible(shown);
+        describeLamp(image);
+    }
 }
 
 void Gui_control_showMonitorValue(int slot, const QString& text) {
@@ -458,8 +537,10 @@ void Gui_control_showStale(bool stale) {
         return;
     pageStale = stale;
     for (vdx::ImageView* lamp : {img_RUN, img_F_R, img_ERR, img_STOP}) {
-        if (lamp)
+        if (lamp) {
             lamp->setGreyed(stale);
+            describeLamp(lamp);
+        }
     }
     for (vdx::NeedleBox* needle : {canvas2, paintbox_zz}) {
         if (needle)

@@ -6,6 +6,7 @@
 // read-outs through the GUI-thread operations below; the program's poller
 // view carries each change to the GUI thread before calling them.
 
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 
@@ -47,13 +48,21 @@ public:
     void setGreyed(bool on);
     bool greyed() const { return greyed_; }
 
+    // The value the needle shows, with its unit ("25.00 Hz"), for screen readers:
+    // the widget's accessible description, with ", not current" while greyed.
+    void setValueText(const QString& text);
+    QString valueText() const { return valueText_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
+
     const Style style_;
     std::optional<double> angle_;
     bool greyed_ = false;
+    QString valueText_;
 };
 
 // One monitor slot: its item chooser and its read-out. The raw value last
@@ -117,6 +126,10 @@ extern std::atomic<bool> canvas_QC;
 // Angles (degrees) at which the speed and the frequency needle were last drawn.
 extern double a_cache;
 extern double a2_cache;
+
+// The key that stops the drive with a decelerate stop (the DECELERATE STOP
+// button) wherever the focus is on the control page.
+inline const QKeySequence kStopShortcut{Qt::Key_Escape};
 
 // Builds the page's content on `p` (pnlControl) and, 100 ms later, draws both
 // needles at zero. Called once at start-up, on the GUI thread.

@@ -22,6 +22,7 @@
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/colors.h"
+#include "ui/compact_combo.h"
 #include "values/keycodes.h"
 #include "values/param_transfer.h"
 
@@ -111,6 +112,7 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
         combos_[row]->setGeometry(10, top + 20, 190, 30);
         combos_[row]->addItems(rowItems[row]);
         combos_[row]->setCurrentIndex(rowItems[row].isEmpty() ? -1 : kStartIndex[row]);
+        useListPopup(combos_[row]);  // the station list has 247 rows
     }
     if (ports_.empty())
         combos_[0]->setCurrentIndex(-1);  // "Modbus TCP..." is picked, never chosen for the user

@@ -51,6 +51,28 @@ QImage decodePicture(PictureBytes bytes) {
     return QImage::fromData(pictureData(bytes));
 }
 
+PictureBytes picture2x(PictureBytes bytes) {
+    for (const PictureAt2x& entry : picture2xTable()) {
+        if (entry.one.data() == bytes.data() && entry.one.size() == bytes.size())
+            return entry.two;
+    }
+    return {};
+}
+
+QImage decodePicture(PictureBytes bytes, qreal devicePixelRatio) {
+    if (devicePixelRatio > 1.0) {
+        const PictureBytes sharp = picture2x(bytes);
+        if (!sharp.empty()) {
+            QImage image = decodePicture(sharp);
+            if (!image.isNull()) {
+                image.setDevicePixelRatio(2.0);
+                return image;
+            }
+        }
+    }
+    return decodePicture(bytes);
+}
+
 QImage greyedPicture(const QImage& picture) {
     if (picture.isNull())
         return {};

@@ -18,6 +18,12 @@
 //
 // The other files are named after their global without "Bytes"
 // (btn_RUN_FWD_cn.png holds btn_RUN_FWD_cnBytes). tools/artgen draws them all.
+//
+// Most pictures are also drawn at twice the pixels for high-density screens
+// (lamp@2x.png beside lamp.png; assets/pictures.cmake lists them). They have no
+// global of their own: picture2x finds the one of a picture, and
+// decodePicture(bytes, devicePixelRatio) picks it for a screen, so a widget
+// keeps its size in the pages' pixels and draws sharper.
 
 #include <QByteArray>
 #include <QImage>
@@ -40,6 +46,19 @@ struct PictureEntry {
 // Every embedded picture, in the order of assets/pictures.cmake.
 std::span<const PictureEntry> pictureTable();
 
+// A picture and its version at twice the pixels.
+struct PictureAt2x {
+    PictureBytes one;  // the picture (one of pictureTable's)
+    PictureBytes two;  // the same drawn at twice the width and height
+};
+
+// Every picture that has an @2x version, in the order of assets/pictures.cmake.
+std::span<const PictureAt2x> picture2xTable();
+
+// The @2x version of a picture (the same embedded bytes as one of pictureTable's);
+// an empty span when it has none.
+PictureBytes picture2x(PictureBytes bytes);
+
 // The picture of a lookup name or of a C++ global's name (exact, case-sensitive);
 // an empty span when there is none.
 PictureBytes pictureBytes(std::string_view name);
@@ -50,6 +69,12 @@ QByteArray pictureData(PictureBytes bytes);
 // Decodes a picture; a null image when the bytes are no readable image. For an
 // icon file this is its largest image.
 QImage decodePicture(PictureBytes bytes);
+
+// Decodes a picture for a screen of `devicePixelRatio`: above 1, its @2x
+// version when it has one, marked with device pixel ratio 2, so that its size
+// in the pages' pixels (QImage::deviceIndependentSize) is the picture's own;
+// otherwise the picture itself, as decodePicture(bytes).
+QImage decodePicture(PictureBytes bytes, qreal devicePixelRatio);
 
 // Every image of an icon file, in file order; empty when it cannot be read.
 QList<QImage> decodeIcon(PictureBytes bytes);

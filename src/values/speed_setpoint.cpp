@@ -1,7 +1,9 @@
 #include "values/speed_setpoint.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "common/captions.h"
 #include "link/modbus.h"
 
 namespace vdx {
@@ -47,6 +49,20 @@ std::optional<SetpointEntry> setpointEntry(const QString& text) {
     }
     entry.word = static_cast<uint16_t>(static_cast<int16_t>(value));
     return entry;
+}
+
+QString setpointProblem(const QString& text) {
+    if (parseSetpointText(text))
+        return {};
+    if (text.isEmpty())
+        return captionFor("Not sent: type a number", "未发送：请输入数值");
+    // Digits after an optional sign that do not parse are too many for any setpoint.
+    const QStringView digits = QStringView(text).mid(text[0] == u'+' || text[0] == u'-' ? 1 : 0);
+    const bool wholeNumber =
+        !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (wholeNumber)
+        return captionFor("Not sent: %1 is out of range", "未发送：%1 超出范围").arg(text);
+    return captionFor("Not sent: \"%1\" is not a whole number", "未发送：“%1”不是整数").arg(text);
 }
 
 }  // namespace vdx

@@ -25,6 +25,11 @@ struct SetpointEntry {
 // Parses `text` and clamps it to -32768 … 32767; nothing when the text does not parse.
 std::optional<SetpointEntry> setpointEntry(const QString& text);
 
+// Why Enter does not send `text`, in the language in use ("Not sent: "abc" is
+// not a whole number", "Not sent: type a number", "Not sent: 99999999999 is
+// out of range"); empty when setpointEntry takes the text.
+QString setpointProblem(const QString& text);
+
 // The seven command buttons of the control page, in creation order.
 struct ControlButton {
     const char* picture;  // the name given to NewImageButton

@@ -2,11 +2,15 @@
 // range switch and speed read-out, retained needles, read-out format, monitor
 // slot refill; then buttons and the setpoint through a drive link on a fake drive.
 // The program runs once per language (VDX_TEST_LANGUAGE): the page is built once.
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -554,6 +558,179 @@ private slots:
                     QCOMPARE(box->currentText(), names[i]);
             }
         }
+    }
+
+    // ---- keyboard, marks and screen readers
+
+    void tabReachesTheCommandButtonsAndSpaceOrEnterPressesThem() {
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        editSetpoint->setFocus();
+        QTRY_VERIFY(editSetpoint->hasFocus());
+        const QList<vdx::ImageButton*> b = buttons();
+        QCOMPARE(b.size(), 7);
+        // Tab goes on from the setpoint through the page to every button, in their order.
+        QList<vdx::ImageButton*> reached;
+        for (int i = 0; i < 40 && reached.size() < b.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto* button = dynamic_cast<vdx::ImageButton*>(QApplication::focusWidget()))
+                if (!reached.contains(button))
+                    reached << button;
+        }
+        QCOMPARE(reached, b);
+
+        vdx::ImageButton* run = b[0];
+        run->setFocus();
+        QTRY_VERIFY(run->hasFocus());
+        // A focus mark over the picture: the button no longer looks like its frame.
+        const QImage marked = run->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(marked != run->frameImage(0).convertToFormat(QImage::Format_RGB32));
+        int clicks = 0;
+        const auto counter = QObject::connect(run, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        QTest::keyClick(run, Qt::Key_Space);
+        QCOMPARE(clicks, 1);
+        QTest::keyClick(run, Qt::Key_Return);
+        QTest::keyClick(run, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks, 3);
+        QTest::keyClick(run, Qt::Key_Return, Qt::ControlModifier);  // not a press
+        QCOMPARE(clicks, 3);
+        QObject::disconnect(counter);
+        // A mouse click leaves the focus where it was.
+        editSetpoint->setFocus();
+        QTRY_VERIFY(editSetpoint->hasFocus());
+        QTest::mouseClick(b[1], Qt::LeftButton);
+        QVERIFY(editSetpoint->hasFocus());
+    }
+
+    void stopKeyStopsTheDriveWhicheverControlHasTheFocus() {
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        vdx::ImageButton* stop = page_->findChild<vdx::ImageButton*>("btn_Decelerate_STOP");
+        QVERIFY(stop != nullptr);
+        const QString key = kStopShortcut.toString(QKeySequence::NativeText);
+        QCOMPARE(key, QStringLiteral("Esc"));
+        QCOMPARE(stop->toolTip(),
+                 (chinese_ ? QStringLiteral("减速停机") : QStringLiteral("Decelerate STOP")) + " (Esc)");
+        int stops = 0;
+        const auto counter = QObject::connect(stop, &QAbstractButton::clicked, [&stops] { ++stops; });
+        QWidget* const holders[] = {editSetpoint,      editSpeed,         RangeSet,
+                                    data_display_set1, data_display_out3, buttons()[0]};
+        for (QWidget* holder : holders) {
+            holder->setFocus();
+            QTRY_VERIFY2(holder->hasFocus(), holder->metaObject()->className());
+            const int before = stops;
+            QTest::keyClick(holder, Qt::Key_Escape);
+            QVERIFY2(stops == before + 1, holder->metaObject()->className());
+        }
+        QObject::disconnect(counter);
+    }
+
+    void setpointNotSentIsMarkedWithItsReasonUntilAValueIsTyped() {
+        struct Case {
+            const char* text;
+            const char* english;  // the reason, in the tooltip
+            const char* chinese;
+        };
+        const Case cases[] = {
+            {"abc", "Not sent: \"abc\" is not a whole number", "未发送：“abc”不是整数"},
+            {"1.5", "Not sent: \"1.5\" is not a whole number", "未发送：“1.5”不是整数"},
+            {" 5", "Not sent: \" 5\" is not a whole number", "未发送：“ 5”不是整数"},
+            {"", "Not sent: type a number", "未发送：请输入数值"},
+            {"-", "Not sent: \"-\" is not a whole number", "未发送：“-”不是整数"},
+            {"99999999999", "Not sent: 99999999999 is out of range", "未发送：99999999999 超出范围"},
+        };
+        const QString frame = vdx::colorFromBgr(vdx::kRejectedEntryColor).name();
+        const auto marked = [] { return !editSetpoint->styleSheet().isEmpty(); };
+        for (const Case& c : cases) {
+            pressEnter(c.text);  // the echo line is as before (setpointWithoutAClientStillEchoesAndClamps)
+            const QString reason = QString::fromUtf8(chinese_ ? c.chinese : c.english);
+            QCOMPARE(editSetpoint->toolTip(), reason);
+            QCOMPARE(QAccessible::queryAccessibleInterface(editSetpoint)->text(QAccessible::Description), reason);
+            QVERIFY2(editSetpoint->styleSheet().contains(frame), qPrintable(editSetpoint->styleSheet()));
+            // Typing text that would be sent takes the mark away at once.
+            editSetpoint->selectAll();
+            QTest::keyClicks(editSetpoint, "12");
+            QVERIFY(!marked());
+            QCOMPARE(editSetpoint->toolTip(), QString());
+        }
+        // Text still not sendable keeps the mark; a value sent removes it.
+        pressEnter("x");
+        QTest::keyClicks(editSetpoint, "y");
+        QVERIFY(marked());
+        pressEnter("40000");  // clamped and sent: no mark
+        QVERIFY(!marked());
+        QCOMPARE(editSetpoint->text(), QStringLiteral("32767"));
+    }
+
+    void monitorListsOpenTwelveRowsHigh() {
+        QComboBox* box = data_display_set1;
+        const int before = box->count();
+        {
+            const QSignalBlocker quiet(box);
+            for (int i = 0; i < 40; ++i) box->addItem(QStringLiteral("item %1").arg(i));
+        }
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        const int row = list->sizeHintForRow(0);
+        QVERIFY(row > 0);
+        const double rows = double(list->viewport()->height()) / row;
+        QVERIFY2(rows > 11 && rows < 13.5, qPrintable(QString::number(rows)));
+        box->hidePopup();
+        {
+            const QSignalBlocker quiet(box);
+            while (box->count() > before) box->removeItem(box->count() - 1);
+        }
+    }
+
+    void accessibleTextsFollowLampsNeedlesAndButtons() {
+        const auto text = [](QWidget* w, QAccessible::Text t) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            return a ? a->text(t) : QStringLiteral("<none>");
+        };
+        QCOMPARE(text(img_RUN, QAccessible::Name),
+                 chinese_ ? QStringLiteral("运行指示灯") : QStringLiteral("RUN lamp"));
+        QCOMPARE(text(img_F_R, QAccessible::Name),
+                 chinese_ ? QStringLiteral("正转/反转指示灯") : QStringLiteral("F/R lamp"));
+        const QString on = chinese_ ? QStringLiteral("亮") : QStringLiteral("on");
+        const QString off = chinese_ ? QStringLiteral("灭") : QStringLiteral("off");
+        const QString notCurrent = chinese_ ? QStringLiteral("（非当前值）") : QStringLiteral(", not current");
+        Gui_control_showLamp(vdx::Lamp::ERR, true);
+        QCOMPARE(text(img_ERR, QAccessible::Description), on);
+        Gui_control_showLamp(vdx::Lamp::ERR, false);
+        QCOMPARE(text(img_ERR, QAccessible::Description), off);
+        Gui_control_showLamp(vdx::Lamp::COM, true);
+
+        selectRange("3000");
+        canvas_Hz(25);
+        canvas_Speed(2500);
+        QCOMPARE(text(canvas2, QAccessible::Description), QStringLiteral("25.00 Hz"));
+        QCOMPARE(text(paintbox_zz, QAccessible::Description), QStringLiteral("1500 r/min"));
+        QVERIFY(!text(canvas2, QAccessible::Name).isEmpty());
+        QVERIFY(!text(paintbox_zz, QAccessible::Name).isEmpty());
+
+        Gui_control_showLamp(vdx::Lamp::RUN, true);
+        Gui_control_showStale(true);
+        QCOMPARE(text(img_RUN, QAccessible::Description), on + notCurrent);
+        QCOMPARE(text(canvas2, QAccessible::Description), QStringLiteral("25.00 Hz") + notCurrent);
+        QCOMPARE(text(img_COM, QAccessible::Description), on);  // COM is left to showLamp
+        Gui_control_showStale(false);
+        QCOMPARE(text(img_RUN, QAccessible::Description), on);
+        canvas_Hz(12.5);
+        QCOMPARE(text(canvas2, QAccessible::Description), QStringLiteral("12.50 Hz"));
+
+        // Each command button by its caption.
+        const char* const english[] = {"RUN FWD",    "RUN REV",         "JOG FWD", "JOG REV",
+                                       "COAST STOP", "Decelerate STOP", "RESET"};
+        const char* const chinese[] = {"正转运行", "反转运行", "点动正转", "点动反转", "自由停机", "减速停机", "复位"};
+        const QList<vdx::ImageButton*> b = buttons();
+        for (int i = 0; i < b.size(); ++i) {
+            const QString caption = QString::fromUtf8(chinese_ ? chinese[i] : english[i]);
+            QCOMPARE(text(b[i], QAccessible::Name), caption);
+            QVERIFY(b[i]->toolTip().startsWith(caption));
+        }
+        Gui_control_showLamp(vdx::Lamp::RUN, false);
+        Gui_control_showLamp(vdx::Lamp::COM, false);
     }
 
     void buttonsAndSetpointReachTheDrive() {

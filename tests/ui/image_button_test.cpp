@@ -124,6 +124,12 @@ void ImageButtonTest::newImageButtonInTheLanguageInUse() {
     QVERIFY(button->isVisibleTo(&panel));
     QCOMPARE(button->size(), size);
     QCOMPARE(button->picture(), vdx::decodePicture(vdx::pictureBytes(picture.toStdString())));
+    // Named by its caption for the tooltip and screen readers.
+    const QString caption = vdx::buttonCaption(name, language == "cn");
+    QVERIFY(!caption.isEmpty());
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->toolTip(), caption);
+    QCOMPARE(button->objectName(), name);
 }
 
 void ImageButtonTest::framesFollowPointerAndPress() {
@@ -155,11 +161,16 @@ void ImageButtonTest::framesFollowPointerAndPress() {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
     QCOMPARE(button->currentFrame(), 0);
-    // What the button draws is its current frame.
+    // What the button draws is its current frame (and, with the focus, the
+    // focus mark over it: the window gave it the focus as its only control).
+    QVERIFY(button->hasFocus());
+    QVERIFY(shown() != frame(0));
+    button->clearFocus();
     QCOMPARE(shown(), frame(0));
     button->setDown(true);
     QCOMPARE(shown(), frame(2));
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it, a click does not take the focus.
+    QCOMPARE(button->focusPolicy(), Qt::TabFocus);
 }
 
 void ImageButtonTest::newImageIsALampAt30() {

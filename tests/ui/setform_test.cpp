@@ -304,6 +304,25 @@ private slots:
         QVERIFY(form_->isHidden());
     }
 
+    void longListsOpenTwelveRowsHighShortOnesWhole() {
+        // The station list (247 rows) scrolls in 12; the parity list shows its few rows whole.
+        struct Case {
+            int row;
+            double minRows;
+            double maxRows;
+        };
+        for (const Case c : {Case{7, 11.0, 13.5}, Case{4, 2.5, 6.0}}) {
+            QComboBox* box = form_->combo(c.row);
+            box->showPopup();
+            QAbstractItemView* list = box->view();
+            QTRY_VERIFY(list->isVisible());
+            const double rows = double(list->viewport()->height()) / list->sizeHintForRow(0);
+            QVERIFY2(rows >= c.minRows && rows <= c.maxRows, qPrintable(QString::number(rows)));
+            box->hidePopup();
+            QTRY_VERIFY(!list->isVisible());
+        }
+    }
+
     void escapeHidesWithoutApplying() {
         form_->combo(2)->setCurrentIndex(5);
         form_->combo(2)->setFocus();

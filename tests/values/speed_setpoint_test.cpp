@@ -1,6 +1,7 @@
 #include "values/speed_setpoint.h"
 
 #include "link/modbus.h"
+#include "support/languages.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,36 @@ TEST(SpeedSetpoint, RejectedTexts) {
     for (const QString& text : rejected) {
         EXPECT_FALSE(vdx::parseSetpointText(text)) << text.toStdString();
         EXPECT_FALSE(vdx::setpointEntry(text)) << text.toStdString();
+        EXPECT_FALSE(vdx::setpointProblem(text).isEmpty()) << text.toStdString();  // each says why
     }
+}
+
+TEST(SpeedSetpoint, ProblemSaysWhyATextIsNotSent) {
+    const vdxtest::LanguageScope english("en");
+    struct Case {
+        const char* text;
+        const char* problem;  // empty: the text is sent
+    };
+    const Case cases[] = {
+        {"1500", ""},
+        {"65535", ""},  // sent, clamped
+        {"-2147483648", ""},
+        {"", "Not sent: type a number"},
+        {"abc", "Not sent: \"abc\" is not a whole number"},
+        {"+", "Not sent: \"+\" is not a whole number"},
+        {" 5", "Not sent: \" 5\" is not a whole number"},
+        {"1.5", "Not sent: \"1.5\" is not a whole number"},
+        {"2147483648", "Not sent: 2147483648 is out of range"},
+        {"-2147483649", "Not sent: -2147483649 is out of range"},
+        {"+99999999999999999999", "Not sent: +99999999999999999999 is out of range"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vdx::setpointProblem(QString::fromLatin1(c.text)), QString::fromLatin1(c.problem)) << c.text;
+
+    const vdxtest::LanguageScope chinese("cn");
+    EXPECT_EQ(vdx::setpointProblem("abc"), QString::fromUtf8("未发送：“abc”不是整数"));
+    EXPECT_EQ(vdx::setpointProblem("2147483648"), QString::fromUtf8("未发送：2147483648 超出范围"));
+    EXPECT_EQ(vdx::setpointProblem(""), QString::fromUtf8("未发送：请输入数值"));
 }
 
 TEST(SpeedSetpoint, ParsesTheFullSignedRange) {

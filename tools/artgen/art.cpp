@@ -11,14 +11,28 @@
 
 namespace art {
 
+namespace {
+int pictureScale = 1;  // what ScaleScope sets
+}  // namespace
+
+ScaleScope::ScaleScope(int scale) : before_(pictureScale) {
+    pictureScale = scale;
+}
+
+ScaleScope::~ScaleScope() {
+    pictureScale = before_;
+}
+
 QImage newImage(int width, int height, Channels channels, QColor ground) {
-    if (channels == Channels::Rgba) {
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const int s = pictureScale;
+    QImage image(width * s, height * s,
+                 channels == Channels::Rgba ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (channels == Channels::Rgba)
         image.fill(Qt::transparent);
-        return image;
-    }
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(ground);
+    else
+        image.fill(ground);
+    if (s != 1)
+        image.setDevicePixelRatio(s);  // a painter on it draws in the pages' pixels
     return image;
 }
 

@@ -21,7 +21,23 @@ inline constexpr double kDegree = 0.017453292519943295;
 enum class Channels { Rgb, Rgba };
 
 // A fresh picture: fully transparent for RGBA, filled with `ground` for RGB.
+// `width` and `height` are in the pages' pixels; at a picture scale above 1 the
+// image has that many times the pixels and that device pixel ratio, so the
+// same drawing code paints it sharper.
 QImage newImage(int width, int height, Channels channels, QColor ground = Qt::white);
+
+// The scale newImage draws at while it lives (2 for the @2x pictures of
+// high-density screens); the one before comes back after.
+class ScaleScope {
+public:
+    explicit ScaleScope(int scale);
+    ~ScaleScope();
+    ScaleScope(const ScaleScope&) = delete;
+    ScaleScope& operator=(const ScaleScope&) = delete;
+
+private:
+    int before_;
+};
 
 // A painter with antialiasing for shapes, text and images switched on.
 void prepare(QPainter& p);

@@ -1,5 +1,6 @@
 // artgen: draws every picture of the user interface into a folder (normally
-// assets/). Usage: artgen OUTPUT_DIR [--preview PREVIEW_DIR]
+// assets/), most of them also at twice the pixels (name@2x.png).
+// Usage: artgen OUTPUT_DIR [--preview PREVIEW_DIR]
 // With --preview it also writes page mock-ups that put the pictures where
 // the pages place them, with lit lamps and needles, for review.
 #include <QDir>
@@ -197,6 +198,34 @@ int main(int argc, char** argv) {
         writePng(out, name + "_cn.png",
                  art::buttonStrip(b.chineseWidth, b.height, QString::fromUtf8(b.chineseLabel), art::ButtonStyle::Teal),
                  Channels::Rgba);
+    }
+
+    // The same pictures at twice the pixels for high-density screens (name@2x.png);
+    // the logo and the icon are large enough already, the list glyphs are pixel art.
+    {
+        const art::ScaleScope twice(2);
+        writePng(out, "lamp@2x.png", art::lampPicture(), Channels::Rgb);
+        writePng(out, "controlPanel@2x.png", art::controlBackground(false), Channels::Rgba);
+        writePng(out, "controlPanel_cn@2x.png", art::controlBackground(true), Channels::Rgba);
+        writePng(out, "dialKnob@2x.png", art::dialKnob(), Channels::Rgba);
+        for (int range : {750, 1000, 1500, 3000}) {
+            writePng(out, QStringLiteral("range_%1@2x.png").arg(range), art::dialFace(range), Channels::Rgba);
+        }
+        writePng(out, "listSidePanel@2x.png", art::sidePanel(false), Channels::Rgba);
+        writePng(out, "listSidePanel_cn@2x.png", art::sidePanel(true), Channels::Rgba);
+        writePng(out, "btn_NULL@2x.png", art::buttonStrip(399, 34, QString(), art::ButtonStyle::Orange),
+                 Channels::Rgba);
+        for (const ButtonArt& b : kButtons) {
+            const QString name = QString::fromLatin1(b.name);
+            const auto englishStyle = name == "btn_STOP" ? art::ButtonStyle::Teal : art::ButtonStyle::Dark;
+            writePng(out, name + "@2x.png",
+                     art::buttonStrip(b.englishWidth, b.height, QString::fromUtf8(b.englishLabel), englishStyle),
+                     Channels::Rgba);
+            writePng(
+                out, name + "_cn@2x.png",
+                art::buttonStrip(b.chineseWidth, b.height, QString::fromUtf8(b.chineseLabel), art::ButtonStyle::Teal),
+                Channels::Rgba);
+        }
     }
 
     const int preview = static_cast<int>(args.indexOf(QStringLiteral("--preview")));

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "common/language.h"
+#include "common/version.h"
 
 namespace vdx {
 
@@ -30,7 +31,9 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
         QStringLiteral("lang"),
         QStringLiteral("Language of the user interface, en or cn (default: %1).").arg(QLatin1String(defaultLanguage())),
         QStringLiteral("LANGUAGE"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(port);
     parser.addOption(simulate);
     parser.addOption(lang);
@@ -52,6 +55,11 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
     if (parser.isSet(help)) {
         result.stop = true;
         result.message = usage(parser);
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.stop = true;
+        result.message = QString::fromStdString(versionText("vdx"));
         return result;
     }
     result.options.ports = parser.values(port);

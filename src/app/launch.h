@@ -3,7 +3,7 @@
 // language of the user interface (the build's default otherwise). Two options
 // help on machines without a drive: --port PATH (repeatable) offers device
 // paths at the top of the port list, --simulate runs a simulated drive on a
-// pseudo-terminal and offers its port first.
+// pseudo-terminal and offers its port first. --help and --version print and stop.
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +23,7 @@ struct LaunchOptions {
 };
 
 // Result of reading the command line: the options, or the text to print and
-// the exit status when the program should stop at once (bad option, --help).
+// the exit status when the program should stop at once (bad option, --help, --version).
 struct LaunchParse {
     LaunchOptions options;
     bool stop = false;

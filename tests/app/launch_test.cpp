@@ -84,6 +84,18 @@ TEST(Launch, BadCommandLinesStopWithStatus2AndUsage) {
         << help.message.toStdString();
 }
 
+// help2man makes the manual page from this text: the name and the project's version on the first line.
+TEST(Launch, VersionPrintsTheProjectVersionAndStops) {
+    for (const QStringList& args : {QStringList{"vdx", "--version"}, QStringList{"vdx", "--simulate", "--version"}}) {
+        const vdx::LaunchParse p = parseLaunchArguments(args);
+        EXPECT_TRUE(p.stop);
+        EXPECT_EQ(p.exitStatus, 0);
+        EXPECT_TRUE(p.message.startsWith(QStringLiteral("vdx " VDX_PROJECT_VERSION "\n"))) << p.message.toStdString();
+        EXPECT_TRUE(p.message.contains("GPLv3+")) << p.message.toStdString();
+    }
+    EXPECT_TRUE(parseLaunchArguments({"vdx", "--help"}).message.contains("--version")) << "listed in the help";
+}
+
 TEST(Launch, TheSimulatedDriveComesFirstThenTheCommandLinePortsInOrder) {
     vdx::LaunchOptions options;
     options.ports = {"/dev/ttyUSB1", "/dev/ttyS9"};

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/version.h"
 #include "sim/drive_console.h"
 #include "sim/simulated_drive.h"
 
@@ -50,6 +51,7 @@ void usage() {
         "                      second output line is \"tcp: HOST:PORT\" with the port chosen;\n"
         "                      an IPv6 HOST in brackets)\n"
         "  --verbose           print every request\n"
+        "  --help, --version   print this text, or the version, and stop\n"
         "\n"
         "Standard output: the device path first (with --tcp, \"tcp: HOST:PORT\" next); then one line per command, "
         "\"ok: ...\" or\n"
@@ -168,6 +170,9 @@ int main(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             usage();
+            return 0;
+        } else if (a == "--version") {
+            std::fputs(vdx::versionText("drive-sim").c_str(), stdout);
             return 0;
         } else if (a == "--model" && next) {
             options.table = tableForModel(next);

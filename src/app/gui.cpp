@@ -342,6 +342,8 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
     QApplication app(argc, argv);
     // Names the data folder (~/.local/share/vdx: journal, defaults) and the settings' (~/.config/vdx).
     QCoreApplication::setApplicationName(QStringLiteral("vdx"));
+    // The installed desktop entry's name: a Wayland desktop matches the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.vdx"));
     // What the last run left: read before any window is made (the language among it).
     vdx::Remembered remembered(options.settingsFile.isEmpty() ? vdx::SettingsStore::defaultPath()
                                                               : options.settingsFile);

@@ -31,6 +31,14 @@ std::optional<long long> rawNumber(const QString& text) {
     return v;
 }
 
+// A transfer's control for a command: Ctrl+C cancels it, its progress line says `what`.
+TransferControl controlOf(const CommandContext& context, const QString& what) {
+    TransferControl control;
+    control.cancel = &context.interrupted;
+    control.progress = [&out = context.out, what](int done, int total) { out.progress(what, done, total); };
+    return control;
+}
+
 }  // namespace
 
 ModelRows loadModel(const QString& model) {
@@ -177,9 +185,7 @@ std::vector<ReadStep> readStepsOf(std::span<const VDX_code> table, std::span<con
 RowsRead readRows(const CommandContext& context, RegisterTransport& drive, std::span<const ReadStep> steps,
                   const QString& what) {
     TransportBus bus(drive);
-    TransferControl control;
-    control.cancel = &context.interrupted;
-    control.progress = [&](int done, int total) { context.out.progress(what, done, total); };
+    TransferControl control = controlOf(context, what);
     control.readBlock = context.options.fastRead ? kFastReadBlock : 0;
     RowsRead out;
     out.results = runReadAll(bus, steps, control, out.report);
@@ -190,9 +196,7 @@ RowsRead readRows(const CommandContext& context, RegisterTransport& drive, std::
 TransferReport writeRows(const CommandContext& context, RegisterTransport& drive, std::span<const WriteStep> steps,
                          const QString& what) {
     TransportBus bus(drive);
-    TransferControl control;
-    control.cancel = &context.interrupted;
-    control.progress = [&](int done, int total) { context.out.progress(what, done, total); };
+    const TransferControl control = controlOf(context, what);
     TransferReport report(TransferKind::WriteSelected, true);
     runWriteSelected(bus, steps, control, report, true);
     context.out.endProgress();
@@ -290,6 +294,17 @@ std::optional<std::size_t> findMonitorItem(std::span<const VDX_display> items, c
 QString stationPath(const QString& pattern, int station) {
     QString path = pattern;
     return path.replace(QLatin1String("{station}"), QString::number(station));
+}
+
+QString stationPrefix(const CliOptions& options, int station) {
+    return options.stationList ? captionFor("Station %1: ", "站 %1：").arg(station) : QString();
+}
+
+void endStation(Output& out, QJsonArray& stations, QJsonObject entry, const QString& prefix, const QString& line,
+                const QString& error) {
+    out.error(prefix + line);
+    entry[QStringLiteral("error")] = error;
+    stations.append(entry);
 }
 
 QString notReadText(const std::string& words) {

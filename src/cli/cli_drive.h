@@ -135,6 +135,15 @@ std::optional<std::size_t> findMonitorItem(std::span<const VDX_display> items, c
 // `pattern` with every "{station}" replaced by `station`.
 QString stationPath(const QString& pattern, int station);
 
+// "Station 3: " before each line about a station when the run names its
+// stations (--stations); empty otherwise.
+QString stationPrefix(const CliOptions& options, int station);
+
+// A station whose part of a run ends early: `line` on standard error after
+// `prefix`, and `error` in its JSON entry `entry`, which joins `stations`.
+void endStation(Output& out, QJsonArray& stations, QJsonObject entry, const QString& prefix, const QString& line,
+                const QString& error);
+
 // The words of a row not read, for a table cell: "(not read: no reply)".
 QString notReadText(const std::string& words);
 

@@ -17,10 +17,6 @@ namespace vdx::cli {
 
 namespace {
 
-QString stationPrefix(const CliOptions& o, int station) {
-    return o.stationList ? captionFor("Station %1: ", "站 %1：").arg(station) : QString();
-}
-
 QJsonArray notReadJson(const TransferReport& report) {
     QJsonArray list;
     for (const StepReport& step : report.steps())
@@ -145,18 +141,15 @@ int runBackup(const CommandContext& ctx) {
         QJsonObject j{{"station", station}};
         const OpenedDrive drive = openDrive(o, station);
         if (!drive.ok()) {
-            ctx.out.error(prefix + drive.error);
-            j[QStringLiteral("error")] = drive.error;
-            stations.append(j);
+            endStation(ctx.out, stations, j, prefix, drive.error, drive.error);
             status = worseExit(status, kExitLink);
             continue;
         }
         const RowsRead read = readRows(ctx, *drive.transport, plan, prefix + captionFor("backup", "备份"));
         drive.transport->close();
         if (read.report.end() == TransferEnd::Cancelled) {
-            ctx.out.error(prefix + captionFor("Interrupted: nothing saved", "已中断：未保存"));
-            j[QStringLiteral("error")] = QStringLiteral("interrupted");
-            stations.append(j);
+            endStation(ctx.out, stations, j, prefix, captionFor("Interrupted: nothing saved", "已中断：未保存"),
+                       QStringLiteral("interrupted"));
             status = worseExit(status, kExitInterrupted);
             break;
         }
@@ -168,9 +161,9 @@ int runBackup(const CommandContext& ctx) {
             status = worseExit(status, kExitLink);
         }
         if (read.report.done() == 0) {
-            ctx.out.error(prefix + captionFor("Nothing read: no file written", "未读取任何值：未写入文件"));
-            j[QStringLiteral("error")] = read.report.statusText();
-            stations.append(j);
+            endStation(ctx.out, stations, j, prefix,
+                       captionFor("Nothing read: no file written", "未读取任何值：未写入文件"),
+                       read.report.statusText());
             continue;
         }
         // What Save writes for these values: the table's rows read, the rows not read left out.
@@ -182,9 +175,8 @@ int runBackup(const CommandContext& ctx) {
         const auto values = static_cast<long long>(std::count(text.begin(), text.end(), '\n')) - 1;
         j[QStringLiteral("file")] = path;
         if (!error.isEmpty()) {
-            ctx.out.error(prefix + captionFor("Cannot save %1: %2", "无法保存 %1：%2").arg(path, error));
-            j[QStringLiteral("error")] = error;
-            stations.append(j);
+            endStation(ctx.out, stations, j, prefix,
+                       captionFor("Cannot save %1: %2", "无法保存 %1：%2").arg(path, error), error);
             status = worseExit(status, kExitUsage);
             continue;
         }
@@ -302,9 +294,7 @@ int runDiff(const CommandContext& ctx) {
         QJsonObject j{{"station", station}, {"file", path}};
         const ParameterFileRead file = readParameterFile(path);
         if (const QString why = readFailure(path, file); !why.isEmpty()) {
-            ctx.out.error(prefix + why);
-            j[QStringLiteral("error")] = why;
-            stations.append(j);
+            endStation(ctx.out, stations, j, prefix, why, why);
             status = worseExit(status, kExitUsage);
             continue;
         }
@@ -312,9 +302,7 @@ int runDiff(const CommandContext& ctx) {
             readStepsOf(model.rows, rowsNamed(model.rows, parseParameterText(file.text)));
         const OpenedDrive drive = openDrive(o, station);
         if (!drive.ok()) {
-            ctx.out.error(prefix + drive.error);
-            j[QStringLiteral("error")] = drive.error;
-            stations.append(j);
+            endStation(ctx.out, stations, j, prefix, drive.error, drive.error);
             status = worseExit(status, kExitLink);
             continue;
         }

@@ -68,10 +68,7 @@ int runGet(const CommandContext& ctx) {
         QJsonObject j{{"station", station}};
         const OpenedDrive drive = openDrive(o, station);
         if (!drive.ok()) {
-            ctx.out.error((o.stationList ? captionFor("Station %1: ", "站 %1：").arg(station) : QString()) +
-                          drive.error);
-            j[QStringLiteral("error")] = drive.error;
-            stations.append(j);
+            endStation(ctx.out, stations, j, stationPrefix(o, station), drive.error, drive.error);
             status = worseExit(status, kExitLink);
             continue;
         }
@@ -82,8 +79,7 @@ int runGet(const CommandContext& ctx) {
             break;
         }
         if (read.report.needsSummary())
-            ctx.out.error((o.stationList ? captionFor("Station %1: ", "站 %1：").arg(station) : QString()) +
-                          read.report.summaryText());
+            ctx.out.error(stationPrefix(o, station) + read.report.summaryText());
         std::map<std::size_t, std::size_t> stepOf;
         for (std::size_t k = 0; k < steps.size(); ++k) stepOf[steps[k].row] = k;
         QJsonArray parameters;

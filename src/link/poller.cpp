@@ -101,9 +101,7 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
                         r.kind = state.kind;
                         r.exceptionCode = state.exceptionCode;
                     }
-                    trend_.at = clock_.now();
-                    view_.trendSample(trend_);
-                    next_ = Next::State;
+                    sendTrend();
                 }
                 return idle;
             }
@@ -262,10 +260,14 @@ Clock::duration StatusPoller::stepTrend(RegisterTransport& link) {
             reading.exceptionCode = r.exceptionCode;
         }
     }
+    sendTrend();
+    return trendWait_;
+}
+
+void StatusPoller::sendTrend() {
     trend_.at = clock_.now();
     view_.trendSample(trend_);
     next_ = Next::State;
-    return trendWait_;
 }
 
 void StatusPoller::noteRead(uint16_t address, uint16_t value) {

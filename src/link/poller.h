@@ -168,6 +168,8 @@ private:
     // With the trend open, its reads come first (at once) and then the pause.
     Clock::duration endCycle(Clock::duration wait);
     Clock::duration stepTrend(RegisterTransport& link);
+    // The cycle's trend readings go to the view, stamped now; the next cycle starts.
+    void sendTrend();
     // A word this cycle has read already: the trend reads no register twice.
     void noteRead(uint16_t address, uint16_t value);
     std::optional<uint16_t> readThisCycle(uint16_t address) const;

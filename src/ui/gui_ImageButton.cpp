@@ -30,6 +30,18 @@ bool onDenseScreen(const QWidget* widget) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- PictureSource
+
+QImage PictureSource::decode(const QWidget* widget, PictureBytes bytes) {
+    bytes_ = bytes;
+    dense_ = onDenseScreen(widget);
+    return decodePicture(bytes, widget->devicePixelRatioF());
+}
+
+bool PictureSource::outdated(const QWidget* widget) const {
+    return !bytes_.empty() && dense_ != onDenseScreen(widget);
+}
+
 // ---------------------------------------------------------------- ImageView
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
@@ -37,15 +49,15 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 }
 
 bool ImageView::loadPicture(PictureBytes bytes) {
-    const QImage image = decodePicture(bytes, devicePixelRatioF());
+    PictureSource source;
+    const QImage image = source.decode(this, bytes);
     setPicture(image);
-    source_ = bytes;
-    dense_ = onDenseScreen(this);
+    source_ = source;
     return !image.isNull();
 }
 
 void ImageView::setPicture(const QImage& picture) {
-    source_ = {};
+    source_.forget();
     picture_ = picture;
     scaled_ = QImage();
     greyedImage_ = QImage();
@@ -106,8 +118,8 @@ QSize ImageView::sizeHint() const {
 }
 
 void ImageView::paintEvent(QPaintEvent*) {
-    if (!source_.empty() && dense_ != onDenseScreen(this)) {
-        loadPicture(source_);  // moved to a screen of another density: the picture for it
+    if (source_.outdated(this)) {
+        loadPicture(source_.bytes());  // moved to a screen of another density: the picture for it
     }
     if (picture_.isNull()) {
         return;
@@ -154,15 +166,15 @@ ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
 }
 
 bool ImageButton::loadPicture(PictureBytes bytes) {
-    const QImage image = decodePicture(bytes, devicePixelRatioF());
+    PictureSource source;
+    const QImage image = source.decode(this, bytes);
     setPicture(image);
-    source_ = bytes;
-    dense_ = onDenseScreen(this);
+    source_ = source;
     return !image.isNull();
 }
 
 void ImageButton::setPicture(const QImage& strip) {
-    source_ = {};
+    source_.forget();
     strip_ = strip;
     applyAutoSize();
     update();
@@ -218,8 +230,8 @@ QSize ImageButton::sizeHint() const {
 }
 
 void ImageButton::paintEvent(QPaintEvent*) {
-    if (!source_.empty() && dense_ != onDenseScreen(this)) {
-        loadPicture(source_);  // moved to a screen of another density: the strip for it
+    if (source_.outdated(this)) {
+        loadPicture(source_.bytes());  // moved to a screen of another density: the strip for it
     }
     if (strip_.isNull()) {
         return;

@@ -17,6 +17,24 @@ class QPainter;
 
 namespace vdx {
 
+// Which embedded picture a widget shows and for which screen density, so that
+// the widget decodes it again, sharp, when it moves to a screen of another.
+class PictureSource {
+public:
+    // The picture `bytes` for `widget`'s screen (its @2x version on a dense one).
+    QImage decode(const QWidget* widget, PictureBytes bytes);
+    // The widget shows a picture of no embedded source (set as an image).
+    void forget() { bytes_ = {}; }
+    // Whether the widget's picture came from `bytes()` for a screen of another
+    // density than the widget's now.
+    bool outdated(const QWidget* widget) const;
+    PictureBytes bytes() const { return bytes_; }
+
+private:
+    PictureBytes bytes_;  // empty: no embedded source
+    bool dense_ = false;  // decoded for a high-density screen
+};
+
 // An image showing one picture. Automatic size makes the widget the picture's
 // size; proportional drawing scales a picture larger than the widget down to
 // fit, keeping its aspect ratio, from the top-left corner (a smaller picture is
@@ -63,8 +81,7 @@ protected:
 private:
     void applyAutoSize();
 
-    PictureBytes source_;  // what loadPicture decoded picture_ from; empty after setPicture
-    bool dense_ = false;   // picture_ was chosen for a high-density screen
+    PictureSource source_;  // what loadPicture decoded picture_ from; none after setPicture
     QImage picture_;
     QImage scaled_;       // the picture scaled for the current size, made on demand
     QImage greyedImage_;  // the picture as drawn, greyed, made on demand
@@ -114,8 +131,7 @@ private:
     static void paintFocusMark(QPainter& painter, const QRect& frame);
     QRect framePixels(int frame) const;  // the frame's rectangle in the strip's own pixels
 
-    PictureBytes source_;  // what loadPicture decoded strip_ from; empty after setPicture
-    bool dense_ = false;   // strip_ was chosen for a high-density screen
+    PictureSource source_;  // what loadPicture decoded strip_ from; none after setPicture
     QImage strip_;
     int frameCount_ = 1;
     bool autoSize_ = false;

@@ -13,6 +13,7 @@
 #include "link/fake_drive.h"
 #include "link/modbus.h"
 #include "link/register_map.h"
+#include "fake_link_test.h"
 #include "link_fixtures.h"
 #include "models/catalogue.h"
 #include "support/fake_link.h"
@@ -24,34 +25,11 @@ using namespace std::chrono_literals;
 namespace {
 
 Modbusinis portSettings(const char* port = "/dev/ttyFAKE0") {
-    Modbusinis s;
-    s.Address = QString::fromLatin1(port);
-    s.BaudRate = 9600;
-    s.DataBits = 8;
-    s.Parity = QStringLiteral("N");
-    s.StopBits = 1;
-    s.InverterAddress = 1;
-    return s;
+    return fakelink::settingsFor(QString::fromLatin1(port));
 }
 
-class LinkThread : public ::testing::Test {
+class LinkThread : public FakeLinkTest {
 protected:
-    void SetUp() override {
-        fakelink::setUpDrive(drive, VDX_data_LX350);
-        for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
-    }
-    std::unique_ptr<DriveLink> makeLink() {
-        return std::make_unique<DriveLink>(view, page, timing, clock, [this](const Modbusinis& s, const LinkTiming&) {
-            {
-                std::lock_guard lock(m);
-                opened.push_back(s.Address);
-            }
-            return drive.connect();
-        });
-    }
-    void run(DriveLink& link, const char* port = "/dev/ttyFAKE0") {
-        link.modbusRun(portSettings(port), PollerTable::from(VDX_data_LX350));
-    }
     // Waits until the drive has seen `n` requests of function 6 to `address`.
     bool writesTo(uint16_t address, std::size_t n) {
         return drive.waitFor([&](const auto& log) {
@@ -60,15 +38,6 @@ protected:
                    })) >= n;
         });
     }
-
-    LogCapture logs;
-    LinkTiming timing;
-    FakeClock clock;
-    FakeDrive drive{clock, timing};
-    RecordingView view;
-    PageState page;
-    std::mutex m;  // Protects opened.
-    std::vector<QString> opened;
 };
 
 }  // namespace
@@ -98,10 +67,7 @@ TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
     EXPECT_EQ(drive.opens(), 3);
     EXPECT_EQ(drive.closes(), 2);
     EXPECT_EQ(StatusPoller::liveCount(), 1);
-    {
-        std::lock_guard lock(m);
-        EXPECT_EQ(opened, (std::vector<QString>{"/dev/ttyFAKE0", "/dev/ttyFAKE1", "/dev/ttyFAKE2"}));
-    }
+    EXPECT_EQ(openedPorts(), (std::vector<QString>{"/dev/ttyFAKE0", "/dev/ttyFAKE1", "/dev/ttyFAKE2"}));
     // Two replacements, each after the replace wait: no poller started between one wait and the next.
     std::vector<vdx::Clock::time_point> starts;
     for (const auto& r : drive.requests())

@@ -16,6 +16,7 @@
 #include "link/fake_drive.h"
 #include "link/modbus.h"
 #include "link/register_map.h"
+#include "fake_link_test.h"
 #include "link_fixtures.h"
 #include "models/catalogue.h"
 #include "support/fake_link.h"
@@ -42,39 +43,11 @@ bool polling(RecordingView& view) {
     return view.waitUntil([&] { return view.lamp(Lamp::COM) && !view.stale(); });
 }
 
-class HotPlug : public ::testing::Test {
+class HotPlug : public FakeLinkTest {
 protected:
-    void SetUp() override {
-        fakelink::setUpDrive(drive, VDX_data_LX350);
-        for (int i = 0; i < PageState::kSlots; ++i) page.setSelectedIndex(i, PageState::kNoSelection);
-    }
-    std::unique_ptr<DriveLink> makeLink() {
-        return std::make_unique<DriveLink>(view, page, timing, clock, [this](const Modbusinis& s, const LinkTiming&) {
-            {
-                std::lock_guard lock(m);
-                opened.push_back(fakelink::deepCopy(s.Address));
-            }
-            return drive.connect();
-        });
-    }
-    void run(DriveLink& link) { link.modbusRun(fakelink::settingsFor("/dev/ttyFAKE0"), table); }
     bool waitForPhase(LinkPhase phase, std::size_t n = 1) {
         return view.waitUntil([&] { return countPhase(view, phase) >= n; });
     }
-    std::vector<QString> openedPorts() {
-        std::lock_guard lock(m);
-        return opened;
-    }
-
-    const PollerTable table = PollerTable::from(VDX_data_LX350);
-    LogCapture logs;
-    LinkTiming timing;
-    FakeClock clock;
-    FakeDrive drive{clock, timing};
-    RecordingView view;
-    PageState page;
-    std::mutex m;  // Protects opened.
-    std::vector<QString> opened;
 };
 
 }  // namespace

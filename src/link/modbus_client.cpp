@@ -128,7 +128,8 @@ QString ModbusClient::open() {
     open_ = true;
     identity_ = identifyAdapter(settings_.Address);  // while it is there: what finds it again after an unplug
     outOfStep_ = drainFirst_ = frameError_ = countLost_ = longDrain_ = answering_ = false;
-    lateSeen_ = straysSeen_ = false;
+    lateSeen_ = false;
+    strayWatch_ = 0;
     owed_ = presumedLost_ = answerCount_ = unconfirmed_ = doubt_ = 0;
     lastFrame_.clear();
     lastLineActivity_ = std::chrono::steady_clock::now();
@@ -209,7 +210,7 @@ QString hexText(const uint8_t* bytes, int length) {
 
 void ModbusClient::strayLocked(const uint8_t* frame, int length, const char* why) {
     ++strays_;
-    straysSeen_ = true;
+    strayWatch_ = kStrayWatch;
     outOfStep_ = true;
     const bool repeat = std::equal(frame, frame + length, lastFrame_.begin(), lastFrame_.end());
     qInfo().noquote() << QStringLiteral("%1: frame thrown away (%2): %3")
@@ -298,7 +299,7 @@ int ModbusClient::takeStraysLocked() {
             continue;
         }
         // Noise, a broken frame or another station's: what it was is not known.
-        straysSeen_ = true;
+        strayWatch_ = kStrayWatch;
         doubt_ += unconfirmed_;
         unconfirmed_ = 0;
         serial::drainUntilQuiet(fd, 2 * silence_, resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH));
@@ -501,6 +502,7 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
     const int requestLength = 8;
     microseconds high = silence_;  // the drive's longest recent answer time
     for (int i = 0; i < answerCount_; ++i) high = std::max(high, answers_[static_cast<std::size_t>(i)]);
+    // What a late reply is later than, beyond the drive's usual answer time.
     const microseconds slack = frameTime(settings_, 2) + microseconds(1000);
     // Only a read's reply can be taken for another's: a write's echo repeats the request whole.
     const bool read = request[1] == kReadHoldingRegisters;
@@ -509,9 +511,17 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
     lastFrame_.assign(reply, reply + x.length);
     // A reply that came far later than the drive answers while a request
     // presumed lost may still be answered late: it may be that late reply.
-    const bool lateTimed =
-        read && presumedLost_ > 0 && !lateSeen_ &&
-        answerTime(x, requestLength, x.length) > high + frameTime(settings_, expectedLength) + silence_ + slack;
+    // (Far: more than the time a queued request would take, and more than a
+    // busy machine's delays.)
+    const microseconds answer = answerTime(x, requestLength, x.length);
+    const bool lateTimed = read && presumedLost_ > 0 && !lateSeen_ &&
+                           answer > high + std::max(frameTime(settings_, requestLength) +
+                                                        frameTime(settings_, expectedLength) + silence_ + slack,
+                                                    duration_cast<microseconds>(timing_.responseTimeout) / 10);
+    // Sooner than the drive has answered of late: possibly not this request's answer.
+    microseconds low = answer;
+    for (int i = 0; i < answerCount_; ++i) low = std::min(low, answers_[static_cast<std::size_t>(i)]);
+    const bool early = answer + frameTime(settings_, 1) + microseconds(250) < low;
     if (lateTimed && presumedLost_ > 1) {
         // One of several replies presumed lost: which request the frames still
         // to come answer is unknown until the line has been silent long enough.
@@ -521,14 +531,17 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
         error = QStringLiteral("A late reply of an earlier request came: the line is out of step");
         return;
     }
-    microseconds window = outOfStep_ ? confirmWindow_ : silence_;
-    if (read && (straysSeen_ || presumedLost_ > 0 || repeatsLast)) {
-        // Until the drive's usual answer time has passed: the reply of this
-        // request, when another frame was taken for it, comes then.
-        const auto usual = x.sent + frameTime(settings_, requestLength) + high + frameTime(settings_, expectedLength) +
-                           silence_ + slack;
-        window = std::max(window, duration_cast<microseconds>(usual - now));
-    }
+    // Until the drive's usual answer time has passed (and a little, for the
+    // timing of the line and the drive): the reply of this request, when
+    // another frame was taken for it, comes by then.
+    const bool untilUsual = read && (strayWatch_ > 0 || presumedLost_ > 0 || (repeatsLast && early));
+    const auto usual = x.sent + frameTime(settings_, requestLength) + high + frameTime(settings_, expectedLength) +
+                       silence_ + frameTime(settings_, 1) + microseconds(250);
+    const auto afterReply = [&] {
+        const auto left = duration_cast<microseconds>(usual - steady_clock::now());
+        return untilUsual ? std::max(silence_, left) : silence_;
+    };
+    microseconds window = outOfStep_ ? std::max(confirmWindow_, afterReply()) : afterReply();
     bool late = lateTimed;
     bool learn = true;  // the exchange shows the drive's answer time
     if (late) {
@@ -554,7 +567,7 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
                 presumedLost_ = 0;
                 late = learn = false;
             }
-            window = std::max(silence_, confirmWindow_);
+            window = afterReply();
             continue;
         }
         if (fromStation && late && next[1] == request[1] && rc == expectedLength && next[2] == expectedLength - 5) {
@@ -571,7 +584,7 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
             presumedLost_ = 0;
             late = false;
             learn = false;
-            window = std::max(silence_, confirmWindow_);
+            window = silence_;
             continue;
         }
         if (fromStation)
@@ -603,6 +616,8 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
 }
 
 void ModbusClient::confirmedLocked(const Exchange& x, bool read, bool learn) {
+    if (strayWatch_ > 0)
+        --strayWatch_;
     const std::chrono::microseconds a = answerTime(x, 8, x.length);
     std::chrono::microseconds low = a;
     for (int i = 0; i < answerCount_; ++i) low = std::min(low, answers_[static_cast<std::size_t>(i)]);
@@ -650,7 +665,8 @@ bool ModbusClient::setStation(uint8_t station) {
     // reply of it carries the other station's address and fails as such.
     // What the line taught about the drive before is forgotten too.
     owed_ = presumedLost_ = answerCount_ = unconfirmed_ = 0;
-    countLost_ = longDrain_ = answering_ = drainFirst_ = outOfStep_ = lateSeen_ = straysSeen_ = false;
+    countLost_ = longDrain_ = answering_ = drainFirst_ = outOfStep_ = lateSeen_ = false;
+    strayWatch_ = 0;
     lastFrame_.clear();
     return true;
 }

@@ -181,8 +181,11 @@ private:
     // Once a reply has come after its time-out (lateSeen_), replies are owed
     // and waited for as above.
     bool lateSeen_ = false;
-    bool straysSeen_ =
-        false;  // a frame came that no request was owed: replies are confirmed until the usual answer time
+    // A frame came that no request was owed within the last kStrayWatch
+    // exchanges: until then each read's reply is confirmed until the drive's
+    // usual answer time.
+    static constexpr int kStrayWatch = 256;
+    int strayWatch_ = 0;
     // Requests presumed lost since the line was last in step, and until when
     // a late reply of theirs could still come (the late-reply limit after the last).
     int presumedLost_ = 0;

@@ -390,12 +390,14 @@ ModbusClient::Exchange ModbusClient::exchangeLocked(const uint8_t* request, int 
     Exchange x;
     const bool write = request[1] == kWriteSingleRegister;
     const bool wasAnswering = answering_;
+    // Taken before the request goes out: a delay of this thread after the
+    // send must not make a reply look sooner than it could be.
+    x.sent = steady_clock::now();
     errno = 0;
     if (modbus_send_raw_request(ctx_, request, length) < 0) {
         x.err = errno;
         return x;
     }
-    x.sent = steady_clock::now();
     const int fd = modbus_get_socket(ctx_);
     const auto responseTimeout = duration_cast<microseconds>(timing_.responseTimeout);
     const auto requestWire = frameTime(settings_, length + 2);
@@ -534,7 +536,7 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
     // Until the drive's usual answer time has passed (and a little, for the
     // timing of the line and the drive): the reply of this request, when
     // another frame was taken for it, comes by then.
-    const bool untilUsual = read && (strayWatch_ > 0 || presumedLost_ > 0 || (repeatsLast && early));
+    const bool untilUsual = read && (strayWatch_ > 0 || (repeatsLast && early));
     const auto usual = x.sent + frameTime(settings_, requestLength) + high + frameTime(settings_, expectedLength) +
                        silence_ + frameTime(settings_, 1) + microseconds(250);
     const auto afterReply = [&] {

@@ -122,12 +122,12 @@ private:
     Exchange exchangeLocked(const uint8_t* request, int length, uint8_t* reply);
     // Settles the outcome of an exchange whose reply was read: it counts only
     // when no other frame follows it within the confirm window (3.5
-    // characters; longer while the line is out of step, or once it has shown
-    // strays or a request presumed lost: until the drive's usual answer time
-    // has passed). A copy of the reply that follows changes nothing; the
-    // reply of this request that follows a late reply of a request presumed
-    // lost is taken instead (into `reply`); anything else fails the exchange
-    // as out of step.
+    // characters; longer while the line is out of step; until the drive's
+    // usual answer time has passed while strays were seen lately, or when the
+    // reply repeats the last frame and came sooner than the drive answers). A
+    // copy of the reply that follows changes nothing; the reply of this
+    // request that follows a late reply of a request presumed lost is taken
+    // instead (into `reply`); anything else fails the exchange as out of step.
     void finishLocked(const uint8_t* request, uint8_t* reply, Exchange& x, int expectedLength, LinkError& kind,
                       QString& error);
     // After an exchange whose reply was taken and settled: whether the line

@@ -34,6 +34,7 @@ enum CommandOption : unsigned {
     kOptCount = 1u << 4,     // --count N
     kOptFastRead = 1u << 5,  // --fast-read
     kOptBauds = 1u << 6,     // --bauds
+    kOptRetries = 1u << 7,   // --retries N
 };
 
 struct CliOptions {

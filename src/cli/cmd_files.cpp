@@ -139,7 +139,7 @@ int runBackup(const CommandContext& ctx) {
             break;
         const QString prefix = stationPrefix(o, station);
         QJsonObject j{{"station", station}};
-        const OpenedDrive drive = openDrive(o, station);
+        const OpenedDrive drive = openDrive(ctx, station);
         if (!drive.ok()) {
             endStation(ctx.out, stations, j, prefix, drive.error, drive.error);
             status = worseExit(status, kExitLink);
@@ -300,7 +300,7 @@ int runDiff(const CommandContext& ctx) {
         }
         const std::vector<ReadStep> steps =
             readStepsOf(model.rows, rowsNamed(model.rows, parseParameterText(file.text)));
-        const OpenedDrive drive = openDrive(o, station);
+        const OpenedDrive drive = openDrive(ctx, station);
         if (!drive.ok()) {
             endStation(ctx.out, stations, j, prefix, drive.error, drive.error);
             status = worseExit(status, kExitLink);
@@ -416,7 +416,7 @@ int runRestore(const CommandContext& ctx) {
                 kExitUsage);
     }
 
-    const OpenedDrive drive = openDrive(o, station);
+    const OpenedDrive drive = openDrive(ctx, station);
     if (!drive.ok())
         return refuse(drive.error, kExitLink);
     const std::vector<ReadStep> steps = readStepsOf(model.rows, rowsNamed(model.rows, pairs));

@@ -132,6 +132,7 @@ QString ModbusClient::open() {
     strayWatch_ = 0;
     owed_ = presumedLost_ = answerCount_ = unconfirmed_ = doubt_ = 0;
     lastFrame_.clear();
+    recentFrames_.clear();
     lastLineActivity_ = std::chrono::steady_clock::now();
     return {};
 }
@@ -208,23 +209,33 @@ QString hexText(const uint8_t* bytes, int length) {
 
 }  // namespace
 
+void ModbusClient::noteFrameLocked(const uint8_t* frame, int length) {
+    lastFrame_.assign(frame, frame + length);
+    recentFrames_.push_back(lastFrame_);
+    if (recentFrames_.size() > kRecentFrames)
+        recentFrames_.pop_front();
+}
+
+bool ModbusClient::seenLatelyLocked(const uint8_t* frame, int length) const {
+    return std::any_of(recentFrames_.begin(), recentFrames_.end(), [&](const std::vector<uint8_t>& f) {
+        return std::equal(frame, frame + length, f.begin(), f.end());
+    });
+}
+
 void ModbusClient::strayLocked(const uint8_t* frame, int length, const char* why) {
     ++strays_;
     strayWatch_ = kStrayWatch;
     outOfStep_ = true;
     const bool repeat = std::equal(frame, frame + length, lastFrame_.begin(), lastFrame_.end());
+    // A frame the line has not carried lately may be the late reply of a
+    // request presumed lost: once it has come, that one is owed nothing more.
+    if (presumedLost_ > 0 && !seenLatelyLocked(frame, length))
+        --presumedLost_;
     qInfo().noquote() << QStringLiteral("%1: frame thrown away (%2): %3")
                              .arg(devicePath_, QLatin1String(why), hexText(frame, length));
-    lastFrame_.assign(frame, frame + length);
+    noteFrameLocked(frame, length);
     if (repeat)
         return;  // the same bytes again: whichever of the two a read took, it took this value
-    if (presumedLost_ > 0) {
-        // Most likely the late reply of a request presumed lost: the drive
-        // does answer late, so from now on replies owed are waited for.
-        lateSeen_ = true;
-        if (--presumedLost_ > 0)
-            countLost_ = true;  // how many more are on their way is not known
-    }
     doubt_ += unconfirmed_;
     unconfirmed_ = 0;
 }
@@ -257,7 +268,7 @@ int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chron
         if (rc > 0 && frame[0] == settings_.InverterAddress && owed_ > 0 && !countLost_) {
             --owed_;  // a late reply, in its turn
             ++strays_;
-            lastFrame_.assign(frame, frame + rc);
+            noteFrameLocked(frame, rc);
             paid = true;
             continue;
         }
@@ -446,7 +457,7 @@ ModbusClient::Exchange ModbusClient::exchangeLocked(const uint8_t* request, int 
         const auto came = steady_clock::now();
         answering_ = true;
         if (owed_ > 0 || countLost_) {
-            lastFrame_.assign(reply, reply + rc);
+            noteFrameLocked(reply, rc);
             if (write && rc == 8 && std::equal(request, request + 6, reply)) {
                 // A write's echo repeats the request whole: replies before it were
                 // earlier ones, and none is owed any more.
@@ -502,55 +513,71 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
     }
     // A reply was read whole. It answers this request only if nothing follows it.
     const int requestLength = 8;
-    microseconds high = silence_;  // the drive's longest recent answer time
-    for (int i = 0; i < answerCount_; ++i) high = std::max(high, answers_[static_cast<std::size_t>(i)]);
-    // What a late reply is later than, beyond the drive's usual answer time.
-    const microseconds slack = frameTime(settings_, 2) + microseconds(1000);
+    // The drive's longest and its typical (median) answer time of late.
+    microseconds high = silence_;
+    microseconds typical = silence_;
+    if (answerCount_ > 0) {
+        std::array<microseconds, kAnswerTimes> sorted = answers_;
+        std::sort(sorted.begin(), sorted.begin() + answerCount_);
+        high = std::max(high, sorted[static_cast<std::size_t>(answerCount_ - 1)]);
+        typical = sorted[static_cast<std::size_t>(answerCount_ / 2)];
+    }
     // Only a read's reply can be taken for another's: a write's echo repeats the request whole.
     const bool read = request[1] == kReadHoldingRegisters;
     const bool repeatsLast =
         read && std::equal(reply, reply + x.length, lastFrame_.begin(), lastFrame_.end());  // possibly a copy
-    lastFrame_.assign(reply, reply + x.length);
-    // A reply that came far later than the drive answers while a request
-    // presumed lost may still be answered late: it may be that late reply.
-    // (Far: more than the time a queued request would take, and more than a
-    // busy machine's delays.)
+    const bool seenBefore = seenLatelyLocked(reply, x.length);  // a repeater's copy, not a late reply
+    noteFrameLocked(reply, x.length);
     const microseconds answer = answerTime(x, requestLength, x.length);
-    const bool lateTimed = read && presumedLost_ > 0 && !lateSeen_ &&
-                           answer > high + std::max(frameTime(settings_, requestLength) +
-                                                        frameTime(settings_, expectedLength) + silence_ + slack,
-                                                    duration_cast<microseconds>(timing_.responseTimeout) / 10);
+    // The time a queued request takes: the drive answers it right after the reply before.
+    const microseconds queued = frameTime(settings_, requestLength) + high + frameTime(settings_, expectedLength) +
+                                silence_ + frameTime(settings_, 2) + microseconds(1000);
+    // While a request is presumed lost, a reply later than the drive's usual
+    // answer time may be its late reply, taken for this request's: a drive
+    // that queues requests then sends this one's right after it. One far
+    // later (beyond a queued request's time and any delay of a busy machine)
+    // is taken for the late reply unless this request's own follows.
+    const bool suspect =
+        read && presumedLost_ > 0 && !lateSeen_ && answer > typical + frameTime(settings_, 2) + microseconds(1000);
+    const bool lateTimed =
+        suspect && answer > high + std::max(queued, duration_cast<microseconds>(timing_.responseTimeout) / 4);
     // Sooner than the drive has answered of late: possibly not this request's answer.
     microseconds low = answer;
     for (int i = 0; i < answerCount_; ++i) low = std::min(low, answers_[static_cast<std::size_t>(i)]);
     const bool early = answer + frameTime(settings_, 1) + microseconds(250) < low;
+    const auto outOfStep = [&](const char* text) {
+        kind = LinkError::BadReply;
+        error = QString::fromLatin1(text);
+    };
     if (lateTimed && presumedLost_ > 1) {
         // One of several replies presumed lost: which request the frames still
         // to come answer is unknown until the line has been silent long enough.
         strayLocked(reply, x.length, "a late reply of a request presumed lost");
-        countLost_ = true;
-        kind = LinkError::BadReply;
-        error = QStringLiteral("A late reply of an earlier request came: the line is out of step");
+        if (!seenBefore) {
+            // The drive does answer late, and several replies may be on their
+            // way: from now on replies owed are waited for and counted.
+            lateSeen_ = true;
+            countLost_ = true;
+        }
+        outOfStep("A late reply of an earlier request came: the line is out of step");
         return;
     }
     // Until the drive's usual answer time has passed (and a little, for the
     // timing of the line and the drive): the reply of this request, when
-    // another frame was taken for it, comes by then.
+    // another frame was taken for it, comes by then. (One that comes later
+    // still shows before the next reply, and puts this read in doubt.)
     const bool untilUsual = read && (strayWatch_ > 0 || (repeatsLast && early));
-    const auto usual = x.sent + frameTime(settings_, requestLength) + high + frameTime(settings_, expectedLength) +
+    const auto usual = x.sent + frameTime(settings_, requestLength) + typical + frameTime(settings_, expectedLength) +
                        silence_ + frameTime(settings_, 1) + microseconds(250);
     const auto afterReply = [&] {
         const auto left = duration_cast<microseconds>(usual - steady_clock::now());
         return untilUsual ? std::max(silence_, left) : silence_;
     };
     microseconds window = outOfStep_ ? std::max(confirmWindow_, afterReply()) : afterReply();
-    bool late = lateTimed;
-    bool learn = true;  // the exchange shows the drive's answer time
-    if (late) {
-        // A drive that queues requests answers this one right after the late reply.
-        window = std::max(window, frameTime(settings_, requestLength) + high + frameTime(settings_, expectedLength) +
-                                      silence_ + slack);
-    }
+    if (suspect)
+        window = std::max(window, queued);
+    bool learn = !suspect;  // the exchange shows the drive's answer time
+    bool resolved = false;  // a frame that followed settled whether the one taken was a late reply
     for (;;) {
         if (!serial::inputArrivesWithin(fd, window))
             break;
@@ -559,33 +586,38 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
         const int rc = modbus_receive_confirmation(ctx_, next);
         lastLineActivity_ = steady_clock::now();
         const bool fromStation = rc > 0 && next[0] == request[0];
+        const bool fits = fromStation && next[1] == request[1] && rc == expectedLength && next[2] == expectedLength - 5;
         if (fromStation && std::equal(next, next + rc, reply, reply + x.length)) {
             // The same frame again (a repeater, an echoing converter, or the
             // late reply of a request for the same register and this
             // request's own): the value is the same either way.
-            strayLocked(next, rc, late ? "a late reply of a request presumed lost" : "a copy of the reply");
-            if (late) {
+            strayLocked(next, rc,
+                        lateTimed && !resolved ? "a late reply of a request presumed lost" : "a copy of the reply");
+            if (lateTimed && !resolved && !seenBefore) {
                 lateSeen_ = true;
                 presumedLost_ = 0;
-                late = learn = false;
             }
+            resolved = true;
             window = afterReply();
             continue;
         }
-        if (fromStation && late && next[1] == request[1] && rc == expectedLength && next[2] == expectedLength - 5) {
-            // The frame taken was the late reply of the request presumed lost;
-            // this one, right after it, is this request's own.
+        if (lateTimed && !resolved && fits) {
+            // The frame taken, far later than usual, was the late reply of the
+            // request presumed lost; this one, right after it, is this request's own.
             strayLocked(reply, x.length, "a late reply of a request presumed lost");
             std::copy(next, next + rc, reply);
             x.length = rc;
             x.came = lastLineActivity_;
-            lastFrame_.assign(next, next + rc);
+            noteFrameLocked(next, rc);
             kind = LinkError::None;
             error.clear();
-            countLost_ = false;
-            presumedLost_ = 0;
-            late = false;
-            learn = false;
+            if (!seenBefore) {
+                // The drive answers late: from now on replies owed are waited for.
+                lateSeen_ = true;
+                countLost_ = false;
+                presumedLost_ = 0;
+            }
+            resolved = true;
             window = silence_;
             continue;
         }
@@ -595,22 +627,20 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
             doubt_ += unconfirmed_;
             unconfirmed_ = 0;
         }
-        kind = LinkError::BadReply;
-        error = QStringLiteral("Reply followed by more data: the line is out of step");
+        outOfStep("Reply followed by more data: the line is out of step");
         outOfStep_ = true;
-        if (presumedLost_ > 0 || lateSeen_)
+        if (lateSeen_)
             drainFirst_ = true;  // the reply may have been a late one: the line must fall silent
         else
             frameError_ = true;  // the frame that followed was read whole
         return;
     }
-    if (late) {
-        // No reply followed the late one: it may be this request's, slow this
-        // time, or the late reply of the one presumed lost while this one was
-        // lost too. It is not taken.
+    if (lateTimed && !resolved) {
+        // Nothing followed the reply far later than usual: it may be this
+        // request's, slow this time, or the late reply of the one presumed
+        // lost while this one was lost too. It is not taken.
         strayLocked(reply, x.length, "a late reply of a request presumed lost");
-        kind = LinkError::BadReply;
-        error = QStringLiteral("A late reply of an earlier request came: the line is out of step");
+        outOfStep("A late reply of an earlier request came: the line is out of step");
         return;
     }
     outOfStep_ = false;
@@ -627,8 +657,11 @@ void ModbusClient::confirmedLocked(const Exchange& x, bool read, bool learn) {
     const bool usual = answerCount_ == 0 || a + frameTime(settings_, 2) + std::chrono::microseconds(1000) >= low;
     if (presumedLost_ > 0 && std::chrono::steady_clock::now() >= presumedUntil_)
         presumedLost_ = 0;
-    const bool inStep = presumedLost_ == 0 && usual;
-    if (inStep && learn) {
+    // While a request is presumed lost, its late reply may come: no answer
+    // time is learnt from that while. (A read that took it is put in doubt
+    // by its own reply, which then comes after it.)
+    const bool inStep = usual;
+    if (inStep && learn && presumedLost_ == 0) {
         answers_[static_cast<std::size_t>(answerNext_)] = a;
         answerNext_ = (answerNext_ + 1) % kAnswerTimes;
         answerCount_ = std::min(answerCount_ + 1, kAnswerTimes);
@@ -670,6 +703,7 @@ bool ModbusClient::setStation(uint8_t station) {
     countLost_ = longDrain_ = answering_ = drainFirst_ = outOfStep_ = lateSeen_ = false;
     strayWatch_ = 0;
     lastFrame_.clear();
+    recentFrames_.clear();
     return true;
 }
 

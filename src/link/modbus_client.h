@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -111,8 +112,12 @@ private:
     // thrown away: counted, logged, and learnt from. One that repeats the last
     // frame on the line changes nothing that was read; any other may be the
     // reply an earlier read took for its own, or a late reply of a request
-    // presumed lost: the reads not known to be in step are put in doubt.
+    // presumed lost that an earlier read took: the reads not known to be in
+    // step are put in doubt.
     void strayLocked(const uint8_t* frame, int length, const char* why);
+    // Keeps a whole frame the station sent as the last one on the line.
+    void noteFrameLocked(const uint8_t* frame, int length);
+    bool seenLatelyLocked(const uint8_t* frame, int length) const;
     // Sends `request` (station and PDU; libmodbus adds the CRC) and reads
     // frames until the one that answers it: the replies still owed to
     // earlier requests come first and are passed over (a write passes over
@@ -196,6 +201,10 @@ private:
     int answerCount_ = 0;
     int answerNext_ = 0;
     std::vector<uint8_t> lastFrame_;  // the last whole frame the station sent, taken or not
+    // The last frames the station sent, the last one included: a stray equal
+    // to one of them is taken for a copy, not for a late reply.
+    static constexpr std::size_t kRecentFrames = 8;
+    std::deque<std::vector<uint8_t>> recentFrames_;
     // Reads that gave values since the line was last known to be in step, and
     // reads put in doubt that the next read reports (ReadResult::doubted).
     int unconfirmed_ = 0;

@@ -31,7 +31,7 @@ struct PageOutputs {
 
 // The pages' GUI-thread operations that carry out the poller's changes: the
 // control page's lamps, gauges, read-outs and stale look, and the parameter
-// page's Connect lamp. commandDone, linkStatus and showFault (a FaultReport's
+// page's Connect lamp and stale values (Gui_list_showStale). commandDone, linkStatus and showFault (a FaultReport's
 // take: the page's fault text and the journal) are left to the caller.
 PageOutputs pageOutputs();
 

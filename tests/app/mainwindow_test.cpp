@@ -567,8 +567,12 @@ private slots:
                 box->button(QMessageBox::No)->click();
             });
             poll->start();
-            StdoutCapture out;
-            QVERIFY(!mainForm->close());
+            bool closed = true;
+            {
+                StdoutCapture out;  // the query's line
+                closed = mainForm->close();
+            }
+            QVERIFY(!closed);
             QVERIFY(shown);
             QCOMPARE(text, QString::fromUtf8(chinese_ ? c.chinese : c.english));
             QCOMPARE(name, QString("exitWithEdits"));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTextCursor>
@@ -720,6 +721,7 @@ private slots:
         rig.link.stopPoller();
         QVERIFY(rig.link.waitUntilIdle());
         vdx::driveLink = &rig.link;
+        const auto unlink = qScopeGuard([] { vdx::driveLink = nullptr; });  // the rig goes with this test
         page_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page_.get()));
         QWidget other;  // a window that takes the activation away
@@ -801,7 +803,6 @@ private slots:
             page_->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(page_.get()));
         }
-        vdx::driveLink = nullptr;
     }
 
     void setpointNotSentIsMarkedWithItsReasonUntilAValueIsTyped() {

@@ -232,15 +232,28 @@ protected:
             // Only a real press jogs: not a programmatic click, nor the mouse
             // coming back over the button after the hold was ended.
             case QEvent::MouseButtonPress: armed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; break;
-            case QEvent::KeyPress:
-                if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                    armed_ = true;
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->isAutoRepeat())
+                    break;
+                // An X server that repeats a held key as release and press
+                // pairs stamps both alike; when Qt misses the pair (its GUI
+                // thread was busy) the release has stopped the jog already,
+                // and the press must not start it again.
+                if (key->timestamp() != 0 && key->timestamp() == lastKeyRelease_)
+                    return true;
+                armed_ = true;
                 break;
+            }
             case QEvent::MouseButtonRelease: armed_ = false; break;
-            case QEvent::KeyRelease:
-                if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            case QEvent::KeyRelease: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (!key->isAutoRepeat()) {
                     armed_ = false;
+                    lastKeyRelease_ = key->timestamp();
+                }
                 break;
+            }
             case QEvent::FocusOut:
             case QEvent::WindowDeactivate:
             case QEvent::Hide: end(); break;
@@ -269,8 +282,9 @@ private:
 
     vdx::ImageButton* const button_;
     const uint16_t jog_;
-    bool armed_ = false;  // a press of the mouse or a key is under way
-    bool held_ = false;   // the jog was sent and its stop not yet
+    bool armed_ = false;          // a press of the mouse or a key is under way
+    bool held_ = false;           // the jog was sent and its stop not yet
+    quint64 lastKeyRelease_ = 0;  // the time stamp of the last key release taken for a real one
 };
 
 // The page's two jog holds (GUI thread only); each goes with its button.

@@ -769,6 +769,21 @@ private slots:
              true},
             {"link lost", mouseDown, [](vdx::ImageButton*) { Gui_control_showStale(true); }, true},
             {"program closing", keyDown(Qt::Key_Space), [](vdx::ImageButton*) { Gui_control_releaseJog(); }, false},
+            // The repeats of a held key as an X server sends them, when Qt does
+            // not recognise them (its GUI thread was busy): a release and a
+            // press stamped alike. The first release stops; nothing jogs again.
+            {"repeats taken for presses", keyDown(Qt::Key_Space),
+             [](vdx::ImageButton* b) {
+                 for (quint64 at = 5000; at < 5003; ++at) {
+                     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                     QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                     up.setTimestamp(at);
+                     down.setTimestamp(at);
+                     QApplication::sendEvent(b, &up);
+                     QApplication::sendEvent(b, &down);
+                 }
+             },
+             false},
         };
         int n = 0;
         for (const Way& w : ways) {

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -204,19 +205,36 @@ private:
     }
 };
 
+// How long the stop of a key let go waits for the press an X server pairs
+// with a release when it repeats a held key (Gui_control_setKeyReleaseGrace).
+std::chrono::milliseconds keyReleaseGrace{30};
+
+// Space, Enter and the other keys that press a picture button.
+bool isPressKey(const QKeyEvent* key) {
+    switch (key->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Select:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return true;
+        default: return false;
+    }
+}
+
 // A jog button that runs the drive only while it is held (see Gui_control).
 class JogHold final : public QObject {
 public:
     JogHold(vdx::ImageButton* button, vdx::DriveCommand jog)
         : QObject(button), button_(button), jog_(static_cast<uint16_t>(jog)) {
         button->installEventFilter(this);
+        graceTimer_.setSingleShot(true);
+        QObject::connect(&graceTimer_, &QTimer::timeout, this, [this] { stop(); });
         QObject::connect(button, &QAbstractButton::pressed, this, [this] { press(); });
         QObject::connect(button, &QAbstractButton::released, this, [this] { stop(); });
     }
 
     // Ends the hold whatever the mouse or the key still does: the stop goes
-    // out (when a jog was sent), and a mouse still down does not jog again
-    // when it moves back over the button; only a new press does.
+    // out at once (when a jog was sent), and a mouse still down does not jog
+    // again when it moves back over the button; only a new press does.
     void end() {
         armed_ = false;
         if (button_->isDown())
@@ -232,28 +250,9 @@ protected:
             // Only a real press jogs: not a programmatic click, nor the mouse
             // coming back over the button after the hold was ended.
             case QEvent::MouseButtonPress: armed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; break;
-            case QEvent::KeyPress: {
-                const auto* key = static_cast<QKeyEvent*>(event);
-                if (key->isAutoRepeat())
-                    break;
-                // An X server that repeats a held key as release and press
-                // pairs stamps both alike; when Qt misses the pair (its GUI
-                // thread was busy) the release has stopped the jog already,
-                // and the press must not start it again.
-                if (key->timestamp() != 0 && key->timestamp() == lastKeyRelease_)
-                    return true;
-                armed_ = true;
-                break;
-            }
             case QEvent::MouseButtonRelease: armed_ = false; break;
-            case QEvent::KeyRelease: {
-                const auto* key = static_cast<QKeyEvent*>(event);
-                if (!key->isAutoRepeat()) {
-                    armed_ = false;
-                    lastKeyRelease_ = key->timestamp();
-                }
-                break;
-            }
+            case QEvent::KeyPress: return keyPress(*static_cast<QKeyEvent*>(event));
+            case QEvent::KeyRelease: return keyRelease(*static_cast<QKeyEvent*>(event));
             case QEvent::FocusOut:
             case QEvent::WindowDeactivate:
             case QEvent::Hide: end(); break;
@@ -263,6 +262,37 @@ protected:
     }
 
 private:
+    // An X server that repeats a held key without telling its repeats apart
+    // sends a release and a press stamped alike. Qt marks most such pairs as
+    // repeats, but misses some while its GUI thread is busy: so a key let go
+    // stops the jog only once no press of the same stamp followed within the
+    // grace, and such a press never starts a jog of its own.
+    bool keyPress(const QKeyEvent& key) {
+        if (key.isAutoRepeat())
+            return false;  // QAbstractButton ignores it
+        if (key.timestamp() != 0 && key.timestamp() == lastKeyRelease_) {
+            if (graceTimer_.isActive()) {  // the key is still held: the jog goes on
+                graceTimer_.stop();
+                button_->setDown(true);
+            }
+            return true;
+        }
+        armed_ = true;
+        return false;
+    }
+
+    bool keyRelease(const QKeyEvent& key) {
+        if (key.isAutoRepeat())
+            return false;
+        armed_ = false;
+        lastKeyRelease_ = key.timestamp();
+        if (!held_ || !isPressKey(&key))
+            return false;
+        button_->setDown(false);
+        graceTimer_.start(keyReleaseGrace);
+        return true;  // the button does not click: the stop follows the grace
+    }
+
     void press() {
         if (!armed_ || held_ || vdx::driveLink == nullptr || !vdx::driveLink->hasClient())
             return;
@@ -272,6 +302,7 @@ private:
     }
 
     void stop() {
+        graceTimer_.stop();
         if (!held_)
             return;
         held_ = false;
@@ -284,7 +315,8 @@ private:
     const uint16_t jog_;
     bool armed_ = false;          // a press of the mouse or a key is under way
     bool held_ = false;           // the jog was sent and its stop not yet
-    quint64 lastKeyRelease_ = 0;  // the time stamp of the last key release taken for a real one
+    quint64 lastKeyRelease_ = 0;  // the time stamp of the last key let go
+    QTimer graceTimer_;           // runs from a key let go until its stop
 };
 
 // The page's two jog holds (GUI thread only); each goes with its button.
@@ -812,6 +844,10 @@ void Gui_control_releaseJog() {
     for (const QPointer<JogHold>& hold : jogHolds)
         if (hold)
             hold->end();
+}
+
+void Gui_control_setKeyReleaseGrace(std::chrono::milliseconds grace) {
+    keyReleaseGrace = grace;
 }
 
 bool Gui_control_jogHeld() {

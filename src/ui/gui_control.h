@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -168,8 +169,14 @@ inline constexpr const char* kOwnEscapeProperty = "vdxOwnEscape";
 // buttons run the drive only while held: a press (mouse, or Space or Enter on
 // the button) sends the jog; the release, the button losing the focus, its
 // window losing activation, the page being hidden, the page going stale (the
-// link lost) or Gui_control_releaseJog sends a decelerate stop, once.
+// link lost) or Gui_control_releaseJog sends a decelerate stop, once. The
+// stop of a key let go waits the key release grace first, so that the repeats
+// of a held key never send stop and jog pairs.
 void Gui_control(QWidget* p);
+
+// How long the stop of a jog key let go waits for the press an X server sends
+// with a repeat's release (30 ms; tests set 0, the next pass of the event loop).
+void Gui_control_setKeyReleaseGrace(std::chrono::milliseconds grace);
 
 // Ends a jog still held (the program closes): sends its decelerate stop.
 // Nothing when no jog is held. GUI thread.

@@ -721,7 +721,11 @@ private slots:
         rig.link.stopPoller();
         QVERIFY(rig.link.waitUntilIdle());
         vdx::driveLink = &rig.link;
-        const auto unlink = qScopeGuard([] { vdx::driveLink = nullptr; });  // the rig goes with this test
+        const auto unlink = qScopeGuard([] {
+            vdx::driveLink = nullptr;  // the rig goes with this test
+            Gui_control_setKeyReleaseGrace(std::chrono::milliseconds(30));
+        });
+        Gui_control_setKeyReleaseGrace(std::chrono::milliseconds(0));  // no real time to wait for
         page_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page_.get()));
         QWidget other;  // a window that takes the activation away
@@ -769,19 +773,36 @@ private slots:
              true},
             {"link lost", mouseDown, [](vdx::ImageButton*) { Gui_control_showStale(true); }, true},
             {"program closing", keyDown(Qt::Key_Space), [](vdx::ImageButton*) { Gui_control_releaseJog(); }, false},
-            // The repeats of a held key as an X server sends them, when Qt does
+            // The repeats of a held key as an X server sends them when Qt does
             // not recognise them (its GUI thread was busy): a release and a
-            // press stamped alike. The first release stops; nothing jogs again.
+            // press stamped alike. The jog goes on until the key is let go.
             {"repeats taken for presses", keyDown(Qt::Key_Space),
              [](vdx::ImageButton* b) {
+                 const auto send = [b](QEvent::Type type, quint64 at) {
+                     QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                     key.setTimestamp(at);
+                     QApplication::sendEvent(b, &key);
+                 };
                  for (quint64 at = 5000; at < 5003; ++at) {
-                     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-                     QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-                     up.setTimestamp(at);
-                     down.setTimestamp(at);
-                     QApplication::sendEvent(b, &up);
-                     QApplication::sendEvent(b, &down);
+                     send(QEvent::KeyRelease, at);
+                     send(QEvent::KeyPress, at);
+                     QCoreApplication::processEvents();
+                     QVERIFY(Gui_control_jogHeld());
                  }
+                 send(QEvent::KeyRelease, 5100);
+             },
+             false},
+            // A press of the stamp of a release let go after the grace (its
+            // stop is sent) starts no jog of its own.
+            {"a late repeat", keyDown(Qt::Key_Space),
+             [](vdx::ImageButton* b) {
+                 QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                 up.setTimestamp(6000);
+                 QApplication::sendEvent(b, &up);
+                 QTRY_VERIFY(!Gui_control_jogHeld());
+                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                 down.setTimestamp(6000);
+                 QApplication::sendEvent(b, &down);
              },
              false},
         };
@@ -796,9 +817,9 @@ private slots:
             QVERIFY2(controlWords(rig) == std::vector<uint16_t>{jog}, w.name);
             QVERIFY2(Gui_control_jogHeld(), w.name);
             w.end(button);
+            QTRY_VERIFY2(!Gui_control_jogHeld(), w.name);  // a key's stop: on the event loop's next pass
             QVERIFY(rig.link.waitUntilIdle());
             QVERIFY2((controlWords(rig) == std::vector<uint16_t>{jog, 6}), w.name);
-            QVERIFY2(!Gui_control_jogHeld(), w.name);
             if (w.mouse) {
                 // Off the button and back while still down: no jog until a new press.
                 if (!page_->isActiveWindow()) {

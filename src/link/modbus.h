@@ -108,8 +108,9 @@ public:
     // Stops the status poller: from this call on, nothing of the old poller
     // reaches the view; the view is told that what it shows is stale, then COM
     // and Connect go dark (in the view's order, right now); the lamps, gauges
-    // and read-outs keep their last values. The link thread ends it after the transaction under way. Without a
-    // poller (none asked for since the last stop) nothing happens. It ends a
+    // and read-outs keep their last values. The link thread ends it after the
+    // transaction under way. Without a poller (none asked for since the last
+    // stop) nothing happens. It ends a
     // watch for a lost port: the port stays closed until the next modbusRun.
     void stopPoller();
 

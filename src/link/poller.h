@@ -67,8 +67,9 @@ public:
     // when a poller starts (before anything is read) and when a state read
     // fails (before COM goes dark); false at the next good state read. Nothing
     // else changes the lamps, gauges or read-outs then: they keep the last
-    // values read, drawn stale, since the drive may still run. The poller sends a change only; a failed fault-code,
-    // frequency or monitor read after a good state read changes nothing.
+    // values read, drawn stale, since the drive may still run. The poller
+    // sends a change only; a failed fault-code, frequency or monitor read
+    // after a good state read changes nothing.
     // Stale is an additional state: a stale page keeps whatever the other calls
     // set and draws RUN, STOP, F/R, ERR, both needles and the read-outs greyed.
     virtual void showStale(bool stale) = 0;

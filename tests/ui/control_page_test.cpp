@@ -765,10 +765,12 @@ private slots:
                  QVERIFY(QTest::qWaitForWindowActive(&other));
              },
              true},
+            // The button is hidden with its page (the parameter page shown);
+            // here the page is the test's window, whose activation must stay.
             {"page hidden", mouseDown,
-             [this](vdx::ImageButton*) {
-                 page_->hide();
-                 page_->show();
+             [](vdx::ImageButton* b) {
+                 b->hide();
+                 b->show();
              },
              true},
             {"link lost", mouseDown, [](vdx::ImageButton*) { Gui_control_showStale(true); }, true},
@@ -839,6 +841,11 @@ private slots:
             page_->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(page_.get()));
         }
+        // The page active again once the other window has gone, for the tests after.
+        other.close();
+        QCoreApplication::processEvents();
+        page_->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == page_.get());
     }
 
     void setpointNotSentIsMarkedWithItsReasonUntilAValueIsTyped() {

@@ -1,6 +1,7 @@
 // The parameter page's Connect lamp wired to a status poller on a fake drive,
 // as the program wires it: lit while the drive answers, dark while it does
-// not, and dark once the poller stops. The page is never painted and the test
+// not, and dark once the poller stops; and the list's values drawn stale
+// after the link was lost or replaced. The page is never painted and the test
 // is a GoogleTest (no Qt Test watchdog thread), so it runs clean under
 // ThreadSanitizer.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "support/fake_link.h"
 #include "support/log_capture.h"
 #include "support/stdout_capture.h"
+#include "support/unpainted.h"
 #include "ui/control_fixtures.h"
 #include "ui/gui_ImageButton.h"
 #include "ui/gui_list.h"
@@ -33,6 +35,9 @@ protected:
         static char program[] = "app_list_link_test";
         static char* argv[] = {program, nullptr};
         app_ = new QApplication(argc, argv);
+        // Read all's progress dialog is not painted under ThreadSanitizer.
+        unpainted_ = new unpainted::UnpaintedUnderTsan({"transferDialog", "transferSummary"});
+        app_->installEventFilter(unpainted_);
         VDX_data_main = VDX_data{};
         form_ = new QWidget();  // built, never shown
         auto* page = new QWidget(form_);
@@ -42,9 +47,12 @@ protected:
     static void TearDownTestSuite() {
         delete form_;
         form_ = nullptr;
+        delete unpainted_;
+        unpainted_ = nullptr;
         delete app_;
     }
     static inline QApplication* app_ = nullptr;
+    static inline unpainted::UnpaintedUnderTsan* unpainted_ = nullptr;
     static inline QWidget* form_ = nullptr;
     static inline vdx::PageState state_;
 };

@@ -218,12 +218,19 @@ bool Journal::setOutcome(qint64 id, const QString& after, const QString& outcome
     if (!isWritable())
         return false;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
+    // Not synced on its own: the next entry's commit syncs the log with it
+    // (the log is synced whole), so a write run pays one sync per write. A
+    // crash of the program keeps it; a power cut may leave the entry as it
+    // was recorded, which is still true.
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     q.prepare(
         QStringLiteral("UPDATE entries SET value_after = COALESCE(?, ''), outcome = COALESCE(?, '') WHERE id = ?"));
     q.addBindValue(after);
     q.addBindValue(outcome);
     q.addBindValue(id);
-    if (!q.exec() || q.numRowsAffected() != 1) {
+    const bool done = q.exec() && q.numRowsAffected() == 1;
+    QSqlQuery(QSqlDatabase::database(connection_, false)).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (!done) {
         message_ = captionFor("The journal %1 could not record a change: %2", "日志 %1 无法记录更改：%2")
                        .arg(QDir::toNativeSeparators(path_),
                             q.lastError().isValid() ? sqlError(q.lastError()) : QStringLiteral("no entry %1").arg(id));

@@ -178,7 +178,7 @@ struct CompareRow {
 std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const ReviewState& state,
                                       std::span<const OtherValue> other);
 
-// The ticked writable rows' values, for planWriteSelected.
+// The ticked writable rows' values, for planWrites.
 std::vector<RowValue> tickedValues(std::span<const CompareRow> rows);
 
 // The order to write `values` in, so that a drive that checks each write

@@ -27,10 +27,10 @@ using valuestest::DriveBus;
 
 namespace {
 
-constexpr int32_t kRef = kLimitReferenceOffset;
+constexpr int32_t kReference = kLimitReferenceOffset;
 
-VDX_code param(uint16_t group, uint16_t serial, std::string_view types = "", int32_t min = 0, int32_t max = 65535,
-               OptGroupList opt = {}) {
+VDX_code typedRow(uint16_t group, uint16_t serial, std::string_view types = "", int32_t min = 0, int32_t max = 65535,
+                  OptGroupList opt = {}) {
     VDX_code r;
     r.GroupAddr = group;
     r.SerialAddr = serial;
@@ -41,7 +41,7 @@ VDX_code param(uint16_t group, uint16_t serial, std::string_view types = "", int
     return r;
 }
 
-VDX_code header(uint16_t group) {
+VDX_code headerRow(uint16_t group) {
     VDX_code r;
     r.FirstMenu = true;
     r.GroupAddr = group;
@@ -109,17 +109,17 @@ protected:
     FakeDrive drive;
     DriveBus bus;
     std::vector<VDX_code> table = {
-        header(0xF0),
-        param(0xF0, 2, "Hex", 0, 0, fixtures::kP0_04),
-        param(0xF0, 10, "0.01", 5000, 32000),
-        param(0xF0, 12, "0.01", 0xF00E - kRef, 0xF00A + kRef),
-        param(0xF0, 14, "0.01", 0, 0xF00C + kRef),
-        param(0xF0, 17, "0.1", 0, 65000),
-        header(0xF1),
-        param(0xF1, 0),
-        param(0x1F, 1),
-        param(0xA5, 3),
-        param(0xF0, 5),
+        headerRow(0xF0),
+        typedRow(0xF0, 2, "Hex", 0, 0, fixtures::kP0_04),
+        typedRow(0xF0, 10, "0.01", 5000, 32000),
+        typedRow(0xF0, 12, "0.01", 0xF00E - kReference, 0xF00A + kReference),
+        typedRow(0xF0, 14, "0.01", 0, 0xF00C + kReference),
+        typedRow(0xF0, 17, "0.1", 0, 65000),
+        headerRow(0xF1),
+        typedRow(0xF1, 0),
+        typedRow(0x1F, 1),
+        typedRow(0xA5, 3),
+        typedRow(0xF0, 5),
     };
     std::vector<std::optional<uint16_t>> known = std::vector<std::optional<uint16_t>>(table.size());
 };
@@ -379,7 +379,7 @@ TEST_F(WriteOperation, AWriteTheDriveDidNotConfirmIsReadBackAndToldWhatItHolds) 
 TEST_F(WriteOperation, SilentRequestsInARowStopTheRunReadBacksIncluded) {
     std::vector<VDX_code> many;
     for (uint16_t i = 0; i < 12; ++i) {
-        many.push_back(param(0xF2, i));
+        many.push_back(typedRow(0xF2, i));
         drive.set(functionCodeAddress(many.back()), 0);
     }
     std::vector<RowValue> chosen;

@@ -132,14 +132,16 @@ private:
     QTimer timer_;
 };
 
-// Under ThreadSanitizer the transfer dialog is neither shown on the screen nor
-// painted: Qt paints on pooled threads of its own, synchronised inside the
-// uninstrumented Qt libraries where the sanitizer cannot follow.
+// Under ThreadSanitizer the transfer, summary and compare dialogs are neither
+// shown on the screen nor painted: Qt paints on pooled threads of its own,
+// synchronised inside the uninstrumented Qt libraries where the sanitizer
+// cannot follow.
 class UnpaintedTransferDialogs : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Polish && (watched->objectName() == QStringLiteral("transferDialog") ||
-                                                watched->objectName() == QStringLiteral("transferSummary"))) {
+                                                watched->objectName() == QStringLiteral("transferSummary") ||
+                                                watched->objectName() == QStringLiteral("compareDialog"))) {
             auto* dialog = static_cast<QWidget*>(watched);
             dialog->setAttribute(Qt::WA_DontShowOnScreen);
             dialog->setUpdatesEnabled(false);
@@ -147,6 +149,15 @@ protected:
         return false;
     }
 };
+
+// The compare dialog shown now (not on the screen under ThreadSanitizer, so
+// looked for among the windows rather than as the active modal one).
+vdx::CompareDialog* shownCompareDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("compareDialog") && w->isVisible())
+            return static_cast<vdx::CompareDialog*>(w);
+    return nullptr;
+}
 
 // The summary windows shown now (at most one).
 QList<vdx::TransferSummaryDialog*> summaries() {
@@ -834,10 +845,9 @@ TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal->objectName() != QStringLiteral("compareDialog"))
+        vdx::CompareDialog* dialog = shownCompareDialog();
+        if (dialog == nullptr)
             return;
-        auto* dialog = static_cast<vdx::CompareDialog*>(modal);
         answer.stop();
         listed = dialog->tickedRows();
         dialog->writeRamButton()->click();
@@ -927,7 +937,7 @@ TEST_F(Transfer, FactoryDefaultsAreKeptPerModelComparedAndWritten) {
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = dynamic_cast<vdx::CompareDialog*>(QApplication::activeModalWidget());
+        vdx::CompareDialog* dialog = shownCompareDialog();
         if (dialog == nullptr)
             return;
         answer.stop();

@@ -651,15 +651,13 @@ bool askWriteAll(const WritePlan& plan) {
         more << captionFor("The drive is running: the values change while the motor turns.",
                            "变频器正在运行：参数将在电机运转时改变。");
     if (!plan.notAllowed.empty())
-        more << captionFor("%1 values their parameters do not allow are left out.", "%1 个参数不允许的值将不写入。")
+        more << captionFor("Values left out, not allowed by their parameters: %1.", "参数不允许、不写入的值：%1 个。")
                     .arg(plan.notAllowed.size());
-    QMessageBox box(running ? QMessageBox::Warning : QMessageBox::Question,
-                    running ? captionFor("Write all: the drive is running", "写入全部：变频器正在运行")
-                            : captionFor("Write all", "写入全部"),
-                    text, QMessageBox::Yes | QMessageBox::No, dialogParent());
+    QMessageBox box(running ? QMessageBox::Warning : QMessageBox::Question, captionFor("Write all", "写入全部"), text,
+                    QMessageBox::Yes | QMessageBox::No, dialogParent());
     box.setObjectName(QStringLiteral("writeAllQuery"));
     if (!more.isEmpty())
-        box.setInformativeText(more.join(QLatin1Char('\n')));
+        box.setInformativeText(more.join(QStringLiteral("\n\n")));
     box.setDefaultButton(running ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

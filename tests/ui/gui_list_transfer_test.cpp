@@ -1084,7 +1084,7 @@ TEST_F(Transfer, WriteAllAsksFirstAndNoSendsNothing) {
     table()[tooBig].CurrentValueValid = true;
     bool running = false;
     vdx::setDriveRunningQuery([&running] { return running; });
-    const QString leftOut = QStringLiteral("1 values their parameters do not allow are left out.");
+    const QString leftOut = QStringLiteral("Values left out, not allowed by their parameters: 1.");
     const QString runs = QStringLiteral("The drive is running: the values change while the motor turns.");
     const struct {
         const char* what;
@@ -1098,10 +1098,11 @@ TEST_F(Transfer, WriteAllAsksFirstAndNoSendsNothing) {
     } cases[] = {
         {"RAM, stopped, No", false, false, QMessageBox::No, QStringLiteral("Write all"),
          QStringLiteral("Write 3 rows to the drive's RAM?"), leftOut, 0},
-        {"EEPROM, running, No", true, true, QMessageBox::No, QStringLiteral("Write all: the drive is running"),
-         QStringLiteral("Write 3 rows to the drive's EEPROM (stored permanently)?"), runs + '\n' + leftOut, 0},
-        {"RAM, running, Yes", false, true, QMessageBox::Yes, QStringLiteral("Write all: the drive is running"),
-         QStringLiteral("Write 3 rows to the drive's RAM?"), runs + '\n' + leftOut, 3},
+        {"EEPROM, running, No", true, true, QMessageBox::No, QStringLiteral("Write all"),
+         QStringLiteral("Write 3 rows to the drive's EEPROM (stored permanently)?"),
+         runs + QStringLiteral("\n\n") + leftOut, 0},
+        {"RAM, running, Yes", false, true, QMessageBox::Yes, QStringLiteral("Write all"),
+         QStringLiteral("Write 3 rows to the drive's RAM?"), runs + QStringLiteral("\n\n") + leftOut, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

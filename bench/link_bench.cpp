@@ -297,7 +297,7 @@ void BM_FastReadAll(benchmark::State& state) {
     control.readBlock = block;
     const auto perRow =
         vdx::frameTime(settings, 8) + vdx::frameTime(settings, 7) + 2 * vdx::interFrameSilence(settings);
-    const double bound = double(perRow.count()) * double(plan.steps.size());
+    const double bound = double(perRow.count()) * double(plan.size());
     double total = 0;
     std::size_t done = 0;
     std::size_t requests = 0;
@@ -313,7 +313,7 @@ void BM_FastReadAll(benchmark::State& state) {
         ++n;
     }
     state.SetLabel(std::string(name));
-    state.counters["rows"] = double(plan.steps.size());
+    state.counters["rows"] = double(plan.size());
     state.counters["read"] = double(done);
     state.counters["requests"] = double(requests);
     state.counters["seconds"] = total / n / 1e6;

@@ -684,8 +684,7 @@ void writeAllParameters() {
 namespace {
 // Shows the compare dialog of `rows` and writes the rows the user ticks.
 void reviewAndWrite(const QString& title, const QString& otherHeading, const std::vector<CompareRow>& rows) {
-    const std::span<const VDX_code> table = VDX_data_main.VDX_code;
-    CompareDialog dialog(title, rows, dialogParent(), [table](std::span<const CompareRow> shown) {
+    CompareDialog dialog(title, rows, dialogParent(), [](std::span<const CompareRow> shown) {
         const std::vector<RowValue> values = tickedValues(shown);
         return eepromWriteCount(planWrites(driveTable(), values, true).steps);
     });

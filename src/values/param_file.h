@@ -52,8 +52,10 @@ ParameterPairs parseParameterText(std::string_view text, bool complete = true);
 // again (for a comparison that must tell duplicate keys).
 std::vector<std::pair<std::string, uint16_t>> parameterPairList(std::string_view text, bool complete = true);
 
-// Stores the pair of each row's key (header rows included) as its value and
-// makes it valid; rows without a pair keep theirs. Returns the rows set.
+// Stores the pair of each parameter row's key as its value and makes it
+// valid; rows without a pair keep theirs. A header row never takes a value:
+// its key is that of parameter 0 of its group, whose value it is. Returns the
+// rows set.
 std::size_t applyParameterPairs(std::span<VDX_code> table, const ParameterPairs& pairs);
 
 // What reading a parameter file gave: the bytes read, or why nothing was.
@@ -84,7 +86,8 @@ struct ParameterFileLoad {
 };
 
 // Open, after the dialog: reads the file (logging why when it cannot), takes
-// its pairs into the table, and tells what it did. A line is ignored when it
+// its pairs into the table's parameter rows (never a header row, see
+// applyParameterPairs), and tells what it did. A line is ignored when it
 // is no pair, when its key names no row, when a later line gives the same key
 // again, or when it is the cut last line of a file longer than the read limit.
 // When the file could not be read the table is unchanged.

@@ -246,6 +246,27 @@ std::vector<OtherValue> fileValues(std::string_view text, bool complete) {
     return values;
 }
 
+std::vector<OtherValue> fileValues(const ParameterFileText& file) {
+    std::vector<OtherValue> values;
+    values.reserve(file.pairs.size());
+    for (const FilePair& pair : file.pairs) values.push_back({pair.key, pair.value});
+    return values;
+}
+
+std::vector<VDX_code> savedValues(std::span<const VDX_code> table, const ReviewState& state, SavedValues which) {
+    std::vector<VDX_code> rows(table.begin(), table.end());
+    if (which == SavedValues::WithEdits)
+        return rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowReview& review = state[i];
+        if (!review.edited)
+            continue;
+        rows[i].CurrentValueValid = review.drive.has_value();
+        rows[i].CurrentValue = review.drive.value_or(0);
+    }
+    return rows;
+}
+
 std::vector<OtherValue> defaultValues(std::span<const VDX_code> table, const ReviewState& state) {
     std::vector<OtherValue> values;
     for (std::size_t i = 0; i < table.size(); ++i)

@@ -128,7 +128,7 @@ UsableFile readUsableFile(const QString& path, const ModelRows& model, bool anyM
                           const QString& outcome) {
     UsableFile usable;
     const auto refuse = [&](const QString& why) {
-        usable.refusal = why + QStringLiteral("; ") + outcome;
+        usable.refusal = why + captionFor("; ", "；") + outcome;
         return usable;
     };
     const ParameterFileRead read = readParameterFile(path);

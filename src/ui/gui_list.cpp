@@ -677,7 +677,7 @@ std::optional<ParameterFileText> readFileToUse(const QString& path, const QStrin
     ParameterFileText file = readParameterText(read.text, read.complete);
     if (!file.pairShaped) {
         const QString why = notAParameterFileText(QDir::toNativeSeparators(path));
-        tellStatus(nothingDone + QStringLiteral(": ") + why, true);
+        tellStatus(nothingDone + captionFor(": ", "：") + why, true);
         showFileWarning(title, why, {}, QStringLiteral("notParameterFile"));
         return std::nullopt;
     }
@@ -685,7 +685,7 @@ std::optional<ParameterFileText> readFileToUse(const QString& path, const QStrin
     if (const FileModel owner = fileModel(file, VDX_data_main.VDX_code, active); owner.other) {
         const QString why = otherModelText(QDir::toNativeSeparators(path), owner, active);
         if (!confirmOtherModel(title, why, question.arg(activeModelName()))) {
-            tellStatus(nothingDone + QStringLiteral(": ") + why, true);
+            tellStatus(nothingDone + captionFor(": ", "：") + why, true);
             return std::nullopt;
         }
     }
@@ -714,6 +714,14 @@ void compareWithFile(const QString& path) {
                       captionFor("Nothing compared", "未比较"));
     if (!file)
         return;
+    if (!file->notes.empty()) {
+        const QString named = captionFor("%1: %2 lines left out", "%1：%2 行未载入")
+                                  .arg(QDir::toNativeSeparators(path))
+                                  .arg(file->notes.size());
+        tellStatus(named + captionFor("; ", "；") + fileLineNoteText(file->notes.front()), true);
+        showFileWarning(captionFor("Compare with file", "与文件比较"), named, file->notes,
+                        QStringLiteral("fileLinesReport"));
+    }
     // The file's values become the rows' file values, for the marks and the filter.
     review.takeFile(table, file->pairMap());
     applyListFilter();
@@ -786,7 +794,7 @@ bool takeFactoryDefaults(FactoryDefaults defaults) {
         text += captionFor(", %1 values of no parameter of this model ignored", "，忽略 %1 个非本机型参数的值")
                     .arg(defaults.ignored);
     if (!defaults.notes.empty())
-        text += QStringLiteral("; ") + fileLineNoteTexts(defaults.notes, 1).join(QStringLiteral(" "));
+        text += captionFor("; ", "；") + fileLineNoteTexts(defaults.notes, 1).join(QStringLiteral(" "));
     tellStatus(text, !defaults.notes.empty());
     return true;
 }

@@ -373,7 +373,7 @@ QString openReportText(const QString& path, const ParameterFileLoad& load, std::
     if (doubtful > 0)
         text += captionFor(", %1 values doubtful (marked ?)", "，%1 个值可疑（标有 ?）").arg(doubtful);
     if (!load.notes.empty()) {
-        text += QStringLiteral("; ") + fileLineNoteText(load.notes.front());
+        text += captionFor("; ", "；") + fileLineNoteText(load.notes.front());
         if (load.notes.size() > 1)
             text += captionFor(" (and %1 more lines)", "（另有 %1 行）").arg(load.notes.size() - 1);
     }

@@ -1015,6 +1015,27 @@ private slots:
         vdx::setPageStatusOutput({});
     }
 
+    // A file value above the limit another parameter of the same file sets is
+    // marked and counted, as one outside its own range is.
+    void openMarksValuesTheFilesOtherParametersDoNotAllow() {
+        std::vector<std::pair<QString, bool>> status;
+        vdx::setPageStatusOutput([&](const QString& t, bool problem) { status.emplace_back(t, problem); });
+        const QString path = dir_.filePath(QStringLiteral("limits.txt"));
+        // P0.10 maximum 50.00 Hz, P0.12 upper limit 30.00 Hz, P0.14 lower limit 40.00 Hz: each outside the other's
+        // limit
+        writeFile(path, "model=LX210\r\n0xF00A=5000\r\n0xF00C=3000\r\n0xF00E=4000\r\n");
+        vdx::openParametersFromFile(path);
+        std::size_t lower = 0;
+        while (vdx::parameterFileKey(table()[lower]) != "0xF00E" || table()[lower].FirstMenu) ++lower;
+        QVERIFY2(QString::fromStdString(tempData[lower].Doubt).contains(QStringLiteral("P0-12")),
+                 tempData[lower].Doubt.c_str());
+        QCOMPARE(status.size(), std::size_t(1));
+        QVERIFY2(status[0].first.endsWith(chinese_ ? QString::fromUtf8("，2 个值可疑（标有 ?）")
+                                                   : QStringLiteral(", 2 values doubtful (marked ?)")),
+                 qPrintable(status[0].first));
+        vdx::setPageStatusOutput({});
+    }
+
     // Save with edits not written asks which values to save; the drive's
     // values leave out an edit whose row the drive has not given.
     void saveAsksAboutEditsNotWritten() {

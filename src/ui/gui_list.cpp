@@ -1012,9 +1012,19 @@ std::optional<SavedValues> askSaveWhichValues(std::size_t edited) {
     return std::nullopt;
 }
 
+namespace {
+// The parameter rows edited and not written (a header row is never saved).
+std::size_t editedParameters() {
+    const std::vector<RowValue> edits = review.edits();
+    return static_cast<std::size_t>(std::count_if(edits.begin(), edits.end(), [](const RowValue& e) {
+        return e.row < VDX_data_main.VDX_code.size() && !VDX_data_main.VDX_code[e.row].FirstMenu;
+    }));
+}
+}  // namespace
+
 void saveParameters() {
     SavedValues which = SavedValues::Drive;
-    if (const std::size_t edited = review.edits().size(); edited > 0) {
+    if (const std::size_t edited = editedParameters(); edited > 0) {
         const std::optional<SavedValues> answer = askSaveWhichValues(edited);
         if (!answer)
             return;
@@ -1033,7 +1043,7 @@ void saveParametersToFile(const QString& path, SavedValues which) {
     // rows of the list that the last read all did not read; the list belongs to this table when it is as long
     const bool sameList = tempData.size() == table.size();
     const std::size_t notRead = sameList ? notReadCount(tempData) : 0;
-    const std::size_t edited = review.edits().size();
+    const std::size_t edited = editedParameters();
     const std::vector<VDX_code> values = savedValues(table, review, which);
     const std::string text = parameterFileText(VDX_data_main.VDX_model_name, values, [sameList](std::size_t row) {
         return sameList && !tempData[row].NotRead.empty();

@@ -125,12 +125,11 @@ ParameterFileText readParameterText(std::string_view text, bool complete) {
         const std::size_t lf = text.find('\n', start);
         if (lf == std::string_view::npos) {
             // The text ends inside this line: the file was cut, or goes on past the read limit.
-            const std::string_view rest = text.substr(start);
-            file.notes.push_back(
-                {number, complete ? FileLineFault::NoLineEnd : FileLineFault::PastReadLimit, noteText(rest)});
-            std::string_view line = rest;
+            std::string_view line = text.substr(start);
             if (line.ends_with('\r'))
-                line.remove_suffix(1);
+                line.remove_suffix(1);  // cut between the CR and the LF
+            file.notes.push_back(
+                {number, complete ? FileLineFault::NoLineEnd : FileLineFault::PastReadLimit, noteText(line)});
             std::string_view key;
             uint16_t value = 0;
             file.pairShaped = file.pairShaped || (complete && pairShape(line, key, value) != PairShape::None);

@@ -331,7 +331,7 @@ TEST(ParameterFile, TheReaderNamesEveryLineItLeavesOut) {
          {{"0xF001", 2, 2}},
          "NV45",
          true},
-        {"cut after the CR", "model=NV45\r\n0xF001=2\r", true, {{2, F::NoLineEnd, "0xF001=2?"}}, {}, "NV45", true},
+        {"cut after the CR", "model=NV45\r\n0xF001=2\r", true, {{2, F::NoLineEnd, "0xF001=2"}}, {}, "NV45", true},
         {"above 65535 and not KEY=number",
          "model=NV45\r\n0xF00A=99999\r\n# pump 3\r\n0xF00B=1\r\n",
          true,

@@ -1,6 +1,7 @@
 // The journal's costs: recording one entry (a transaction of its own, synced
 // to the disk) against its peer, one bare fsync of a file in the same folder;
-// and listing the newest 1000 entries of one drive out of 20000.
+// the entry of one write of a write run (recorded, then completed); and
+// listing the newest 1000 entries of one drive out of 20000.
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "values/journal.h"
+#include "values/write_journal.h"
 
 namespace {
 
@@ -41,6 +43,26 @@ void BM_JournalRecord(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(journal.record(sample(1, ++n)));
 }
 BENCHMARK(BM_JournalRecord)->Unit(benchmark::kMicrosecond);
+
+// What a write run adds to each write: its entry recorded before the request
+// and completed after it, two synced transactions.
+void BM_JournalWrite(benchmark::State& state) {
+    QTemporaryDir dir;
+    vdx::Journal journal;
+    if (!journal.open(dir.filePath(QStringLiteral("journal.sqlite")))) {
+        state.SkipWithError(journal.message().toStdString().c_str());
+        return;
+    }
+    vdx::JournalWrites writes(journal);
+    int n = 0;
+    for (auto _ : state) {
+        vdx::JournalEntry e = sample(1, ++n);
+        e.outcome = vdx::aboutToWriteOutcome();
+        if (const std::optional<qint64> id = writes.aboutToWrite(e))
+            writes.completeWrite(*id, {e.after, QStringLiteral("verified")});
+    }
+}
+BENCHMARK(BM_JournalWrite)->Unit(benchmark::kMicrosecond);
 
 // The peer: what one synced commit cannot go below.
 void BM_FsyncPeer(benchmark::State& state) {

@@ -34,6 +34,7 @@
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "values/param_transfer.h"
+#include "values/write_operation.h"
 
 namespace {
 
@@ -228,23 +229,24 @@ void BM_WriteAllVerified(benchmark::State& state) {
     std::vector<VDX_code> table(VDX_data_LX350.VDX_code.begin(), VDX_data_LX350.VDX_code.end());
     const auto reads = vdx::planReadAll(table);
     vdx::applyReadResults(table, reads, vdx::runReadAll(bus, reads));
-    const auto plan = vdx::planWriteAll(table, false);
+    const auto plan = vdx::planWrites(table, vdx::validRowValues(table), false);
     const auto silence = 2 * vdx::interFrameSilence(settings);
     const auto perRow = vdx::frameTime(settings, 8) + vdx::frameTime(settings, 8) + silence +
                         vdx::frameTime(settings, 8) + vdx::frameTime(settings, 7) + silence;
-    const double bound = double(perRow.count()) * double(plan.size());
+    const double bound = double(perRow.count()) * double(plan.steps.size());
     double total = 0;
     std::size_t verified = 0;
     int n = 0;
     for (auto _ : state) {
-        vdx::TransferReport report(vdx::TransferKind::Write);
+        vdx::WriteRun run;
+        run.kind = vdx::TransferKind::Write;
         const auto start = steady_clock::now();
-        vdx::runWriteAll(bus, plan, {}, report, true);
+        const vdx::TransferReport report = vdx::runWrites(bus, table, plan, run);
         total += duration<double, std::micro>(steady_clock::now() - start).count();
         verified = report.count(vdx::WriteCheck::Verified);
         ++n;
     }
-    state.counters["rows"] = double(plan.size());
+    state.counters["rows"] = double(plan.steps.size());
     state.counters["verified"] = double(verified);
     state.counters["seconds"] = total / n / 1e6;
     state.counters["ratio"] = total / n / bound;

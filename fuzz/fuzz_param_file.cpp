@@ -183,8 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                       after.Opt.data() == before.Opt.data(),
                   table.name, i);
             const auto it = pairs.find(table.keys[i]);
-            if (it == pairs.end()) {
-                // A row without a pair in the file keeps what it had.
+            if (it == pairs.end() || before.FirstMenu) {
+                // A row without a pair in the file keeps what it had; a header
+                // row never takes one (its key is parameter 0's).
                 CHECK(after.CurrentValue == before.CurrentValue && after.CurrentValueValid == before.CurrentValueValid,
                       table.name, i);
             } else {

@@ -209,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     CHECK(commit.echo == scaled->text + " <nil>");
     const int64_t value = scaled->truncated();
-    CHECK(commit.outcome == (fitsWord(value, row.Signed) ? CommitOutcome::Stored : CommitOutcome::Rejected));
+    CHECK(commit.outcome ==
+          (fitsWord(value, row.Signed) && verdict == Verdict::Ok ? CommitOutcome::Stored : CommitOutcome::Rejected));
 
     if (verdict == Verdict::Ok) {
         // Accepted: within the row's limits and its 16-bit word.

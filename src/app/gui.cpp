@@ -248,6 +248,8 @@ void GUi_mainform() {
         if (mainForm != nullptr)
             mainForm->statusBar()->showMessage(text, problem ? kFailureMessageMs : kDoneMessageMs);
     });
+    // Write all warns when the last state read (the RUN lamp) said the drive runs.
+    setDriveRunningQuery([] { return mainForm != nullptr && mainForm->driveRunning(); });
 
     mainForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
     mainForm->adjustSize();

@@ -99,8 +99,9 @@ std::optional<uint16_t> parseValue(const VDX_code& row, const QString& text, QSt
         if (!fitsWord(scaled->truncated(), row.Signed))
             return fail(captionFor("%1 does not fit the parameter's 16-bit word", "%1 超出参数的 16 位范围")
                             .arg(QString::fromStdString(scaled->text)));
-        if (commitNumber(candidate, typed).outcome != CommitOutcome::Stored)
-            return fail(captionFor("\"%1\" is not a number", "“%1”不是数字").arg(text));
+        // Whole, within the word: the range is told in valueDoubt's words below.
+        candidate.CurrentValue = static_cast<uint16_t>(scaled->truncated());
+        candidate.CurrentValueValid = true;
     } else {
         const std::optional<long long> raw = rawNumber(text);
         if (!raw)
@@ -193,12 +194,18 @@ RowsRead readRows(const CommandContext& context, RegisterTransport& drive, std::
     return out;
 }
 
-TransferReport writeRows(const CommandContext& context, RegisterTransport& drive, std::span<const WriteStep> steps,
+TransferReport writeRows(const CommandContext& context, RegisterTransport& drive, std::span<const VDX_code> driveTable,
+                         const WritePlan& plan, CliJournal& journal, int station, JournalEvent event,
                          const QString& what) {
     TransportBus bus(drive);
     const TransferControl control = controlOf(context, what);
-    TransferReport report(TransferKind::WriteSelected, true);
-    runWriteSelected(bus, steps, control, report, true);
+    WriteRun run;
+    run.kind = TransferKind::WriteSelected;
+    run.verify = true;
+    run.journal = &journal;
+    run.source = journal.source(station);
+    run.event = event;
+    TransferReport report = runWrites(bus, driveTable, plan, run, control);
     context.out.endProgress();
     return report;
 }
@@ -227,21 +234,30 @@ bool CliJournal::ready() {
     return true;
 }
 
-void CliJournal::record(const JournalEntry& entry) {
-    if (!ready())
-        return;
-    if (!journal_->record(entry)) {
-        failed_ = true;
-        out_.error(captionFor("Journal not kept: %1", "未记录日志：%1").arg(journal_->message()));
-    }
+void CliJournal::failed() {
+    failed_ = true;
+    out_.error(captionFor("Journal not kept: %1", "未记录日志：%1").arg(journal_->message()));
 }
 
-void CliJournal::record(const std::vector<JournalEntry>& entries) {
-    for (const JournalEntry& e : entries) {
-        record(e);
-        if (failed_)
-            return;
+void CliJournal::record(const JournalEntry& entry) {
+    if (ready() && !journal_->record(entry))
+        failed();
+}
+
+std::optional<qint64> CliJournal::aboutToWrite(const JournalEntry& entry) {
+    qint64 id = 0;
+    if (!ready())
+        return std::nullopt;
+    if (!journal_->record(entry, &id)) {
+        failed();
+        return std::nullopt;
     }
+    return id;
+}
+
+void CliJournal::completeWrite(qint64 id, const WriteOutcomeText& outcome) {
+    if (ready() && !journal_->setOutcome(id, outcome.after, outcome.outcome))
+        failed();
 }
 
 std::optional<std::size_t> findMonitorItem(std::span<const VDX_display> items, const QString& item, QString* error) {

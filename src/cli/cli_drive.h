@@ -24,6 +24,7 @@
 #include "values/param_transfer.h"
 #include "values/transfer_report.h"
 #include "values/write_journal.h"
+#include "values/write_operation.h"
 
 namespace vdx::cli {
 
@@ -100,22 +101,30 @@ struct RowsRead {
 RowsRead readRows(const CommandContext& context, RegisterTransport& drive, std::span<const ReadStep> steps,
                   const QString& what);
 
-// Writes `steps` as write selected does, each read back to verify it; Ctrl+C
-// ends it after the row under way.
-TransferReport writeRows(const CommandContext& context, RegisterTransport& drive, std::span<const WriteStep> steps,
+class CliJournal;
+
+// Runs the write operation of `plan` (planWrites from `driveTable`, the rows
+// holding the values read) on station `station`, each write read back to
+// verify it and journalled in `journal` as it goes (event `event`); Ctrl+C,
+// SIGTERM or SIGHUP ends it after the row under way.
+TransferReport writeRows(const CommandContext& context, RegisterTransport& drive, std::span<const VDX_code> driveTable,
+                         const WritePlan& plan, CliJournal& journal, int station, JournalEvent event,
                          const QString& what);
 
 // The journal of changes the desktop program keeps (the same file), opened at
 // the first entry. One that cannot be opened or written is named once on
-// standard error and records nothing more; it never stops the work.
-class CliJournal {
+// standard error and records nothing more; it never stops the work. As the
+// journal of a write run, it records each write before it is sent.
+class CliJournal : public WriteJournal {
 public:
     CliJournal(const CliOptions& options, Output& out, const QString& model);
     JournalSource source(int station) const;
     void record(const JournalEntry& entry);
-    void record(const std::vector<JournalEntry>& entries);
+    std::optional<qint64> aboutToWrite(const JournalEntry& entry) override;
+    void completeWrite(qint64 id, const WriteOutcomeText& outcome) override;
 
 private:
+    void failed();
     bool ready();
     const CliOptions& options_;
     Output& out_;

@@ -134,8 +134,9 @@ QString exitStatusText() {
         {kExitDiffers, "differences (diff; restore --dry-run when there is something to write)."},
         {kExitWriteFailed, "a write was refused, read back different or not verified."},
         {kExitInterrupted,
-         "interrupted by Ctrl+C or SIGTERM: the command stops after the transaction under way (restore and set "
-         "say what they wrote); a second Ctrl+C ends it at once."},
+         "interrupted by Ctrl+C, SIGTERM or SIGHUP (a closed terminal or ssh session): the command stops after "
+         "the transaction under way (restore and set say what they wrote, and the journal has each write made); a "
+         "second Ctrl+C ends it at once."},
     };
     QString text = QStringLiteral("Exit status:\n");
     for (const auto& [code, words] : codes) {

@@ -22,7 +22,7 @@ enum ExitCode : int {
     kExitLink = 2,          // the link would not open, or a drive did not give every value asked for
     kExitDiffers = 3,       // diff found differences (restore --dry-run: something to write)
     kExitWriteFailed = 4,   // a write was refused, not verified, or could not be made
-    kExitInterrupted = 130  // Ctrl+C (or SIGTERM): stopped after the transaction under way
+    kExitInterrupted = 130  // Ctrl+C (or SIGTERM, SIGHUP): stopped after the transaction under way
 };
 
 // An option a command may take besides the common ones (a bit set).

@@ -12,6 +12,7 @@
 #include "models/rules.h"
 #include "values/param_file.h"
 #include "values/review.h"
+#include "values/write_operation.h"
 
 namespace vdx::cli {
 
@@ -438,15 +439,21 @@ int runRestore(const CommandContext& ctx) {
                           captionFor("Not every value could be read: nothing written", "未能读取全部值：未写入"),
                       kExitLink);
 
-    // The drive's values, and the values it will hold after the restore for the limits that refer to another row.
+    // Every value of the file that differs from the drive's, checked and
+    // ordered by the write operation; a file with a value not allowed is
+    // refused whole.
     const DriveValues d = driveValues(model.rows, steps, read.results);
-    std::vector<VDX_code> after = d.table;
-    applyParameterPairs(after, pairs);
-    const std::vector<CompareRow> compared = compareValues(after, d.state, other);
+    std::vector<RowValue> differing;
+    std::size_t compared = 0;
+    for (const CompareRow& c : compareValues(d.table, d.state, other)) {
+        ++compared;
+        if (c.row)
+            differing.push_back({*c.row, c.otherValue});
+    }
+    const WritePlan plan = planWrites(d.table, differing, o.eeprom);
     QStringList refused;
-    for (const CompareRow& c : compared)
-        if (!c.writable)
-            refused << QString::fromStdString(c.code) + QStringLiteral(": ") + QString::fromStdString(c.whyNot);
+    for (const NotAllowedValue& n : plan.notAllowed)
+        refused << codeText(model.rows[n.row]) + QStringLiteral(": ") + QString::fromStdString(n.why);
     if (!refused.isEmpty())
         return refuse(captionFor("%1 holds values the parameters do not allow; nothing written:\n",
                                  "%1 中有参数不允许的值；未写入：\n")
@@ -454,7 +461,6 @@ int runRestore(const CommandContext& ctx) {
                           refused.join(QLatin1Char('\n')),
                       kExitUsage);
 
-    const WritePlan plan = planWriteSelected(model.rows, limitOrder(d.table, tickedValues(compared)), o.eeprom);
     QStringList skipped;
     for (const std::size_t row : plan.skipped) skipped << codeText(model.rows[row]);
     QJsonArray changes;
@@ -481,11 +487,9 @@ int runRestore(const CommandContext& ctx) {
     CliJournal journal(o, ctx.out, model.model);
 
     if (o.dryRun) {
-        journal.record(runJournalEntry(journal.source(station), JournalEvent::Compare,
-                                       QStringLiteral("%1: %2 rows differ, %3 may be written")
-                                           .arg(path)
-                                           .arg(compared.size())
-                                           .arg(plan.steps.size())));
+        journal.record(runJournalEntry(
+            journal.source(station), JournalEvent::Compare,
+            QStringLiteral("%1: %2 rows differ, %3 may be written").arg(path).arg(compared).arg(plan.steps.size())));
         if (plan.steps.empty() && skipped.isEmpty()) {
             ctx.out.printLine(
                 captionFor("Nothing to write: the drive holds the file's values.", "无需写入：变频器已是文件中的值。"));
@@ -513,12 +517,11 @@ int runRestore(const CommandContext& ctx) {
         ctx.out.error(skippedText);
         return finish(kExitWriteFailed);
     }
-    const TransferReport report = writeRows(ctx, *drive.transport, plan.steps, captionFor("restore", "恢复"));
+    const TransferReport report = writeRows(ctx, *drive.transport, d.table, plan, journal, station,
+                                            JournalEvent::WriteSelected, captionFor("restore", "恢复"));
     drive.transport->close();
     std::vector<std::optional<uint16_t>> before;
     for (const RowReview& r : d.state.rows()) before.push_back(r.drive);
-    journal.record(writeJournalEntries(journal.source(station), report, JournalEvent::WriteSelected, o.eeprom,
-                                       model.rows, before));
 
     const WriteRunRows done = writeRunRows(report, model.rows, before);
     doc[QStringLiteral("writes")] = done.json;

@@ -11,6 +11,7 @@
 #include "models/rules.h"
 #include "values/review.h"
 #include "values/value_check.h"
+#include "values/write_operation.h"
 
 namespace vdx::cli {
 
@@ -189,30 +190,24 @@ int runSet(const CommandContext& ctx) {
                       kExitLink);
     std::vector<VDX_code> now = model.rows;
     applyReadResults(now, steps, read.results);
-    std::vector<VDX_code> after = now;
-    for (const RowValue& v : values) {
-        after[v.row].CurrentValue = v.value;
-        after[v.row].CurrentValueValid = true;
-    }
-    for (const RowValue& v : values)
-        if (const std::string doubt = valueDoubt(after[v.row], after); !doubt.empty())
-            refused << QStringLiteral("%1=%2: %3")
-                           .arg(codeText(model.rows[v.row]), valueText(model.rows[v.row], v.value),
-                                QString::fromStdString(doubt));
+    // The limits other parameters set, as the drive will hold them: a value not allowed refuses the whole set.
+    const WritePlan plan = planWrites(now, values, o.eeprom);
+    for (const NotAllowedValue& n : plan.notAllowed)
+        refused << QStringLiteral("%1=%2: %3")
+                       .arg(codeText(model.rows[n.row]), valueText(model.rows[n.row], n.value),
+                            QString::fromStdString(n.why));
     if (!refused.isEmpty())
         return refuse(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + captionFor("Nothing written.", "未写入。"),
                       kExitUsage);
 
-    const WritePlan plan = planWriteSelected(model.rows, limitOrder(now, values), o.eeprom);
-    const TransferReport report = writeRows(ctx, *drive.transport, plan.steps, captionFor("set", "设置"));
+    CliJournal journal(o, ctx.out, model.model);
+    const TransferReport report =
+        writeRows(ctx, *drive.transport, now, plan, journal, station, JournalEvent::Write, captionFor("set", "设置"));
     drive.transport->close();
     std::vector<std::optional<uint16_t>> before(model.rows.size());
     for (std::size_t i = 0; i < now.size(); ++i)
         if (now[i].CurrentValueValid)
             before[i] = now[i].CurrentValue;
-    CliJournal journal(o, ctx.out, model.model);
-    journal.record(
-        writeJournalEntries(journal.source(station), report, JournalEvent::Write, o.eeprom, model.rows, before));
 
     const WriteRunRows done = writeRunRows(report, model.rows, before);
     doc[QStringLiteral("writes")] = done.json;

@@ -19,7 +19,7 @@ class Output;
 struct CommandContext {
     const CliOptions& options;
     Output& out;
-    // Set by SIGINT or SIGTERM (from a signal handler): a command stops after
+    // Set by SIGINT, SIGTERM or SIGHUP (from a signal handler): a command stops after
     // the transaction under way.
     const std::atomic<bool>& interrupted;
 };

@@ -1,6 +1,6 @@
 // vdx-cli: the command-line face of the drive tool, a second composition
 // root beside src/app. It reads the command line, sets the language, turns
-// Ctrl+C into a flag the transfers look at between transactions, and runs
+// Ctrl+C (SIGTERM, SIGHUP) into a flag the transfers look at between transactions, and runs
 // one command of the table in commands.h on this one thread: the thread that
 // talks to the drive (there is no GUI thread, and no poller).
 #include <QCoreApplication>
@@ -22,7 +22,7 @@
 
 namespace {
 
-// Set by the first SIGINT or SIGTERM; the transfers stop after the
+// Set by the first SIGINT, SIGTERM or SIGHUP; the transfers stop after the
 // transaction under way. Lock-free, so a signal handler may set it.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -44,6 +44,9 @@ void catchSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or ssh session ends a run as SIGTERM does, after the
+    // write under way, rather than killing it between a write and its record.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Without --verbose the link's log lines stay out of the way of the output.

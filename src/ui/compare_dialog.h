@@ -44,7 +44,7 @@ public:
 
     // How many EEPROM writes writing the ticked rows makes, from all the rows
     // with their ticks as they are now (e.g. through tickedValues,
-    // planWriteSelected and eepromWriteCount).
+    // planWrites and eepromWriteCount).
     using EepromCount = std::function<std::size_t(std::span<const CompareRow> rows)>;
 
     // The rows as compareValues gives them. A row not writable is unticked

@@ -43,6 +43,7 @@
 #include "values/param_csv.h"
 #include "values/journal.h"
 #include "values/write_journal.h"
+#include "values/write_operation.h"
 #include "values/transfer_report.h"
 #include "ui/pictures.h"
 #include "ui/transfer_dialog.h"
@@ -86,6 +87,7 @@ constexpr uint32_t kNotReadTint = 14342136;  // red 0xF8, green 0xD7, blue 0xDA
 constexpr uint32_t kDoubtTint = 11596799;    // red 0xFF, green 0xF3, blue 0xB0
 
 vdx::PageStatusOutput statusOutput;
+std::function<bool()> driveRunning;                     // whether the last state read said the drive runs
 std::function<void(const QString&)> parameterFileUsed;  // told of each parameter file opened or saved
 
 // What the page knows of each row beside its value: drive, file, edit, last write.
@@ -542,6 +544,10 @@ void setPageStatusOutput(PageStatusOutput output) {
     statusOutput = std::move(output);
 }
 
+void setDriveRunningQuery(std::function<bool()> running) {
+    driveRunning = std::move(running);
+}
+
 namespace {
 // Where the journal's entries of this page come from: the link's port and station, the active model.
 JournalSource journalSource() {
@@ -557,21 +563,6 @@ void recordRun(JournalEvent event, const QString& outcome) {
     journal->record(runJournalEntry(journalSource(), event, outcome));
 }
 
-// Records every row a write run tried: the drive's value before (when known),
-// the value sent, the target and what became of it. `before` is the review as
-// it was before the run.
-void recordWrites(const TransferReport& report, JournalEvent event, bool eeprom, const std::vector<RowReview>& before) {
-    if (journal == nullptr || !journal->isWritable())
-        return;
-    std::vector<std::optional<uint16_t>> driveBefore;
-    driveBefore.reserve(before.size());
-    for (const RowReview& r : before) driveBefore.push_back(r.drive);
-    for (const JournalEntry& e :
-         writeJournalEntries(journalSource(), report, event, eeprom, VDX_data_main.VDX_code, driveBefore))
-        if (!journal->record(e))
-            return;  // the journal's message says why; the writes themselves went on
-}
-
 // The outcome of read all or write all: the status line, and the summary when
 // a row failed or the drive stopped answering.
 void tellTransfer(const TransferReport& report) {
@@ -585,14 +576,90 @@ void tellTransfer(const TransferReport& report) {
 
 namespace {
 // After a write run: the rows take the drive's actual values (a refused write
-// keeps the drive's), the review its outcomes, the journal every row tried.
-void takeWriteOutcomes(const TransferReport& report, JournalEvent event, bool eeprom) {
-    const std::vector<RowReview> before(review.rows().begin(), review.rows().end());
+// keeps the drive's), and the review its outcomes. The journal has had each
+// write as it went.
+void takeWriteOutcomes(const TransferReport& report) {
     applyWriteResults(VDX_data_main.VDX_code, report);
     review.takeWriteReport(report);
-    recordWrites(report, event, eeprom, before);
     renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
     applyListFilter();
+}
+
+// The table holding what the drive holds as far as the page knows (read all,
+// or a write's read-back): what the write operation checks limits against.
+std::vector<VDX_code> driveTable() {
+    std::vector<std::optional<uint16_t>> drive;
+    drive.reserve(review.size());
+    for (const RowReview& r : review.rows()) drive.push_back(r.drive);
+    return withDriveValues(VDX_data_main.VDX_code, drive);
+}
+
+// Runs the write operation of `plan` on the link from the transfer's worker
+// thread, then the rows, the review, the status line and the summary take its
+// outcome.
+void runPlan(const std::vector<VDX_code>& drive, const WritePlan& plan, TransferKind kind, JournalEvent event) {
+    WriteRun run;
+    run.kind = kind;
+    run.verify = chk_Verify == nullptr || chk_Verify->isChecked();
+    run.source = journalSource();
+    run.event = event;
+    const QString journalPath = journal != nullptr && journal->isWritable() ? journal->path() : QString();
+    TransferReport report(kind, run.verify);
+    QString journalProblem;
+    LinkBus bus(*driveLink);
+    if (plan.steps.empty()) {
+        report = runWrites(bus, drive, plan, run);  // values not allowed only: nothing is sent
+    } else {
+        runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.steps.size()),
+                        [&](const TransferControl& control) {
+                            // Each write is on record before the next request leaves, so the
+                            // entries are made here, on this thread's own connection to the
+                            // journal file (a Qt SQL connection belongs to its thread); a
+                            // hand-over to the GUI thread would have to be waited for.
+                            Journal own;
+                            std::optional<JournalWrites> writes;
+                            if (!journalPath.isEmpty()) {
+                                if (own.open(journalPath))
+                                    writes.emplace(own);
+                                else
+                                    journalProblem = own.message();
+                            }
+                            WriteRun here = run;
+                            here.journal = writes ? &*writes : nullptr;
+                            report = runWrites(bus, drive, plan, here, control);
+                            if (writes && !writes->message().isEmpty())
+                                journalProblem = writes->message();
+                        });
+    }
+    takeWriteOutcomes(report);
+    tellTransfer(report);
+    if (!journalProblem.isEmpty())
+        tellStatus(journalProblem, true);
+}
+
+// Write all's question before anything is sent: how many rows, RAM or
+// EEPROM, the values left out, and a warning with No as the default when the
+// last state read said the drive runs. True to write.
+bool askWriteAll(const WritePlan& plan) {
+    const bool running = driveRunning && driveRunning();
+    const QString text = (plan.eeprom ? captionFor("Write %1 rows to the drive's EEPROM (stored permanently)?",
+                                                   "将 %1 行写入变频器的 EEPROM（永久保存）？")
+                                      : captionFor("Write %1 rows to the drive's RAM?", "将 %1 行写入变频器的 RAM？"))
+                             .arg(plan.steps.size());
+    QStringList more;
+    if (running)
+        more << captionFor("The drive is running: the values change while the motor turns.",
+                           "变频器正在运行：参数将在电机运转时改变。");
+    if (!plan.notAllowed.empty())
+        more << captionFor("Values left out, not allowed by their parameters: %1.", "参数不允许、不写入的值：%1 个。")
+                    .arg(plan.notAllowed.size());
+    QMessageBox box(running ? QMessageBox::Warning : QMessageBox::Question, captionFor("Write all", "写入全部"), text,
+                    QMessageBox::Yes | QMessageBox::No, dialogParent());
+    box.setObjectName(QStringLiteral("writeAllQuery"));
+    if (!more.isEmpty())
+        box.setInformativeText(more.join(QStringLiteral("\n\n")));
+    box.setDefaultButton(running ? QMessageBox::No : QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 }  // namespace
 
@@ -603,18 +670,15 @@ void writeAllParameters() {
         return;
     // The box is read once: the progress dialog is modal, so it cannot change during the run.
     const bool eeprom = chk_EEPROM != nullptr && chk_EEPROM->isChecked();
-    const std::vector<WriteStep> plan = planWriteAll(VDX_data_main.VDX_code, eeprom);
-    if (plan.empty())
+    const std::vector<VDX_code> drive = driveTable();
+    const WritePlan plan = planWrites(drive, validRowValues(VDX_data_main.VDX_code), eeprom);
+    if (plan.steps.empty() && plan.notAllowed.empty())
         return;
-    const bool verify = chk_Verify == nullptr || chk_Verify->isChecked();
-    LinkBus bus(*driveLink);
-    TransferReport report(TransferKind::Write);
-    runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.size()),
-                    [&bus, &plan, &report, verify](const TransferControl& control) {
-                        runWriteAll(bus, plan, control, report, verify);
-                    });
-    takeWriteOutcomes(report, JournalEvent::WriteAll, eeprom);
-    tellTransfer(report);
+    if (!plan.steps.empty() && !askWriteAll(plan)) {
+        tellStatus(captionFor("Write all: nothing written", "写入全部：未写入"), false);
+        return;
+    }
+    runPlan(drive, plan, TransferKind::Write, JournalEvent::WriteAll);
 }
 
 namespace {
@@ -625,10 +689,9 @@ QString activeModelName() {
 
 // Shows the compare dialog of `rows` and writes the rows the user ticks.
 void reviewAndWrite(const QString& title, const QString& otherHeading, const std::vector<CompareRow>& rows) {
-    const std::span<const VDX_code> table = VDX_data_main.VDX_code;
-    CompareDialog dialog(title, rows, dialogParent(), [table](std::span<const CompareRow> shown) {
+    CompareDialog dialog(title, rows, dialogParent(), [](std::span<const CompareRow> shown) {
         const std::vector<RowValue> values = tickedValues(shown);
-        return eepromWriteCount(planWriteSelected(table, values, true).steps);
+        return eepromWriteCount(planWrites(driveTable(), values, true).steps);
     });
     dialog.setOtherHeading(otherHeading);
     const int outcome = dialog.exec();
@@ -737,18 +800,11 @@ void writeSelected(const std::vector<RowValue>& values, bool eeprom) {
         tellStatus(captionFor("Not written: the drive is not connected", "未写入：变频器未连接"), true);
         return;
     }
-    const WritePlan plan = planWriteSelected(VDX_data_main.VDX_code, values, eeprom);
-    if (plan.steps.empty())
+    const std::vector<VDX_code> drive = driveTable();
+    const WritePlan plan = planWrites(drive, values, eeprom);
+    if (plan.steps.empty() && plan.notAllowed.empty())
         return;
-    const bool verify = chk_Verify == nullptr || chk_Verify->isChecked();
-    LinkBus bus(*driveLink);
-    TransferReport report(TransferKind::WriteSelected);
-    runWithProgress(dialogParent(), writeAllCaptions(), static_cast<int>(plan.steps.size()),
-                    [&bus, &plan, &report, verify](const TransferControl& control) {
-                        runWriteSelected(bus, plan.steps, control, report, verify);
-                    });
-    takeWriteOutcomes(report, JournalEvent::WriteSelected, eeprom);
-    tellTransfer(report);
+    runPlan(drive, plan, TransferKind::WriteSelected, JournalEvent::WriteSelected);
 }
 
 void writeEditedRows() {

@@ -108,8 +108,11 @@ void compareWithFile();
 // to RAM or EEPROM.
 void compareWithFile(const QString& path);
 struct RowValue;
-// Writes `values` to RAM or EEPROM, each read back when Verify is ticked; the
-// rows, the review and the journal take the outcomes, and a summary tells them.
+// Writes `values` to RAM or EEPROM through the write operation
+// (values/write_operation.h): values their parameters do not allow are left
+// out, the rest go in an order the drive's limits take, each read back when
+// Verify is ticked (and after any failure), each journalled as it goes; the
+// rows and the review take the outcomes, and a summary tells them.
 void writeSelected(const std::vector<RowValue>& values, bool eeprom);
 
 // --- factory defaults (values/factory_defaults.h) ---
@@ -157,10 +160,17 @@ void applyListFilter();
 using PageStatusOutput = std::function<void(const QString& text, bool problem)>;
 void setPageStatusOutput(PageStatusOutput output);
 
+// Whether the last state read said the drive runs, for write all's question.
+// Set by the program; none: taken as not running.
+void setDriveRunningQuery(std::function<bool()> running);
+
 // The five operations of the side panel, as its buttons run them. Read all
 // and write all tell their outcome in the status line, mark the rows not read
 // in the list, and show a summary that can be copied when a row failed or the
-// drive stopped answering.
+// drive stopped answering. Write all writes every parameter row with a valid
+// value through the write operation, as writeSelected does, after asking
+// (how many rows, RAM or EEPROM, and with No as the default when the drive
+// runs).
 void resetParameters();
 void writeAllParameters();
 void readAllParameters();

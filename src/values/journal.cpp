@@ -182,7 +182,7 @@ bool Journal::open(const QString& path) {
     return true;
 }
 
-bool Journal::record(JournalEntry entry) {
+bool Journal::record(JournalEntry entry, qint64* id) {
     if (!isWritable())
         return false;
     if (!entry.time.isValid())
@@ -207,6 +207,33 @@ bool Journal::record(JournalEntry entry) {
     if (!q.exec()) {
         message_ = captionFor("The journal %1 could not record a change: %2", "日志 %1 无法记录更改：%2")
                        .arg(QDir::toNativeSeparators(path_), sqlError(q.lastError()));
+        return false;
+    }
+    if (id != nullptr)
+        *id = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool Journal::setOutcome(qint64 id, const QString& after, const QString& outcome) {
+    if (!isWritable())
+        return false;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    // Not synced on its own: the next entry's commit syncs the log with it
+    // (the log is synced whole), so a write run pays one sync per write. A
+    // crash of the program keeps it; a power cut may leave the entry as it
+    // was recorded, which is still true.
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    q.prepare(
+        QStringLiteral("UPDATE entries SET value_after = COALESCE(?, ''), outcome = COALESCE(?, '') WHERE id = ?"));
+    q.addBindValue(after);
+    q.addBindValue(outcome);
+    q.addBindValue(id);
+    const bool done = q.exec() && q.numRowsAffected() == 1;
+    QSqlQuery(QSqlDatabase::database(connection_, false)).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (!done) {
+        message_ = captionFor("The journal %1 could not record a change: %2", "日志 %1 无法记录更改：%2")
+                       .arg(QDir::toNativeSeparators(path_),
+                            q.lastError().isValid() ? sqlError(q.lastError()) : QStringLiteral("no entry %1").arg(id));
         return false;
     }
     return true;

@@ -99,8 +99,14 @@ public:
 
     // Stores `entry` in a transaction of its own, so that what was recorded
     // before survives a crash. Does nothing when not writable. Returns whether
-    // the entry was stored; when not, message() says why.
-    bool record(JournalEntry entry);
+    // the entry was stored; when not, message() says why. `id`, when given,
+    // gets the stored entry's number.
+    bool record(JournalEntry entry, qint64* id = nullptr);
+    // Gives the stored entry `id` its value after and its outcome (a write
+    // recorded before it was sent, completed once its outcome is known), in a
+    // transaction of its own. Returns whether an entry was changed; when not,
+    // message() says why.
+    bool setOutcome(qint64 id, const QString& after, const QString& outcome);
 
     std::vector<JournalEntry> list(const JournalFilter& filter = {}) const;
     // Every drive with entries, by port and station.

@@ -175,6 +175,8 @@ std::size_t applyParameterPairs(std::span<VDX_code> table, const ParameterPairs&
     if (pairs.empty())
         return set;
     for (VDX_code& row : table) {
+        if (row.FirstMenu)
+            continue;
         const auto it = pairs.find(parameterFileKey(row));
         if (it == pairs.end())
             continue;
@@ -322,6 +324,8 @@ ParameterFileLoad loadParameterText(const ParameterFileText& file, std::span<VDX
     std::unordered_set<std::string> used;  // keys of the pairs that set a row
     for (std::size_t i = 0; i < table.size(); ++i) {
         VDX_code& row = table[i];
+        if (row.FirstMenu)
+            continue;  // its key is parameter 0's: a header written would write that parameter again
         const std::string key = parameterFileKey(row);
         const auto it = pairs.find(key);
         if (it == pairs.end())

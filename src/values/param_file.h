@@ -94,8 +94,10 @@ ParameterPairs parseParameterText(std::string_view text, bool complete = true);
 // The same pairs in file order, each line's own (for a comparison that must tell duplicate keys).
 std::vector<std::pair<std::string, uint16_t>> parameterPairList(std::string_view text, bool complete = true);
 
-// Stores the pair of each row's key (header rows included) as its value and
-// makes it valid; rows without a pair keep theirs. Returns the rows set.
+// Stores the pair of each parameter row's key as its value and makes it
+// valid; rows without a pair keep theirs. A header row never takes a value:
+// its key is that of parameter 0 of its group, whose value it is. Returns the
+// rows set.
 std::size_t applyParameterPairs(std::span<VDX_code> table, const ParameterPairs& pairs);
 
 // A note in words, in the language in use: `line 7 "nonsense": not KEY=number`,
@@ -168,9 +170,10 @@ struct ParameterFileLoad {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Takes the pairs of `file` into the table and tells what it did. A line is
-// ignored when the reader left it out, when its key names no row, or when a
-// later line gives the same key again.
+// Takes the pairs of `file` into the table's parameter rows (never a header
+// row, see applyParameterPairs) and tells what it did. A line is ignored when
+// the reader left it out, when its key names no row, or when a later line
+// gives the same key again.
 ParameterFileLoad loadParameterText(const ParameterFileText& file, std::span<VDX_code> table);
 
 // Open without a question: reads the file (logging why when it cannot), takes

@@ -8,42 +8,27 @@
 
 namespace vdx {
 
-namespace {
-bool cancelled(const TransferControl& control) {
+bool cancelRequested(const TransferControl& control) {
     return control.cancel != nullptr && control.cancel->load(std::memory_order_acquire);
 }
 
-// Counts the failed transactions (telling control.failures of each) and the
-// requests in a row without a reply.
-class FailureCount {
-public:
-    explicit FailureCount(const TransferControl& control) : control_(control) {}
+bool FailureCount::note(const StepReport& step) {
+    noteStep(step);
+    return noteRequest(step.outcome == StepOutcome::Failed && isSilence(step.kind));
+}
 
-    // Takes one transaction's outcome; true when the run must stop now.
-    bool note(const StepReport& step) {
-        noteStep(step);
-        return noteRequest(step.outcome == StepOutcome::Failed && isSilence(step.kind));
+void FailureCount::noteStep(const StepReport& step) {
+    if (step.outcome == StepOutcome::Failed) {
+        ++failed_;
+        if (control_.failures)
+            control_.failures(failed_);
     }
-    // Takes one step's outcome (a step of a verifying write is two requests).
-    void noteStep(const StepReport& step) {
-        if (step.outcome == StepOutcome::Failed) {
-            ++failed_;
-            if (control_.failures)
-                control_.failures(failed_);
-        }
-    }
-    // Takes one request: whether it got no reply. True when the run must stop now.
-    bool noteRequest(bool silent) {
-        silent_ = silent ? silent_ + 1 : 0;
-        return control_.stopAfterTimeouts > 0 && silent_ >= control_.stopAfterTimeouts;
-    }
+}
 
-private:
-    const TransferControl& control_;
-    int failed_ = 0;
-    int silent_ = 0;
-};
-}  // namespace
+bool FailureCount::noteRequest(bool silent) {
+    silent_ = silent ? silent_ + 1 : 0;
+    return control_.stopAfterTimeouts > 0 && silent_ >= control_.stopAfterTimeouts;
+}
 
 std::vector<ReadStep> planReadAll(std::span<const VDX_code> table) {
     std::vector<ReadStep> steps;
@@ -59,37 +44,6 @@ std::vector<ReadStep> planReadAll(std::span<const VDX_code> table) {
 
 std::optional<uint16_t> writeAddress(const VDX_code& row, bool eeprom) {
     return eeprom ? functionCodeAddress(row) : ramWriteAddress(row);
-}
-
-std::vector<WriteStep> planWriteAll(std::span<const VDX_code> table, bool eeprom) {
-    std::vector<WriteStep> steps;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const VDX_code& row = table[i];
-        if (!row.CurrentValueValid)
-            continue;
-        const std::optional<uint16_t> address = writeAddress(row, eeprom);
-        if (!address)
-            continue;
-        steps.push_back({i, *address, row.CurrentValue, row.GroupAddr, row.SerialAddr});
-    }
-    return steps;
-}
-
-WritePlan planWriteSelected(std::span<const VDX_code> table, std::span<const RowValue> values, bool eeprom) {
-    WritePlan plan;
-    plan.eeprom = eeprom;
-    plan.steps.reserve(values.size());
-    for (const RowValue& chosen : values) {
-        const std::optional<uint16_t> address =
-            chosen.row < table.size() ? writeAddress(table[chosen.row], eeprom) : std::nullopt;
-        if (!address) {
-            plan.skipped.push_back(chosen.row);
-            continue;
-        }
-        const VDX_code& row = table[chosen.row];
-        plan.steps.push_back({chosen.row, *address, chosen.value, row.GroupAddr, row.SerialAddr});
-    }
-    return plan;
 }
 
 uint16_t readBackAddress(const WriteStep& step) {
@@ -169,7 +123,7 @@ std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<con
     std::size_t k = 0;
     bool stop = false;
     while (k < steps.size() && !stop) {
-        if (cancelled(control)) {
+        if (cancelRequested(control)) {
             end = TransferEnd::Cancelled;
             break;
         }
@@ -213,104 +167,6 @@ std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<con
                                                 const TransferControl& control) {
     TransferReport report;
     return runReadAll(bus, steps, control, report);
-}
-
-namespace {
-// Reads a confirmed or refused write back and puts what it gave into `entry`.
-// Returns whether the read-back got no reply.
-bool readBack(ParameterBus& bus, const WriteStep& step, StepReport& entry) {
-    const ReadResult back = bus.readRegister(readBackAddress(step));
-    if (back.ok() && !back.values.empty()) {
-        entry.readBack = back.values.front();
-        if (entry.written && *entry.readBack != step.value) {
-            entry.outcome = StepOutcome::Failed;
-            entry.kind = LinkError::BadReply;
-            entry.words = readBackWords(*entry.readBack, step.value);
-        }
-        return false;
-    }
-    if (entry.written) {
-        entry.outcome = StepOutcome::Failed;
-        entry.kind = back.ok() ? LinkError::BadReply : back.kind;
-        entry.exceptionCode = back.exceptionCode;
-        entry.words = notVerifiedWords(back.ok() ? failureWords(LinkError::BadReply, 0) : failureWords(back));
-    }
-    return !back.ok() && isSilence(back.kind);
-}
-
-std::size_t runWrites(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
-                      TransferReport& report, TransferKind kind, bool verify) {
-    report = TransferReport(kind, verify);
-    std::size_t done = 0;
-    const int total = static_cast<int>(steps.size());
-    FailureCount failures(control);
-    TransferEnd end = TransferEnd::Completed;
-    std::size_t k = 0;
-    while (k < steps.size()) {
-        if (cancelled(control)) {
-            end = TransferEnd::Cancelled;
-            break;
-        }
-        const WriteStep& step = steps[k++];
-        StepReport entry{step.row, stepCode(step.group, step.serial)};
-        entry.value = step.value;
-        const WriteResult reply = bus.writeRegister(step.address, step.value);
-        ++done;
-        if (reply.ok()) {
-            entry.outcome = StepOutcome::Done;
-            entry.written = true;
-        } else {
-            entry.outcome = StepOutcome::Failed;
-            entry.kind = reply.kind;
-            entry.exceptionCode = reply.exceptionCode;
-            entry.words = failureWords(reply).toStdString();
-        }
-        const bool silent = !reply.ok() && isSilence(reply.kind);
-        bool stop = failures.noteRequest(silent);
-        if (verify && !silent)
-            stop = failures.noteRequest(readBack(bus, step, entry));
-        failures.noteStep(entry);
-        report.add(std::move(entry));
-        if (control.progress)
-            control.progress(static_cast<int>(done), total);
-        if (stop) {
-            end = TransferEnd::DriveSilent;
-            qInfo().noquote() << (kind == TransferKind::WriteSelected
-                                      ? QStringLiteral("write selected stopped after %1 requests in a row without a "
-                                                       "reply")
-                                      : QStringLiteral("write all stopped after %1 requests in a row without a reply"))
-                                     .arg(control.stopAfterTimeouts);
-            break;
-        }
-    }
-    for (; k < steps.size(); ++k) {
-        StepReport entry{steps[k].row, stepCode(steps[k].group, steps[k].serial)};
-        entry.value = steps[k].value;
-        report.add(std::move(entry));
-    }
-    report.finish(end, control.stopAfterTimeouts);
-    return done;
-}
-}  // namespace
-
-std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
-                        TransferReport& report) {
-    return runWrites(bus, steps, control, report, TransferKind::Write, false);
-}
-
-std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
-                        TransferReport& report, bool verify) {
-    return runWrites(bus, steps, control, report, TransferKind::Write, verify);
-}
-
-std::size_t runWriteSelected(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
-                             TransferReport& report, bool verify) {
-    return runWrites(bus, steps, control, report, TransferKind::WriteSelected, verify);
-}
-
-std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control) {
-    TransferReport report;
-    return runWriteAll(bus, steps, control, report);
 }
 
 void applyReadResults(std::span<VDX_code> table, std::span<const ReadStep> steps,

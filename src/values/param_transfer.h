@@ -1,7 +1,8 @@
 #pragma once
-// Read all and write all as loops over a register bus: the plan is made from
-// the table on the GUI thread, the transactions may run on any thread (with
-// cancel and progress), and the values read are put into the table on the
+// Read all as a loop over a register bus, and what the writes share with it
+// (values/write_operation.h runs them): the plan is made from the table on
+// the GUI thread, the transactions may run on any thread (with cancel and
+// progress), and the values read or written are put into the table on the
 // GUI thread afterwards.
 
 #include <QString>
@@ -44,7 +45,7 @@ struct ReadStep {
     uint16_t serial = 0;
 };
 
-// One write of write all.
+// One write: a parameter row, the register it goes to, and the value.
 struct WriteStep {
     std::size_t row = 0;
     uint16_t address = 0;
@@ -56,15 +57,10 @@ struct WriteStep {
 // Every parameter row in table order (header rows are never read).
 std::vector<ReadStep> planReadAll(std::span<const VDX_code> table);
 
-// Every valid row in table order (a header row too, when a file gave it a
-// value): to its function-code address with `eeprom`, else to its RAM write
-// address. A row whose group has no RAM write address is skipped without
-// `eeprom`: it is never written to a register that is not its own.
-std::vector<WriteStep> planWriteAll(std::span<const VDX_code> table, bool eeprom);
-
-// The register write all writes a row to: its function-code address with
+// The register a row is written to: its function-code address with
 // `eeprom`, else its RAM write address; none for a row whose group has no RAM
-// write address (PP) without `eeprom`.
+// write address (PP) without `eeprom`: a row is never written to a register
+// that is not its own.
 std::optional<uint16_t> writeAddress(const VDX_code& row, bool eeprom);
 
 // A value chosen for a row (by its index in the table).
@@ -74,24 +70,12 @@ struct RowValue {
     friend bool operator==(const RowValue&, const RowValue&) = default;
 };
 
-// The writes of write selected, and the chosen rows that cannot be written.
-struct WritePlan {
-    std::vector<WriteStep> steps;      // in the order given
-    std::vector<std::size_t> skipped;  // rows with no register for this write, or not in the table
-    bool eeprom = false;
-};
-
-// One write per chosen value, to the register write all would use
-// (writeAddress); a row the table does not have or without a register for
-// this write is skipped.
-WritePlan planWriteSelected(std::span<const VDX_code> table, std::span<const RowValue> values, bool eeprom);
-
 // How many of the writes go to EEPROM (to a function-code address), for the
 // dialog to say before the run.
 std::size_t eepromWriteCount(std::span<const WriteStep> steps);
 
-// Where a write is read back from to verify it: the function-code address of
-// its row, the register read all reads.
+// Where a write is read back from: the function-code address of its row, the
+// register read all reads.
 uint16_t readBackAddress(const WriteStep& step);
 
 // Cancel and progress of a running transfer. `cancel` is looked at before
@@ -108,6 +92,27 @@ struct TransferControl {
     // at consecutive addresses of one group is read with requests of up to
     // this many registers (at most kMaxReadBlock).
     int readBlock = 0;
+};
+
+// Whether the run was asked to end (TransferControl::cancel).
+bool cancelRequested(const TransferControl& control);
+
+// The failures of a run as they come (control.failures is told of each), and
+// the requests in a row without a reply, which stop it.
+class FailureCount {
+public:
+    explicit FailureCount(const TransferControl& control) : control_(control) {}
+    // Takes one transaction's outcome; true when the run must stop now.
+    bool note(const StepReport& step);
+    // Takes one step's outcome (a step of a write may be two requests).
+    void noteStep(const StepReport& step);
+    // Takes one request: whether it got no reply. True when the run must stop now.
+    bool noteRequest(bool silent);
+
+private:
+    const TransferControl& control_;
+    int failed_ = 0;
+    int silent_ = 0;
 };
 
 // The block the port window offers for the fast read (Modbusinis::ReadBlock):
@@ -138,29 +143,6 @@ std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<con
                                                 const TransferControl& control, TransferReport& report);
 std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<const ReadStep> steps,
                                                 const TransferControl& control = {});
-
-// Runs the writes in order; returns how many were made. A write counts as
-// done only when the drive confirmed it; the stop is that of read all.
-std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
-                        TransferReport& report);
-std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control = {});
-// The same; with `verify`, each write is read back as write selected does,
-// and the report verifies (what is written is the same).
-std::size_t runWriteAll(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
-                        TransferReport& report, bool verify);
-
-// Write selected: runs the writes in order. With `verify`, each write whose
-// request got a reply (confirmed or refused) is followed by a read of
-// readBackAddress: a confirmed write is verified when the drive reads back
-// the value sent, else it fails ("read back 7, written 5", or the read-back's
-// failure); a refused write keeps its failure and the read-back tells the
-// value the drive kept (StepReport::readBack). A write without a reply is not
-// read back. Without `verify` nothing is read. Requests in a row without a
-// reply (writes and read-backs alike) stop the run as in write all; a cancel
-// ends it after the row under way. Returns the writes made; `report` (of kind
-// WriteSelected) has one entry per step.
-std::size_t runWriteSelected(ParameterBus& bus, std::span<const WriteStep> steps, const TransferControl& control,
-                             TransferReport& report, bool verify = true);
 
 // Stores every value read as its row's value and makes it valid; rows without
 // a value keep theirs.

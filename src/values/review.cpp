@@ -72,6 +72,9 @@ std::string reviewTip(const RowReview& row, const VDX_code& tableRow) {
         case LastWrite::Failed:
             line(captionFor("Write failed: %1", "写入失败：%1").arg(QString::fromStdString(row.writeWords)));
             break;
+        case LastWrite::NotAllowed:
+            line(captionFor("Not written: %1", "未写入：%1").arg(QString::fromStdString(row.writeWords)));
+            break;
     }
     return tip;
 }
@@ -162,8 +165,10 @@ void ReviewState::takeWriteReport(const TransferReport& report) {
             if (row.edited == step.value)
                 row.edited.reset();
         } else {
-            row.lastWrite = LastWrite::Failed;
+            row.lastWrite = check == WriteCheck::NotAllowed ? LastWrite::NotAllowed : LastWrite::Failed;
             row.writeWords = report.rowWords(step);
+            if (check == WriteCheck::Applied && row.edited == step.value)
+                row.edited.reset();
         }
     }
 }

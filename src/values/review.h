@@ -27,10 +27,11 @@ namespace vdx {
 
 // What the last write of a row made of it.
 enum class LastWrite {
-    None,      // not written since the row was edited, read or the state was reset
-    Verified,  // written and read back the same
-    Written,   // written and confirmed by the drive, not read back
-    Failed,    // refused, no reply, or read back different: RowReview::writeWords says which
+    None,        // not written since the row was edited, read or the state was reset
+    Verified,    // written and read back the same
+    Written,     // written and confirmed by the drive, not read back
+    Failed,      // refused, no reply, read back different, or applied despite an error: writeWords says which
+    NotAllowed,  // never sent: the row does not allow the value (writeWords says why)
 };
 
 // The review state of one row.
@@ -40,7 +41,7 @@ struct RowReview {
     std::optional<uint16_t> file;            // the value of the open parameter file
     std::optional<uint16_t> edited;          // edited, not yet written
     LastWrite lastWrite = LastWrite::None;
-    std::string writeWords;  // why the last write failed (UTF-8, for a tooltip); empty unless Failed
+    std::string writeWords;  // why the last write failed (UTF-8, for a tooltip); empty unless Failed or NotAllowed
 
     // The value the row stands for: the edit, else the drive's value.
     std::optional<uint16_t> value() const { return edited ? edited : drive; }
@@ -53,13 +54,15 @@ struct RowReview {
     // Edited, not written.
     bool notWritten() const { return edited.has_value(); }
     bool verified() const { return lastWrite == LastWrite::Verified; }
-    bool writeFailed() const { return lastWrite == LastWrite::Failed; }
+    // The last write failed, or its value was left out as not allowed.
+    bool writeFailed() const { return lastWrite == LastWrite::Failed || lastWrite == LastWrite::NotAllowed; }
 };
 
 // The tooltip of a row's marks in the language in use, a line per mark (empty
 // for none), the values as `tableRow` shows them: "Default: 50.00", "File:
 // 60.00", "Edited, not written: 40.00", "Written and verified", "Written (not
-// verified)", "Write failed: exception 3 (illegal data value)".
+// verified)", "Write failed: exception 3 (illegal data value)", "Not
+// written: not allowed: above its maximum 50.00".
 std::string reviewTip(const RowReview& row, const VDX_code& tableRow);
 
 // The review state of every row of a table.
@@ -100,11 +103,14 @@ public:
     // The edits not written, in table order, as write selected takes them.
     std::vector<RowValue> edits() const;
 
-    // After write all or write selected: each row tried takes its outcome and
-    // the drive value the run knows (driveValueAfter: the value read back,
-    // else the value the drive confirmed). A verified or confirmed write ends
-    // an edit of that value; a failed one keeps the edit and takes the reason
-    // as writeWords. Rows not tried keep their state.
+    // After a write run: each row tried takes its outcome and the drive value
+    // the run knows (driveValueAfter: the value read back, else the value the
+    // drive confirmed). A verified or confirmed write ends an edit of that
+    // value; a failed one keeps the edit and takes the reason as writeWords,
+    // unless the drive holds the value all the same (applied despite the
+    // error: the edit ends, the row stays marked failed). A value not allowed
+    // keeps its edit and is marked NotAllowed. Rows not tried keep their
+    // state.
     void takeWriteReport(const TransferReport& report);
 
 private:
@@ -185,7 +191,7 @@ struct CompareRow {
 std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const ReviewState& state,
                                       std::span<const OtherValue> other);
 
-// The ticked writable rows' values, for planWriteSelected.
+// The ticked writable rows' values, for planWrites.
 std::vector<RowValue> tickedValues(std::span<const CompareRow> rows);
 
 // The order to write `values` in, so that a drive that checks each write

@@ -35,7 +35,8 @@ std::size_t TransferReport::count(StepOutcome outcome) const {
 std::string TransferReport::rowWords(const StepReport& step) const {
     switch (step.outcome) {
         case StepOutcome::Done: return {};
-        case StepOutcome::Failed: return step.words;
+        case StepOutcome::Failed:
+        case StepOutcome::NotAllowed: return step.words;
         case StepOutcome::NotTried:
             return (end_ == TransferEnd::DriveSilent ? captionFor("drive not answering", "变频器无应答")
                                                      : captionFor("cancelled", "已取消"))
@@ -62,9 +63,12 @@ WriteCheck writeCheck(const StepReport& step) {
         return WriteCheck::NotTried;
     switch (step.outcome) {
         case StepOutcome::NotTried: return WriteCheck::NotTried;
+        case StepOutcome::NotAllowed: return WriteCheck::NotAllowed;
         case StepOutcome::Done: return step.readBack ? WriteCheck::Verified : WriteCheck::Written;
         case StepOutcome::Failed: break;
     }
+    if (!step.written && step.readBack && step.readBack == step.value)
+        return WriteCheck::Applied;
     if (step.written)
         return step.readBack ? WriteCheck::ReadBackDiffers : WriteCheck::NotVerified;
     if (step.kind == LinkError::Exception)
@@ -88,6 +92,21 @@ std::string readBackWords(uint16_t readBack, uint16_t written) {
 
 std::string notVerifiedWords(const QString& failure) {
     return captionFor("written; read-back: %1", "已写入；读回：%1").arg(failure).toStdString();
+}
+
+std::string heldWords(const QString& failure, const QString& held, bool applied) {
+    return (applied ? captionFor("%1, yet applied: the drive holds %2", "%1，但已生效：变频器中为 %2")
+                    : captionFor("%1; the drive holds %2", "%1；变频器中为 %2"))
+        .arg(failure, held)
+        .toStdString();
+}
+
+std::string heldUnknownWords(const QString& failure, const QString& readBackFailure) {
+    return captionFor("%1; read-back: %2", "%1；读回：%2").arg(failure, readBackFailure).toStdString();
+}
+
+std::string notAllowedWords(const std::string& why) {
+    return captionFor("not allowed: %1", "不允许：%1").arg(QString::fromStdString(why)).toStdString();
 }
 
 QString TransferReport::summaryTitle() const {
@@ -122,6 +141,7 @@ QString TransferReport::summaryText() const {
             {WriteCheck::WrongReply, captionFor(", %1 wrong reply", "，%1 应答错误")},
             {WriteCheck::ReadBackDiffers, captionFor(", %1 read back different", "，%1 读回不同")},
             {WriteCheck::NotVerified, captionFor(", %1 not verified", "，%1 未校验")},
+            {WriteCheck::Applied, captionFor(", %1 applied despite an error", "，%1 出错但已生效")},
         };
         for (const auto& [check, caption] : kinds)
             if (const std::size_t n = count(check); n > 0)
@@ -131,18 +151,24 @@ QString TransferReport::summaryText() const {
                       : captionFor("%1 written, %2 failed", "%1 已写入，%2 失败"))
                     .arg(done())
                     .arg(failed());
+        if (const std::size_t applied = count(WriteCheck::Applied); !read && applied > 0)
+            text += captionFor(" (%1 applied despite an error)", "（%1 出错但已生效）").arg(applied);
     }
     if (notTried() > 0)
         text += (read ? captionFor(", %1 not read", "，%1 未读取") : captionFor(", %1 not written", "，%1 未写入"))
                     .arg(notTried());
-    if (failed() == 0)
+    if (notAllowed() > 0)
+        text += captionFor(", %1 not allowed, not written", "，%1 个值不允许，未写入").arg(notAllowed());
+    if (failed() == 0 && notAllowed() == 0)
         return text + captionFor(".", "。");
     text += captionFor(":", "：");
-    for (const StepReport& step : steps_) {
-        if (step.outcome != StepOutcome::Failed)
-            continue;
-        text += QLatin1Char('\n');
-        text += QString::fromStdString(step.code) + QLatin1Char(' ') + QString::fromStdString(step.words);
+    for (const StepOutcome listed : {StepOutcome::Failed, StepOutcome::NotAllowed}) {
+        for (const StepReport& step : steps_) {
+            if (step.outcome != listed)
+                continue;
+            text += QLatin1Char('\n');
+            text += QString::fromStdString(step.code) + QLatin1Char(' ') + QString::fromStdString(step.words);
+        }
     }
     return text;
 }
@@ -160,6 +186,8 @@ QString TransferReport::statusText() const {
             .arg(rows());
     if (failed() > 0)
         text += captionFor(", %1 failed", "，%1 失败").arg(failed());
+    if (notAllowed() > 0)
+        text += captionFor(", %1 not allowed", "，%1 不允许").arg(notAllowed());
     if (end_ == TransferEnd::DriveSilent)
         text += captionFor("; stopped: the drive does not answer", "；已停止：变频器无应答");
     else if (end_ == TransferEnd::Cancelled)

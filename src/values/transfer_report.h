@@ -29,9 +29,10 @@ bool isSilence(LinkError kind);
 enum class TransferKind { Read, Write, WriteSelected };
 
 enum class StepOutcome {
-    Done,      // read, or written and confirmed by the echo
-    Failed,    // tried, and the drive refused, did not answer or answered wrong
-    NotTried,  // never sent: the run was cancelled or stopped before
+    Done,        // read, or written and confirmed by the echo
+    Failed,      // tried, and the drive refused, did not answer or answered wrong
+    NotTried,    // never sent: the run was cancelled or stopped before
+    NotAllowed,  // a write never sent: its row does not allow the value (words say why)
 };
 
 // How a run ended.
@@ -48,10 +49,11 @@ struct StepReport {
     StepOutcome outcome = StepOutcome::NotTried;
     LinkError kind = LinkError::None;
     int exceptionCode = 0;
-    std::string words = {};  // failureWords of the failure (UTF-8); empty unless Failed
-    // Writes only: the value sent, whether the drive confirmed the write (its
-    // echo), and the value read back after it when the run verifies (also
-    // after a refused write: the value the drive kept).
+    std::string words = {};  // failureWords of the failure (UTF-8), or why a value is not allowed; else empty
+    // Writes only: the value sent (or left out), whether the drive confirmed
+    // the write (its echo), and the value read back after it: when the run
+    // verifies, and after every write that failed (the value the drive kept,
+    // or took in spite of the failure).
     std::optional<uint16_t> value = {};
     bool written = false;
     std::optional<uint16_t> readBack = {};
@@ -67,6 +69,8 @@ enum class WriteCheck {
     WrongReply,       // the write got a reply that was not its echo (bad checksum, another station, ...)
     ReadBackDiffers,  // written, but the drive reads back another value
     NotVerified,      // written, but the read-back failed
+    Applied,          // refused, unanswered or answered wrong, yet the drive reads back the value sent
+    NotAllowed,       // never sent: the row does not allow the value
 };
 
 // The check of a step of a write run (NotTried for a read step).
@@ -100,13 +104,14 @@ public:
     std::size_t done() const { return count(StepOutcome::Done); }
     std::size_t failed() const { return count(StepOutcome::Failed); }
     std::size_t notTried() const { return count(StepOutcome::NotTried); }
+    std::size_t notAllowed() const { return count(StepOutcome::NotAllowed); }
     // Writes the drive confirmed (echo), whether verified or not.
     std::size_t written() const;
     std::size_t count(WriteCheck check) const;
 
-    // Whether the user must be told more than the status line: a row failed
-    // or the drive stopped answering.
-    bool needsSummary() const { return failed() > 0 || end_ == TransferEnd::DriveSilent; }
+    // Whether the user must be told more than the status line: a row failed,
+    // a value was not allowed, or the drive stopped answering.
+    bool needsSummary() const { return failed() > 0 || notAllowed() > 0 || end_ == TransferEnd::DriveSilent; }
 
     // The words a row not read or not written is marked with in the list:
     // the failure, "cancelled" or "drive not answering".
@@ -116,8 +121,10 @@ public:
     // did not complete, "526 rows: 512 read, 14 failed:" and one line per
     // failed row ("P2.03 no reply"). A verifying write run counts each kind
     // of failure: "526 rows: 524 written, 523 verified, 2 refused, 1 read
-    // back different:", then "P0.03 exception 3 (illegal data value)", "P2.01
-    // read back 7, written 5".
+    // back different:", then "P0.03 exception 3 (illegal data value); the
+    // drive holds 1", "P2.01 read back 7, written 5". Values left out as not
+    // allowed are counted (", 2 not allowed, not written") and listed after
+    // the failures ("P0.12 not allowed: above its maximum P0-10 = 50.00").
     QString summaryText() const;
     // One line for the status bar: "Read all: 512 of 526 rows read, 14 failed".
     QString statusText() const;
@@ -138,6 +145,15 @@ private:
 std::string readBackWords(uint16_t readBack, uint16_t written);
 // The words of a read-back that failed after a confirmed write: "written; read-back: no reply".
 std::string notVerifiedWords(const QString& failure);
+// The words of a write that failed, after its read-back: what the drive holds
+// ("exception 4 (server device failure); the drive holds 40.00"), that it
+// took the value all the same ("no reply, yet applied: the drive holds
+// 50.00"), or that the read-back failed too ("no reply; read-back: no
+// reply"). `held` is the value read back as its row shows it.
+std::string heldWords(const QString& failure, const QString& held, bool applied);
+std::string heldUnknownWords(const QString& failure, const QString& readBackFailure);
+// The words of a value left out: "not allowed: above its maximum 50.00".
+std::string notAllowedWords(const std::string& why);
 
 // The progress dialog's addition while rows fail: " — 3 failed" (empty for none).
 QString failedSuffix(int failed);

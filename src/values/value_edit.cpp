@@ -146,7 +146,9 @@ NumberCommit commitNumber(VDX_code& row, std::string_view text) {
         return {CommitOutcome::Rejected, "0 err"};
     NumberCommit result{CommitOutcome::Rejected, scaled->text + " <nil>"};
     const int64_t value = scaled->truncated();
-    if (!fitsWord(value, row.Signed))
+    // What the live check marks "Big data!" or "Data small!" is never stored:
+    // a value its parameter does not allow must not reach the drive.
+    if (!fitsWord(value, row.Signed) || liveCheck(row, text) != Verdict::Ok)
         return result;
     row.CurrentValue = static_cast<uint16_t>(value);
     row.CurrentValueValid = true;

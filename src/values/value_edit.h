@@ -52,7 +52,7 @@ bool fitsWord(int64_t value, bool isSigned);
 enum class CommitOutcome {
     Stored,     // the value is in CurrentValue and valid
     Cleared,    // empty text: the value is no longer valid
-    Rejected,   // not a number, or it does not fit the word: row unchanged
+    Rejected,   // not a number, outside the row's limits or its word (liveCheck not Ok): row unchanged
     Unchanged,  // a type without a number entry: row unchanged
 };
 
@@ -64,7 +64,9 @@ struct NumberCommit {
 };
 
 // OK on a number entry: stores the typed number, truncated toward zero, as
-// the row's raw value (a negative one as its two's complement).
+// the row's raw value (a negative one as its two's complement), when the live
+// check finds it Ok; a number it marks "Big data!" or "Data small!" is
+// rejected.
 NumberCommit commitNumber(VDX_code& row, std::string_view text);
 
 // The value of an option type composed from the selection index of each

@@ -21,10 +21,9 @@ void logSurplusOptionGroup(std::size_t group) {
     qInfo().noquote() << "超出定时组件个数" << static_cast<qulonglong>(group);
 }
 
-}  // namespace vdx
-
-std::string PrintValue(const VDX_code& row) {
-    using namespace vdx;  // NOLINT: the rules read better unqualified here
+namespace {
+// The text of PrintValue; `logSurplus` logs each option group past the slots.
+std::string textOf(const VDX_code& row, bool logSurplus) {
     if (!row.CurrentValueValid)
         return {};
     const TypeKind kind = typeKind(row.Types);
@@ -36,7 +35,8 @@ std::string PrintValue(const VDX_code& row) {
     std::string text;
     for (std::size_t i = 0; i < row.Opt.size(); ++i) {
         if (i >= kOptionSlots) {
-            logSurplusOptionGroup(i);
+            if (logSurplus)
+                logSurplusOptionGroup(i);
             continue;
         }
         const int32_t g = optionGroupValue(kind, row.CurrentValue, i);
@@ -59,7 +59,21 @@ std::string PrintValue(const VDX_code& row) {
             }
         }
     }
-    if (repaintRequest)
-        repaintRequest();
+    return text;
+}
+}  // namespace
+
+std::string valueTextOf(const VDX_code& row) {
+    return textOf(row, false);
+}
+
+}  // namespace vdx
+
+std::string PrintValue(const VDX_code& row) {
+    std::string text = vdx::textOf(row, true);
+    const vdx::TypeKind kind = vdx::typeKind(row.Types);
+    if (row.CurrentValueValid && kind != vdx::TypeKind::Unknown && kind != vdx::TypeKind::Numeric &&
+        vdx::repaintRequest)
+        vdx::repaintRequest();
     return text;
 }

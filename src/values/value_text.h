@@ -21,6 +21,10 @@ void setPrintValueRepaint(std::function<void()> repaint);
 // Writes the log line of an option group past the dialog's slots.
 void logSurplusOptionGroup(std::size_t group);
 
+// The text PrintValue gives, without its log lines and its repaint request:
+// for threads other than the GUI thread (a write run's words and journal).
+std::string valueTextOf(const VDX_code& row);
+
 }  // namespace vdx
 
 // Text of a row's current value (UTF-8): empty when the value is not valid or

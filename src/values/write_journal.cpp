@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "values/param_transfer.h"
+#include "models/rules.h"
 #include "values/value_text.h"
 
 namespace vdx {
@@ -23,34 +23,55 @@ QString journalValueText(std::span<const VDX_code> table, std::size_t row, uint1
     VDX_code copy = table[row];
     copy.CurrentValue = value;
     copy.CurrentValueValid = true;
-    return QString::fromStdString(PrintValue(copy));
+    const std::string text = valueTextOf(copy);  // any thread: no repaint request
+    return text.empty() ? QString::number(value) : QString::fromStdString(text);
 }
 
-std::vector<JournalEntry> writeJournalEntries(const JournalSource& source, const TransferReport& report,
-                                              JournalEvent event, bool eeprom, std::span<const VDX_code> table,
-                                              std::span<const std::optional<uint16_t>> before) {
-    std::vector<JournalEntry> entries;
-    for (const StepReport& step : report.steps()) {
-        if (step.outcome == StepOutcome::NotTried || !step.value)
-            continue;
-        JournalEntry e = runJournalEntry(source, event, {});
-        e.code = QString::fromStdString(step.code);
-        if (step.row < before.size() && before[step.row])
-            e.before = journalValueText(table, step.row, *before[step.row]);
-        if (const std::optional<uint16_t> after = driveValueAfter(step))
-            e.after = journalValueText(table, step.row, *after);
-        e.target = eeprom ? QStringLiteral("EEPROM") : QStringLiteral("RAM");
-        switch (writeCheck(step)) {
-            case WriteCheck::Verified: e.outcome = QStringLiteral("verified"); break;
-            case WriteCheck::Written: e.outcome = QStringLiteral("ok"); break;
-            case WriteCheck::ReadBackDiffers: e.outcome = QStringLiteral("read-back differs"); break;
-            default:
-                e.outcome = step.words.empty() ? QStringLiteral("failed") : QString::fromStdString(step.words);
-                break;
-        }
-        entries.push_back(std::move(e));
+QString aboutToWriteOutcome() {
+    return QStringLiteral("about to write");
+}
+
+JournalEntry aboutToWriteEntry(const JournalSource& source, JournalEvent event, bool eeprom,
+                               std::span<const VDX_code> drive, const WriteStep& step, const QDateTime& time) {
+    JournalEntry e = runJournalEntry(source, event, aboutToWriteOutcome());
+    e.time = time;
+    e.code = QString::fromStdString(stepCode(step.group, step.serial));
+    if (step.row < drive.size() && drive[step.row].CurrentValueValid)
+        e.before = journalValueText(drive, step.row, drive[step.row].CurrentValue);
+    e.after = journalValueText(drive, step.row, step.value);
+    e.target = eeprom ? QStringLiteral("EEPROM") : QStringLiteral("RAM");
+    return e;
+}
+
+WriteOutcomeText writeOutcomeEntry(std::span<const VDX_code> drive, const StepReport& step) {
+    WriteOutcomeText out;
+    if (const std::optional<uint16_t> after = driveValueAfter(step))
+        out.after = journalValueText(drive, step.row, *after);
+    switch (writeCheck(step)) {
+        case WriteCheck::Verified: out.outcome = QStringLiteral("verified"); break;
+        case WriteCheck::Written: out.outcome = QStringLiteral("ok"); break;
+        case WriteCheck::ReadBackDiffers: out.outcome = QStringLiteral("read-back differs"); break;
+        default:
+            out.outcome = step.words.empty() ? QStringLiteral("failed") : QString::fromStdString(step.words);
+            break;
     }
-    return entries;
+    return out;
+}
+
+std::optional<qint64> JournalWrites::aboutToWrite(const JournalEntry& entry) {
+    if (!message_.isEmpty() || !journal_.isWritable())
+        return std::nullopt;
+    qint64 id = 0;
+    if (!journal_.record(entry, &id)) {
+        message_ = journal_.message();
+        return std::nullopt;
+    }
+    return id;
+}
+
+void JournalWrites::completeWrite(qint64 id, const WriteOutcomeText& outcome) {
+    if (message_.isEmpty() && !journal_.setOutcome(id, outcome.after, outcome.outcome))
+        message_ = journal_.message();
 }
 
 }  // namespace vdx

@@ -121,6 +121,32 @@ protected:
         all.insert(all.end(), arguments.begin(), arguments.end());
         return run(all);
     }
+    // A backup of the drive, then forty plain rows away from their values, so a
+    // restore of the backup has forty writes to make, each (to a RAM address)
+    // taking a while. Returns the backup's path.
+    QString backupThenChangeForty() {
+        const QString backup = dir.filePath(QStringLiteral("backup.txt"));
+        EXPECT_EQ(runTcp({"backup", "-o", backup.toStdString()}).status, 0);
+        int changed = 0;
+        for (const VDX_code& row : VDX_data_LX210.VDX_code) {
+            if (row.FirstMenu || vdx::typeKind(row.Types) != vdx::TypeKind::Numeric || row.Signed ||
+                vdx::minReference(row.MinValue) || vdx::maxReference(row.MaxValue) || row.MinValue >= row.MaxValue ||
+                !vdx::ramWriteAddress(row) || row.MaxValue > 0xFFFF)
+                continue;
+            const uint16_t address = vdx::functionCodeAddress(row);
+            const uint16_t now = sim->registerValue(address).value_or(0);
+            if (now < row.MinValue || now > row.MaxValue)
+                continue;  // a value the restore could not write back
+            sim->setRegister(address, static_cast<uint16_t>(now == row.MaxValue ? row.MinValue : row.MaxValue));
+            if (++changed == 40)
+                break;
+        }
+        EXPECT_EQ(changed, 40);
+        // The reads before the writes are quick.
+        sim->addFault(*vdx::sim::parseFaultRule("late 30 range 0x0000 0x6FFF").rule);
+        sim->clearRequests();
+        return backup;
+    }
 
     std::unique_ptr<vdx::sim::SimulatedDrive> sim;
     QTemporaryDir dir;
@@ -463,52 +489,86 @@ TEST_F(CliRun, EveryExitStatus) {
     sim->clearFaults();
 }
 
-TEST_F(CliRun, InterruptedRestoreStopsAfterTheWriteUnderWay) {
-    const QString backup = dir.filePath(QStringLiteral("backup.txt"));
-    ASSERT_EQ(runTcp({"backup", "-o", backup.toStdString()}).status, 0);
-    // Forty plain rows away from their values, so the restore has forty writes to make.
-    int changed = 0;
-    for (const VDX_code& row : VDX_data_LX210.VDX_code) {
-        if (row.FirstMenu || vdx::typeKind(row.Types) != vdx::TypeKind::Numeric || row.Signed ||
-            vdx::minReference(row.MinValue) || vdx::maxReference(row.MaxValue) || row.MinValue >= row.MaxValue ||
-            !vdx::ramWriteAddress(row) || row.MaxValue > 0xFFFF)
-            continue;
-        const uint16_t address = vdx::functionCodeAddress(row);
-        const uint16_t now = sim->registerValue(address).value_or(0);
-        if (now < row.MinValue || now > row.MaxValue)
-            continue;  // a value the restore could not write back
-        sim->setRegister(address, static_cast<uint16_t>(now == row.MaxValue ? row.MinValue : row.MaxValue));
-        if (++changed == 40)
-            break;
-    }
-    ASSERT_EQ(changed, 40);
-    // Each write (to a RAM address) takes a while; the reads before them do not.
-    sim->addFault(*vdx::sim::parseFaultRule("late 30 range 0x0000 0x6FFF").rule);
-    sim->clearRequests();
+namespace {
+// The journal's entries of writes (restore's event) from `since` on, oldest first.
+std::vector<vdx::JournalEntry> restoreEntries(const QString& path, const QDateTime& since) {
+    vdx::Journal journal;
+    EXPECT_TRUE(journal.open(path)) << journal.message().toStdString();
+    vdx::JournalFilter filter;
+    filter.from = since;
+    std::vector<vdx::JournalEntry> out;
+    for (const vdx::JournalEntry& e : journal.list(filter))
+        if (e.event == vdx::JournalEvent::WriteSelected)
+            out.insert(out.begin(), e);
+    return out;
+}
+}  // namespace
 
+// Ctrl+C, SIGTERM or SIGHUP (a closed ssh session) ends a restore after the
+// write under way: it says what it wrote, and the journal has every write made.
+TEST_F(CliRun, InterruptedRestoreStopsAfterTheWriteUnderWay) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGHUP");
+        const QString backup = backupThenChangeForty();
+        std::vector<std::string> arguments = tcp();
+        arguments.insert(arguments.end(), {"restore", backup.toStdString()});
+        const QDateTime started = QDateTime::currentDateTimeUtc();
+        CliProcess process(VDX_CLI, arguments, dataHome());
+        ASSERT_TRUE(process.started());
+        ASSERT_TRUE(sim->waitFor([](const std::vector<SimRequest>& log) { return !writesIn(log).empty(); }, 30s));
+        process.signal(signal);
+        const Ran r = process.wait();
+        sim->clearFaults();
+
+        EXPECT_EQ(r.status, 130) << describe(r);
+        EXPECT_NE(r.err.find("Interrupted after the write under way"), std::string::npos) << r.err;
+        const std::size_t writes = writesIn(sim->requests()).size();
+        EXPECT_GE(writes, 1u);
+        EXPECT_LT(writes, 40u) << "stopped before the end";
+        EXPECT_EQ(count(r.out, "  verified\n"), static_cast<int>(writes)) << "says what it wrote:\n" << r.out;
+        EXPECT_NE(r.err.find(std::to_string(writes) + " of 40 rows written"), std::string::npos) << r.err;
+        EXPECT_EQ(count(r.out, "  cancelled\n"), 40 - static_cast<int>(writes)) << r.out;
+        const std::vector<vdx::JournalEntry> entries = restoreEntries(journalPath(), started);
+        EXPECT_EQ(entries.size(), writes) << "the journal has every write made, and only those";
+        for (const vdx::JournalEntry& e : entries) EXPECT_EQ(e.outcome, "verified");
+    }
+}
+
+// Killed outright in the middle of a restore, vdx-cli leaves an entry for
+// every write that went out: each is recorded before its request, with its
+// own time.
+TEST_F(CliRun, ARestoreKilledLeavesAJournalEntryForEveryWriteSent) {
+    const QString backup = backupThenChangeForty();
     std::vector<std::string> arguments = tcp();
     arguments.insert(arguments.end(), {"restore", backup.toStdString()});
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     CliProcess process(VDX_CLI, arguments, dataHome());
     ASSERT_TRUE(process.started());
-    ASSERT_TRUE(sim->waitFor([](const std::vector<SimRequest>& log) { return !writesIn(log).empty(); }, 30s));
-    process.signal(SIGINT);
+    ASSERT_TRUE(sim->waitFor([](const std::vector<SimRequest>& log) { return writesIn(log).size() >= 3; }, 30s));
+    process.signal(SIGKILL);
     const Ran r = process.wait();
     sim->clearFaults();
+    EXPECT_EQ(r.status, 128 + SIGKILL);
 
-    EXPECT_EQ(r.status, 130) << describe(r);
-    EXPECT_NE(r.err.find("Interrupted after the write under way"), std::string::npos) << r.err;
-    const std::size_t writes = writesIn(sim->requests()).size();
-    EXPECT_GE(writes, 1u);
-    EXPECT_LT(writes, 40u) << "stopped before the end";
-    EXPECT_EQ(count(r.out, "  verified\n"), static_cast<int>(writes)) << "says what it wrote:\n" << r.out;
-    EXPECT_NE(r.err.find(std::to_string(writes) + " of 40 rows written"), std::string::npos) << r.err;
-    EXPECT_EQ(count(r.out, "  cancelled\n"), 40 - static_cast<int>(writes)) << r.out;
-
-    vdx::Journal journal;
-    ASSERT_TRUE(journal.open(journalPath())) << journal.message().toStdString();
-    std::size_t recorded = 0;
-    for (const vdx::JournalEntry& e : journal.list()) recorded += e.event == vdx::JournalEvent::WriteSelected ? 1 : 0;
-    EXPECT_EQ(recorded, writes) << "the journal has every write made, and only those";
+    const std::vector<SimRequest> sent = writesIn(sim->requests());
+    const std::vector<vdx::JournalEntry> entries = restoreEntries(journalPath(), started);
+    // The write under way when the kill came may be on record and not yet sent.
+    ASSERT_GE(entries.size(), sent.size());
+    ASSERT_LE(entries.size(), sent.size() + 1);
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::string code;
+        for (const VDX_code& row : VDX_data_LX210.VDX_code)
+            if (!row.FirstMenu && vdx::ramWriteAddress(row) == sent[k].address)
+                code = vdx::parameterCode(row);
+        EXPECT_EQ(entries[k].code.toStdString(), code) << "in the order sent";
+        EXPECT_EQ(entries[k].target, "RAM");
+        if (k > 0) {
+            EXPECT_GT(entries[k].time, entries[k - 1].time) << "each with the time of its own write";
+        }
+    }
+    // The last entry may still wait for its outcome; every one before it has its own.
+    for (std::size_t k = 0; k + 1 < entries.size(); ++k) EXPECT_EQ(entries[k].outcome, "verified") << k;
 }
 
 TEST_F(CliRun, WritesGoToTheProgramsJournal) {

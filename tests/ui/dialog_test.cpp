@@ -194,20 +194,26 @@ private slots:
         QCOMPARE(list.current, std::string("0.29"));
     }
 
+    // What the dialog marks "Big data!" or "Data small!" is never stored, nor
+    // what is no number: OK keeps the dialog open with the mark in view.
     void numberThatDoesNotFitIsNeverStored_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("verdict");
         QTest::newRow("above the word") << "70000"
                                         << "Big data!";
+        QTest::newRow("above the maximum, within the word") << "65535"
+                                                            << "Big data!";
         QTest::newRow("below the word") << "-1"
                                         << "Data small!";
+        QTest::newRow("below the minimum, within the word") << "9"
+                                                            << "Data small!";
         QTest::newRow("not a number") << "12a"
                                       << "err";
     }
     void numberThatDoesNotFitIsNeverStored() {
         QFETCH(QString, typed);
         QFETCH(QString, verdict);
-        VDX_code row = numeric("", false, 0, 65000, 1234, true);
+        VDX_code row = numeric("", false, 10, 65000, 1234, true);
         ListRow list;
         SetValue(row, list.forDialog());
         edit_text->setText(typed);
@@ -222,16 +228,18 @@ private slots:
         ValueSetForm->hide();
     }
 
-    void bigButFittingValueIsStored() {
-        VDX_code row = numeric("", false, 0, 65000, 1234, true);
+    void enterOnAValueOutOfRangeKeepsTheDialogOpen() {
+        VDX_code row = numeric("0.01", false, 0, 5000, 1234, true);
         ListRow list;
         SetValue(row, list.forDialog());
-        edit_text->setText(QStringLiteral("65535"));
+        edit_text->setText(QStringLiteral("50.01"));
+        edit_text->setFocus();
+        QTest::keyClick(edit_text, Qt::Key_Return);
+        QCOMPARE(row.CurrentValue, 1234);
+        QCOMPARE(list.writes, 0);
+        QVERIFY(ValueSetForm->isVisible());
         QCOMPARE(err_text->text(), QStringLiteral("Big data!"));
-        btn_OK->click();
-        QCOMPARE(row.CurrentValue, 65535);
-        QCOMPARE(list.current, std::string("65535"));
-        QVERIFY(!ValueSetForm->isVisible());
+        ValueSetForm->hide();
     }
 
     void emptyTextMakesTheValueInvalid() {

@@ -608,6 +608,36 @@ private slots:
         QCOMPARE(table()[2].CurrentValueValid, saved[2].second);
     }
 
+    // A file's values are edits of parameter rows only: parameter 0 of each
+    // group shares its key with the group's header, which takes no value and
+    // is never edited; the "Not written" filter shows every row that write
+    // edited rows then writes.
+    void aFileEditsParameterRowsOnlyAndTheFilterShowsEach() {
+        std::size_t parameters = 0;
+        for (VDX_code& r : table()) {
+            r.CurrentValue = 1;
+            r.CurrentValueValid = !r.FirstMenu;
+            parameters += r.FirstMenu ? 0 : 1;
+        }
+        const QString path = dir_.filePath(QStringLiteral("every.txt"));
+        vdx::saveParametersToFile(path);
+        btn_Reset2->click();
+        vdx::openParametersFromFile(path);
+        const vdx::ReviewState& review = vdx::reviewState();
+        for (std::size_t i = 0; i < table().size(); ++i) {
+            if (!table()[i].FirstMenu)
+                continue;
+            QVERIFY2(!table()[i].CurrentValueValid, qPrintable(QString::fromStdString(tempData[i].Code)));
+            QVERIFY2(!review[i].notWritten(), qPrintable(QString::fromStdString(tempData[i].Code)));
+        }
+        const std::vector<vdx::RowValue> edits = review.edits();
+        QCOMPARE(edits.size(), parameters);
+        cmb_Filter->setCurrentIndex(cmb_Filter->findData(static_cast<int>(vdx::ReviewFilter::NotWritten)));
+        for (const vdx::RowValue& v : edits)
+            QVERIFY2(tempData.itemOf(v.row) >= 0, qPrintable(QString::fromStdString(tempData[v.row].Code)));
+        cmb_Filter->setCurrentIndex(0);
+    }
+
     void signedValueSurvivesAFile() {
         std::size_t row = 0;
         while (row < table().size() && !(table()[row].Signed && !table()[row].FirstMenu)) ++row;
@@ -809,15 +839,21 @@ private slots:
         doubleClick(itemPoint(0, 100));
         doubleClick(itemPoint(int(row), 500));
         QVERIFY(ValueSetForm->isVisible());
-        // a value above the maximum is kept as typed, and marked
+        // a value above the maximum is refused: nothing changes
         const int decimals = vdx::decimalsOf(table()[row].Types);
         edit_text->setText(text(vdx::decimalText(table()[row].MaxValue + 1, decimals)));
         btn_OK->click();
+        QVERIFY(ValueSetForm->isVisible());
+        QCOMPARE(tempData[row].NotRead, std::string("no reply"));
+        // its maximum is taken, and the value is the user's now
+        edit_text->setText(text(vdx::decimalText(table()[row].MaxValue, decimals)));
+        btn_OK->click();
+        QVERIFY(!ValueSetForm->isVisible());
         QVERIFY(table()[row].CurrentValueValid);
-        QCOMPARE(int(table()[row].CurrentValue), table()[row].MaxValue + 1);
+        QCOMPARE(int(table()[row].CurrentValue), table()[row].MaxValue);
         QCOMPARE(tempData[row].NotRead, std::string());
         QCOMPARE(vdx::notReadCount(tempData), std::size_t(0));
-        QCOMPARE(cell(int(row), 1), text(PrintValue(table()[row])) + " (?)");
+        QCOMPARE(cell(int(row), 1), text(PrintValue(table()[row])));
     }
 
     void saveAfterAPartialReadAllAsksFirst() {

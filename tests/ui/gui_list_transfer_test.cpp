@@ -43,6 +43,8 @@
 #include "values/param_transfer.h"
 #include "values/review.h"
 #include "values/list_rows.h"
+#include "values/value_check.h"
+#include "values/write_journal.h"
 #include "values/value_text.h"
 
 using Request = vdx::FakeDrive::Request;
@@ -130,14 +132,16 @@ private:
     QTimer timer_;
 };
 
-// Under ThreadSanitizer the transfer dialog is neither shown on the screen nor
-// painted: Qt paints on pooled threads of its own, synchronised inside the
-// uninstrumented Qt libraries where the sanitizer cannot follow.
+// Under ThreadSanitizer the transfer, summary and compare dialogs are neither
+// shown on the screen nor painted: Qt paints on pooled threads of its own,
+// synchronised inside the uninstrumented Qt libraries where the sanitizer
+// cannot follow.
 class UnpaintedTransferDialogs : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Polish && (watched->objectName() == QStringLiteral("transferDialog") ||
-                                                watched->objectName() == QStringLiteral("transferSummary"))) {
+                                                watched->objectName() == QStringLiteral("transferSummary") ||
+                                                watched->objectName() == QStringLiteral("compareDialog"))) {
             auto* dialog = static_cast<QWidget*>(watched);
             dialog->setAttribute(Qt::WA_DontShowOnScreen);
             dialog->setUpdatesEnabled(false);
@@ -145,6 +149,15 @@ protected:
         return false;
     }
 };
+
+// The compare dialog shown now (not on the screen under ThreadSanitizer, so
+// looked for among the windows rather than as the active modal one).
+vdx::CompareDialog* shownCompareDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("compareDialog") && w->isVisible())
+            return static_cast<vdx::CompareDialog*>(w);
+    return nullptr;
+}
 
 // The summary windows shown now (at most one).
 QList<vdx::TransferSummaryDialog*> summaries() {
@@ -159,6 +172,35 @@ void closeSummaries() {
     for (vdx::TransferSummaryDialog* d : summaries()) d->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Answers write all's question with `answer` whenever it is asked, and keeps
+// what it said the last time.
+class WriteAllAnswer {
+public:
+    explicit WriteAllAnswer(QMessageBox::StandardButton answer) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->objectName() != QStringLiteral("writeAllQuery"))
+                return;
+            ++asked;
+            title = box->windowTitle();
+            text = box->text();
+            more = box->informativeText();
+            warning = box->icon() == QMessageBox::Warning;
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(answer)->click();
+        });
+        timer_.start();
+    }
+    int asked = 0;
+    QString title, text, more;
+    bool warning = false;
+    bool noIsDefault = false;
+
+private:
+    QTimer timer_;
+};
 
 // The program's own log lines: without the offscreen platform's warnings.
 QStringList ownLines(LogCapture& log) {
@@ -200,6 +242,8 @@ protected:
     void TearDown() override {
         closeSummaries();
         vdx::setPageStatusOutput({});
+        vdx::setDriveRunningQuery({});
+        vdx::setJournal(nullptr);
         vdx::setFactoryDefaultsFolder({});
         vdx::driveLink = nullptr;
         rig_.reset();
@@ -245,6 +289,31 @@ protected:
                 return i;
         return table().size();
     }
+    // Whether row i takes `value` (the rows it refers to holding what they hold now).
+    bool allows(std::size_t i, uint16_t value) const {
+        VDX_code r = table()[i];
+        r.CurrentValue = value;
+        r.CurrentValueValid = true;
+        return !r.FirstMenu && vdx::valueDoubt(r, table()).empty();
+    }
+    // The first `n` parameter rows after row `from` with a RAM address that take `value`.
+    std::vector<std::size_t> rowsTaking(uint16_t value, std::size_t n, std::size_t from = 0) const {
+        std::vector<std::size_t> rows;
+        for (std::size_t i = from + 1; i < table().size() && rows.size() < n; ++i)
+            if (vdx::ramWriteAddress(table()[i]) && allows(i, value))
+                rows.push_back(i);
+        return rows;
+    }
+    // The first numeric row after row `from` with a RAM address and a plain maximum below 65535.
+    std::size_t rowWithAMaximum(std::size_t from) const {
+        for (std::size_t i = from + 1; i < table().size(); ++i) {
+            const VDX_code& r = table()[i];
+            if (!r.FirstMenu && vdx::ramWriteAddress(r) && vdx::typeKind(r.Types) == vdx::TypeKind::Numeric &&
+                !r.Signed && !vdx::maxReference(r.MaxValue) && r.MaxValue < 65535)
+                return i;
+        }
+        return table().size();
+    }
     std::size_t parameterCount() const {
         std::size_t n = 0;
         for (const VDX_code& r : table()) n += r.FirstMenu ? 0 : 1;
@@ -287,40 +356,43 @@ TEST_F(Transfer, WriteAllWithAndWithoutEeprom) {
     struct Row {
         uint16_t group, serial, value, ram;
     };
-    const Row rows[] = {{0xF0, 2, 1, 0x0002}, {0xF1, 0, 2, 0x0100}, {0xA5, 3, 3, 0x4503}, {0x1F, 1, 1, 0}};
+    const Row rows[] = {{0xF0, 2, 1, 0x0002}, {0xF1, 0, 1, 0x0100}, {0xA5, 3, 3, 0x4503}, {0x1F, 1, 1, 0}};
     for (const Row& r : rows) {
         const std::size_t i = rowOf(r.group, r.serial);
         EXPECT_TRUE(i < table().size());
         table()[i].CurrentValue = r.value;
         table()[i].CurrentValueValid = true;
     }
-    // the P1 header, given a value by a file, goes to the same register as P1.00
+    // the P1 header, given a value (as a file used to give it), is never written: its key is P1.00's
     std::size_t p1 = rowOf(0xF1, 0) - 1;
     EXPECT_TRUE(table()[p1].FirstMenu);
-    table()[p1].CurrentValue = 2;
+    table()[p1].CurrentValue = 1;
     table()[p1].CurrentValueValid = true;
 
     chk_EEPROM->setChecked(true);
     chk_Verify->setChecked(false);  // the writes alone, as write all always sent them
     rig_->drive.clearRequests();
     LogCapture log;
+    WriteAllAnswer yes(QMessageBox::Yes);
     vdx::writeAllParameters();
-    EXPECT_EQ(writesOf(rig_->drive.requests()), (std::vector<std::pair<uint16_t, uint16_t>>{
-                                                    {0xF002, 1}, {0xF100, 2}, {0xF100, 2}, {0x1F01, 1}, {0xA503, 3}}));
+    EXPECT_EQ(writesOf(rig_->drive.requests()),
+              (std::vector<std::pair<uint16_t, uint16_t>>{{0xF002, 1}, {0xF100, 1}, {0x1F01, 1}, {0xA503, 3}}));
     EXPECT_TRUE(readsOf(rig_->drive.requests()).empty());
 
     chk_EEPROM->setChecked(false);
     rig_->drive.clearRequests();
     vdx::writeAllParameters();
     EXPECT_EQ(writesOf(rig_->drive.requests()),
-              (std::vector<std::pair<uint16_t, uint16_t>>{{0x0002, 1}, {0x0100, 2}, {0x0100, 2}, {0x4503, 3}}));
+              (std::vector<std::pair<uint16_t, uint16_t>>{{0x0002, 1}, {0x0100, 1}, {0x4503, 3}}));
     EXPECT_TRUE(ownLines(log).isEmpty());  // write all logs nothing
+    EXPECT_EQ(yes.asked, 2);
 
-    // nothing valid: nothing written
+    // nothing valid: nothing asked, nothing written
     vdx::resetParameters();
     rig_->drive.clearRequests();
     vdx::writeAllParameters();
     EXPECT_EQ(rig_->drive.requestCount(), std::size_t(0));
+    EXPECT_EQ(yes.asked, 2);
 }
 
 TEST_F(Transfer, ReadAllFillsEveryParameter) {
@@ -444,12 +516,13 @@ TEST_P(TransferInLanguage, CancelStopsWriteAllToASilentDrive) {
         r.CurrentValue = 0;
         r.CurrentValueValid = !r.FirstMenu;
     }
-    // A silent drive; the second write is held under way until Cancel.
+    // A silent drive; the second write (after the first and its read-back) is held under way until Cancel.
     rig_->drive.failAll(vdx::FakeFailure{vdx::LinkError::Timeout, 0});
-    rig_->gate.holdWhen([n = 0](const Request&) mutable { return ++n == 2; });
+    rig_->gate.holdWhen([n = 0](const Request&) mutable { return ++n == 3; });
     bool heldAtCancel = false;
     DialogWatch watch([](int done) { return done >= 1; }, [&] { heldAtCancel = rig_->gate.release(); });
     chk_EEPROM->setChecked(true);
+    WriteAllAnswer yes(QMessageBox::Yes);
     vdx::writeAllParameters();
     EXPECT_TRUE(watch.cancelled);
     EXPECT_TRUE(heldAtCancel);
@@ -534,18 +607,19 @@ TEST_F(Transfer, WriteAllCountsAndListsWhatTheDriveRefused) {
     activate("LX210");
     connect(VDX_data_LX210);
     // six parameters of P0 to write; the drive refuses the second and answers the fourth with a wrong echo
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 1; rows.size() < 6; ++i) {
-        ASSERT_FALSE(table()[i].FirstMenu);
+    const std::vector<std::size_t> rows = rowsTaking(1, 6);
+    ASSERT_EQ(rows.size(), std::size_t(6));
+    for (const std::size_t i : rows) {
+        ASSERT_EQ(table()[i].GroupAddr, 0xF0);
         table()[i].CurrentValue = 1;
         table()[i].CurrentValueValid = true;
-        rows.push_back(i);
     }
     const auto fc = [this](std::size_t i) { return vdx::functionCodeAddress(table()[i]); };
     rig_->drive.failAddress(fc(rows[1]), vdx::FakeFailure{vdx::LinkError::Exception, 3});
     rig_->drive.failAddress(fc(rows[3]), vdx::FakeFailure{vdx::LinkError::BadReply, 0});
-    // the fifth write waits under way until the dialog has shown both failures
-    rig_->gate.holdWhen([n = 0](const Request&) mutable { return ++n == 5; });
+    // the fifth write (the seventh request: each failed write is read back) waits under way until the
+    // dialog has shown both failures
+    rig_->gate.holdWhen([n = 0](const Request&) mutable { return ++n == 7; });
     const QString failing = QStringLiteral("Writing parameters to the drive: 4 / 6") + vdx::failedSuffix(2);
     bool released = false;
     DialogWatch watch;
@@ -556,17 +630,21 @@ TEST_F(Transfer, WriteAllCountsAndListsWhatTheDriveRefused) {
     chk_EEPROM->setChecked(true);
     chk_Verify->setChecked(false);
     LogCapture log;
+    WriteAllAnswer yes(QMessageBox::Yes);
     vdx::writeAllParameters();
     EXPECT_TRUE(released) << watch.labels.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(writesOf(rig_->drive.requests()).size(), std::size_t(6));
+    EXPECT_EQ(readsOf(rig_->drive.requests()), (std::vector<uint16_t>{fc(rows[1]), fc(rows[3])}))
+        << "verify off: only the writes the drive did not confirm are read back";
 
     const QList<vdx::TransferSummaryDialog*> shown = summaries();
     ASSERT_EQ(shown.size(), 1);
     const std::string code1 = vdx::parameterCode(table()[rows[1]]);
     const std::string code3 = vdx::parameterCode(table()[rows[3]]);
-    EXPECT_EQ(
-        shown.first()->text()->toPlainText().toStdString(),
-        "6 rows: 4 written, 2 failed:\n" + code1 + " exception 3 (illegal data value)\n" + code3 + " wrong reply");
+    EXPECT_EQ(shown.first()->text()->toPlainText().toStdString(),
+              "6 rows: 4 written, 2 failed:\n" + code1 +
+                  " exception 3 (illegal data value); read-back: exception 3 (illegal data value)\n" + code3 +
+                  " wrong reply; read-back: wrong reply");
     EXPECT_EQ(shown.first()->windowTitle(), QStringLiteral("Write all: summary"));
     ASSERT_EQ(status_.size(), std::size_t(1));
     EXPECT_EQ(status_[0], std::make_pair(QStringLiteral("Write all: 4 of 6 rows written, 2 failed"), true));
@@ -578,13 +656,11 @@ TEST_F(Transfer, WriteAllWithVerifyReadsEachWriteBackAndMarksTheRows) {
     activate("LX210");
     connect(VDX_data_LX210);
     // three parameters of P0 with RAM addresses; the drive refuses the second and keeps its 7
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 1; rows.size() < 3; ++i) {
-        if (table()[i].FirstMenu || !vdx::ramWriteAddress(table()[i]))
-            continue;
+    const std::vector<std::size_t> rows = rowsTaking(1, 3);
+    ASSERT_EQ(rows.size(), std::size_t(3));
+    for (const std::size_t i : rows) {
         table()[i].CurrentValue = 1;
         table()[i].CurrentValueValid = true;
-        rows.push_back(i);
     }
     for (std::size_t i = 0; i < table().size(); ++i)
         if (!table()[i].FirstMenu && std::find(rows.begin(), rows.end(), i) == rows.end())
@@ -595,6 +671,7 @@ TEST_F(Transfer, WriteAllWithVerifyReadsEachWriteBackAndMarksTheRows) {
     rig_->drive.failAddress(ram(rows[1]), vdx::FakeFailure{vdx::LinkError::Exception, 3});
     ASSERT_TRUE(chk_Verify->isChecked()) << "verify is on unless the user turns it off";
     rig_->drive.clearRequests();
+    WriteAllAnswer yes(QMessageBox::Yes);
     vdx::writeAllParameters();
 
     // each write, then the read of its row's function-code register (a refused write's too)
@@ -634,26 +711,42 @@ TEST_F(Transfer, WriteAllWithVerifyReadsEachWriteBackAndMarksTheRows) {
 TEST_F(Transfer, WriteAllToASilentDriveStopsAfterFiveRequests) {
     activate("LX210");
     connect(VDX_data_LX210);
-    for (VDX_code& r : table()) {
+    // every parameter that allows 0, the PP group's too (with EEPROM)
+    std::vector<VDX_code> zeros(table().begin(), table().end());
+    for (VDX_code& r : zeros) {
         r.CurrentValue = 0;
         r.CurrentValueValid = !r.FirstMenu;
     }
+    std::size_t planned = 0;
+    for (std::size_t i = 0; i < table().size(); ++i) {
+        table()[i].CurrentValue = 0;
+        table()[i].CurrentValueValid = !table()[i].FirstMenu && vdx::valueDoubt(zeros[i], zeros).empty();
+        planned += table()[i].CurrentValueValid ? 1 : 0;
+    }
+    ASSERT_GT(planned, std::size_t(10));
+    std::vector<bool> valid;
+    for (const VDX_code& r : table()) valid.push_back(r.CurrentValueValid);
     rig_->drive.failAll(vdx::FakeFailure{vdx::LinkError::Timeout, 0});
-    chk_EEPROM->setChecked(true);  // every parameter, the PP group's too
+    chk_EEPROM->setChecked(true);
     chk_Verify->setChecked(false);
     LogCapture log;
+    WriteAllAnswer yes(QMessageBox::Yes);
     vdx::writeAllParameters();
-    EXPECT_EQ(writesOf(rig_->drive.requests()).size(), std::size_t(vdx::kStopAfterTimeouts));
+    // each write without a reply is read back: write, read, write, read, write
+    EXPECT_EQ(writesOf(rig_->drive.requests()).size(), std::size_t(3));
+    EXPECT_EQ(rig_->drive.requests().size(), std::size_t(vdx::kStopAfterTimeouts));
     const QList<vdx::TransferSummaryDialog*> shown = summaries();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first()->text()->toPlainText().startsWith(
         QStringLiteral("The drive does not answer: write all stopped after 5 requests in a row without a reply.\n"
-                       "%1 rows: 0 written, 5 failed, %2 not written:\n")
-            .arg(parameterCount())
-            .arg(parameterCount() - 5)));
+                       "%1 rows: 0 written, 3 failed, %2 not written:\n")
+            .arg(planned)
+            .arg(planned - 3)))
+        << shown.first()->text()->toPlainText().toStdString();
     EXPECT_EQ(ownLines(log),
               QStringList{QStringLiteral("write all stopped after 5 requests in a row without a reply")});
-    for (const VDX_code& r : table()) EXPECT_EQ(r.CurrentValueValid, !r.FirstMenu);  // write all changes no value
+    for (std::size_t i = 0; i < table().size(); ++i)
+        EXPECT_EQ(table()[i].CurrentValueValid, valid[i]);  // write all changes no value
 }
 
 TEST_F(Transfer, SaveAfterAPartialReadAllLeavesOutTheRowsNotRead) {
@@ -779,10 +872,9 @@ TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal->objectName() != QStringLiteral("compareDialog"))
+        vdx::CompareDialog* dialog = shownCompareDialog();
+        if (dialog == nullptr)
             return;
-        auto* dialog = static_cast<vdx::CompareDialog*>(modal);
         answer.stop();
         listed = dialog->tickedRows();
         dialog->writeRamButton()->click();
@@ -851,7 +943,7 @@ TEST_F(Transfer, FactoryDefaultsAreKeptPerModelComparedAndWritten) {
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = dynamic_cast<vdx::CompareDialog*>(QApplication::activeModalWidget());
+        vdx::CompareDialog* dialog = shownCompareDialog();
         if (dialog == nullptr)
             return;
         answer.stop();
@@ -889,19 +981,26 @@ TEST_F(Transfer, FactoryDefaultsAreKeptPerModelComparedAndWritten) {
     EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
-TEST_F(Transfer, WriteEditedRowsWritesOnlyWhatAFileOrAnEditChanged) {
+// Write edited rows writes exactly the rows edited (a file's values are
+// edits): never a header row, whose key a file shares with parameter 0 of its
+// group, never a value its parameter does not allow; each write is in the
+// journal before its request leaves.
+TEST_F(Transfer, WriteEditedRowsWritesExactlyTheRowsEdited) {
     activate("LX210");
     connect(VDX_data_LX210);
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 1; rows.size() < 2; ++i)
-        if (!table()[i].FirstMenu && vdx::ramWriteAddress(table()[i]) && table()[i].MaxValue >= 3)
-            rows.push_back(i);
-    for (const std::size_t i : rows) rig_->drive.set(vdx::functionCodeAddress(table()[i]), 1);
+    const std::vector<std::size_t> rows = rowsTaking(3, 2);
+    ASSERT_EQ(rows.size(), std::size_t(2));
+    const std::size_t p1 = rowOf(0xF1, 0);  // its key names the P1 header too
+    ASSERT_TRUE(table()[p1 - 1].FirstMenu);
+    const std::size_t tooBig = rowWithAMaximum(p1);
+    ASSERT_LT(tooBig, table().size());
+    const auto key = [this](std::size_t i) { return vdx::parameterFileKey(table()[i]); };
+    const auto ram = [this](std::size_t i) { return *vdx::ramWriteAddress(table()[i]); };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("two.txt"));
-    const std::string text = "model=LX210\r\n" + vdx::parameterFileKey(table()[rows[0]]) + "=3\r\n" +
-                             vdx::parameterFileKey(table()[rows[1]]) + "=2\r\n";
+    const QString path = dir.filePath(QStringLiteral("four.txt"));
+    const std::string text = "model=LX210\r\n" + key(rows[0]) + "=3\r\n" + key(rows[1]) + "=2\r\n" + key(p1) +
+                             "=1\r\n" + key(tooBig) + "=" + std::to_string(table()[tooBig].MaxValue + 1) + "\r\n";
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -909,7 +1008,6 @@ TEST_F(Transfer, WriteEditedRowsWritesOnlyWhatAFileOrAnEditChanged) {
     }
     vdx::readAllParameters();
     vdx::openParametersFromFile(path);
-    EXPECT_TRUE(vdx::reviewState()[rows[0]].notWritten() && vdx::reviewState()[rows[1]].notWritten());
     // Save saves what the drive holds until the edits are written
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));
     const auto savedValue = [&](std::size_t row) {
@@ -918,22 +1016,136 @@ TEST_F(Transfer, WriteEditedRowsWritesOnlyWhatAFileOrAnEditChanged) {
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return vdx::parseParameterText(file.readAll().toStdString())[vdx::parameterFileKey(table()[row])];
     };
-    EXPECT_EQ(savedValue(rows[0]), 1);
-    EXPECT_EQ(savedValue(rows[1]), 1);
+    ASSERT_TRUE(vdx::reviewState()[rows[0]].drive.has_value());
+    ASSERT_NE(*vdx::reviewState()[rows[0]].drive, 3);
+    EXPECT_EQ(savedValue(rows[0]), *vdx::reviewState()[rows[0]].drive);
+    const vdx::ReviewState& review = vdx::reviewState();
+    std::vector<std::size_t> edited;
+    for (const vdx::RowValue& v : review.edits()) edited.push_back(v.row);
+    EXPECT_EQ(edited, (std::vector<std::size_t>{rows[0], rows[1], p1, tooBig})) << "no header row";
+    const std::vector<std::size_t> notWritten = vdx::filterRows(tempData, review, "", vdx::ReviewFilter::NotWritten);
+    for (const std::size_t i : edited)
+        EXPECT_NE(std::find(notWritten.begin(), notWritten.end(), i), notWritten.end())
+            << i << ": shown as not written";
+
+    vdx::Journal journal;
+    const QString journalPath = dir.filePath(QStringLiteral("journal.sqlite"));
+    ASSERT_TRUE(journal.open(journalPath)) << journal.message().toStdString();
+    vdx::setJournal(&journal);
+    // At each write the link sends: the journal's entries, and how many still wait for their outcome.
+    std::vector<std::pair<std::size_t, std::size_t>> atEachWrite;
+    rig_->gate.holdWhen([&](const Request& r) {
+        if (r.function == 6) {
+            vdx::Journal reader;  // the link thread's own connection
+            reader.open(journalPath);
+            const std::vector<vdx::JournalEntry> entries = reader.list({});
+            const auto pending = std::count_if(entries.begin(), entries.end(), [](const vdx::JournalEntry& e) {
+                return e.outcome == vdx::aboutToWriteOutcome();
+            });
+            atEachWrite.emplace_back(entries.size(), static_cast<std::size_t>(pending));
+        }
+        return false;
+    });
     rig_->drive.clearRequests();
     vdx::writeEditedRows();
+    rig_->gate.release();
     EXPECT_EQ(writesOf(rig_->drive.requests()),
-              (std::vector<std::pair<uint16_t, uint16_t>>{{*vdx::ramWriteAddress(table()[rows[0]]), 3},
-                                                          {*vdx::ramWriteAddress(table()[rows[1]]), 2}}));
-    EXPECT_EQ(readsOf(rig_->drive.requests()).size(), std::size_t(2)) << "each read back";
-    EXPECT_TRUE(vdx::reviewState()[rows[0]].verified() && !vdx::reviewState()[rows[0]].notWritten());
+              (std::vector<std::pair<uint16_t, uint16_t>>{{ram(rows[0]), 3}, {ram(rows[1]), 2}, {ram(p1), 1}}))
+        << "P1.00 once, the value beyond its maximum never";
+    EXPECT_EQ(readsOf(rig_->drive.requests()).size(), std::size_t(3)) << "each read back";
+    EXPECT_EQ(atEachWrite, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {2, 1}, {3, 1}}))
+        << "each write on record before its request, the one before it complete";
+    std::vector<vdx::JournalEntry> entries = journal.list({});
+    ASSERT_EQ(entries.size(), std::size_t(3));
+    for (const vdx::JournalEntry& e : entries) {
+        EXPECT_EQ(e.event, vdx::JournalEvent::WriteSelected);
+        EXPECT_EQ(e.outcome, QStringLiteral("verified"));
+    }
+    EXPECT_TRUE(review[rows[0]].verified() && !review[rows[0]].notWritten());
     EXPECT_EQ(savedValue(rows[0]), 3);
+    EXPECT_TRUE(review[p1].verified());
+    EXPECT_TRUE(review[tooBig].writeFailed() && review[tooBig].notWritten()) << "left out, marked, still edited";
+    const QList<vdx::TransferSummaryDialog*> shown = summaries();
+    ASSERT_EQ(shown.size(), 1);
+    const QString summary = shown.first()->text()->toPlainText();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("4 rows: 3 written, 3 verified, 1 not allowed, not written:\n")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QString::fromStdString(vdx::parameterCode(table()[tooBig])) +
+                                 QStringLiteral(" not allowed: above its maximum")))
+        << summary.toStdString();
+    closeSummaries();
+
+    // Again: only the value not allowed is left, and it is not sent.
     status_.clear();
     rig_->drive.clearRequests();
     vdx::writeEditedRows();
     EXPECT_TRUE(rig_->drive.requests().empty());
     ASSERT_EQ(status_.size(), std::size_t(1));
-    EXPECT_EQ(status_[0].first, QStringLiteral("No edited rows to write"));
+    EXPECT_EQ(status_[0],
+              std::make_pair(QStringLiteral("Write selected: 0 of 1 rows written and verified, 1 not allowed"), true));
+}
+
+// Write all asks first: how many rows, RAM or EEPROM, the values left out, and
+// while the last state read says the drive runs, a warning with No as the
+// default. No sends nothing.
+TEST_F(Transfer, WriteAllAsksFirstAndNoSendsNothing) {
+    activate("LX210");
+    connect(VDX_data_LX210);
+    const std::vector<std::size_t> rows = rowsTaking(1, 3);
+    ASSERT_EQ(rows.size(), std::size_t(3));
+    const std::size_t tooBig = rowWithAMaximum(rows.back());
+    ASSERT_LT(tooBig, table().size());
+    for (const std::size_t i : rows) {
+        table()[i].CurrentValue = 1;
+        table()[i].CurrentValueValid = true;
+    }
+    table()[tooBig].CurrentValue = static_cast<uint16_t>(table()[tooBig].MaxValue + 1);
+    table()[tooBig].CurrentValueValid = true;
+    bool running = false;
+    vdx::setDriveRunningQuery([&running] { return running; });
+    const QString leftOut = QStringLiteral("Values left out, not allowed by their parameters: 1.");
+    const QString runs = QStringLiteral("The drive is running: the values change while the motor turns.");
+    const struct {
+        const char* what;
+        bool eeprom;
+        bool runs;
+        QMessageBox::StandardButton answer;
+        QString title;
+        QString text;
+        QString more;
+        std::size_t writes;
+    } cases[] = {
+        {"RAM, stopped, No", false, false, QMessageBox::No, QStringLiteral("Write all"),
+         QStringLiteral("Write 3 rows to the drive's RAM?"), leftOut, 0},
+        {"EEPROM, running, No", true, true, QMessageBox::No, QStringLiteral("Write all"),
+         QStringLiteral("Write 3 rows to the drive's EEPROM (stored permanently)?"),
+         runs + QStringLiteral("\n\n") + leftOut, 0},
+        {"RAM, running, Yes", false, true, QMessageBox::Yes, QStringLiteral("Write all"),
+         QStringLiteral("Write 3 rows to the drive's RAM?"), runs + QStringLiteral("\n\n") + leftOut, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chk_EEPROM->setChecked(c.eeprom);
+        running = c.runs;
+        status_.clear();
+        rig_->drive.clearRequests();
+        WriteAllAnswer answer(c.answer);
+        vdx::writeAllParameters();
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_EQ(answer.title, c.title);
+        EXPECT_EQ(answer.text, c.text);
+        EXPECT_EQ(answer.more, c.more);
+        EXPECT_EQ(answer.warning, c.runs);
+        EXPECT_EQ(answer.noIsDefault, c.runs);
+        EXPECT_EQ(writesOf(rig_->drive.requests()).size(), c.writes);
+        if (c.writes == 0) {
+            EXPECT_TRUE(rig_->drive.requests().empty());
+            ASSERT_EQ(status_.size(), std::size_t(1));
+            EXPECT_EQ(status_[0], std::make_pair(QStringLiteral("Write all: nothing written"), false));
+        }
+    }
+    for (const auto& [address, value] : writesOf(rig_->drive.requests()))
+        EXPECT_NE(address, *vdx::ramWriteAddress(table()[tooBig])) << "the value not allowed is never sent";
 }
 
 TEST_F(Transfer, AFileOfAnotherModelLoadsNothingUnlessTheUserSaysSo) {

@@ -98,13 +98,13 @@ TEST(ParameterFile, CutTextDropsItsUnfinishedLastLine) {
     EXPECT_EQ(parseParameterText("0xF001=2\r\n", false), (ParameterPairs{{"0xF001", 2}}));
 }
 
-TEST(ParameterFile, ApplyTakesEveryRowWithAPairIncludingHeaders) {
+TEST(ParameterFile, ApplyTakesEveryParameterWithAPairNeverAHeader) {
     VDX_code table[] = {row(0xF1, 0, true), row(0xF1, 0), row(0xF1, 1), row(0xF1, 2)};
     set(table[3], 9);
     const std::size_t n = applyParameterPairs(table, {{"0xF100", 4}, {"0xF101", 65535}, {"0xFFFF", 1}});
-    EXPECT_EQ(n, 3u);
-    EXPECT_EQ(snapshot(table), (Snapshot{{{4, true}, {4, true}, {65535, true}, {9, true}}}))
-        << "header and parameter 0 share the key; a row without a pair keeps its value";
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(snapshot(table), (Snapshot{{{0, false}, {4, true}, {65535, true}, {9, true}}}))
+        << "header and parameter 0 share the key: the value is the parameter's; a row without a pair keeps its value";
 }
 
 class ParameterFileOnDisk : public ::testing::Test {
@@ -139,20 +139,9 @@ TEST_F(ParameterFileOnDisk, SavedFileReopensToTheSameValuesAndValidity) {
             r.CurrentValueValid = false;
         }
         EXPECT_GE(loadParameterFile(path("saved.txt"), table), 0);
-        // every parameter row is back as it was; a header row takes the value
-        // of parameter 0 of its group, which shares its key
-        Snapshot parameters = snapshot(table);
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if (!table[i].FirstMenu)
-                continue;
-            const bool hasZero = i + 1 < table.size() && !table[i + 1].FirstMenu && table[i + 1].SerialAddr == 0;
-            const auto expected = hasZero && table[i + 1].CurrentValueValid
-                                      ? std::pair<uint16_t, bool>{table[i + 1].CurrentValue, true}
-                                      : std::pair<uint16_t, bool>{0, false};
-            EXPECT_EQ(parameters.values[i], expected) << i;
-            parameters.values[i] = saved.values[i];
-        }
-        EXPECT_EQ(parameters, saved);
+        // every parameter row is back as it was; a header row, which shares
+        // its key with parameter 0 of its group, takes no value
+        EXPECT_EQ(snapshot(table), saved);
         for (VDX_code& r : table) {
             r.CurrentValue = 0;
             r.CurrentValueValid = false;
@@ -496,7 +485,7 @@ TEST_F(ParameterFileOnDisk, OpenTellsValuesLoadedLinesIgnoredAndTheModel) {
     const Case cases[] = {
         {"a saved file", "model=LX210\r\n0xF101=5\r\n0xF102=6\r\n", 2, 0, "LX210", {2, 3}},
         {"no model line", "0xF101=5\n", 1, 0, std::nullopt, {2}},
-        {"one key for the header and P1.00", "model=NV45\r\n0xF100=4\r\n", 1, 0, "NV45", {0, 1}},
+        {"one key for the header and P1.00: P1.00's alone", "model=NV45\r\n0xF100=4\r\n", 1, 0, "NV45", {1}},
         {"a line given again, a key of no row, nonsense, a bad value, an empty line",
          "model=LX210\r\n0xF101=5\r\n0xF101=7\r\n\r\n0xFFFF=1\r\nnonsense\r\n0xF102=x\r\n",
          1,
@@ -523,6 +512,7 @@ TEST_F(ParameterFileOnDisk, OpenTellsValuesLoadedLinesIgnoredAndTheModel) {
         EXPECT_EQ(load.model, c.model);
         EXPECT_EQ(load.rows, c.rows);
         for (const std::size_t i : c.rows) EXPECT_TRUE(table[i].CurrentValueValid) << i;
+        EXPECT_FALSE(table[0].CurrentValueValid) << "a header row never takes a value";
     }
     EXPECT_TRUE(log.take().isEmpty());
 

@@ -1,5 +1,5 @@
-// Read all and write all over a fake register bus: addresses, skipped rows,
-// log lines, partial answers, cancel and progress.
+// Read all over a fake register bus: addresses, skipped rows, log lines,
+// partial answers, cancel and progress.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +11,7 @@
 #include "models/rules.h"
 #include "support/log_capture.h"
 #include "values/param_transfer.h"
+#include "values/write_operation.h"
 
 using namespace vdx;
 using valuestest::row;
@@ -82,37 +83,9 @@ public:
 
 }  // namespace
 
-TEST(Transfer, WriteAllAddressesWithAndWithoutEeprom) {
-    VDX_code table[] = {row(0xF0, 0, true), row(0xF0, 2), row(0xF0, 3),       row(0xA5, 3), row(0xB1, 10),
-                        row(0xC1, 3),       row(0x1F, 1), row(0xF1, 0, true), row(0xF1, 0), row(0xF1, 10)};
-    set(table[1], 2);
-    set(table[3], 503);
-    set(table[4], 110);
-    set(table[5], 13);
-    set(table[6], 1);
-    set(table[7], 44);  // a header given a value by a file: written like parameter 0 of its group
-    set(table[8], 44);
-    // table[2] and table[9] are not valid and never written
-    FakeBus bus;
-    runWriteAll(bus, planWriteAll(table, true));
-    EXPECT_EQ(bus.writes,
-              (std::vector<std::pair<uint16_t, uint16_t>>{
-                  {0xF002, 2}, {0xA503, 503}, {0xB10A, 110}, {0xC103, 13}, {0x1F01, 1}, {0xF100, 44}, {0xF100, 44}}));
-    bus.writes.clear();
-    runWriteAll(bus, planWriteAll(table, false));
-    EXPECT_EQ(bus.writes, (std::vector<std::pair<uint16_t, uint16_t>>{
-                              {0x0002, 2}, {0x4503, 503}, {0x510A, 110}, {0x6103, 13}, {0x0100, 44}, {0x0100, 44}}))
-        << "the PP row has no RAM address and is skipped";
-    EXPECT_TRUE(bus.reads.empty());
-}
-
 TEST(Transfer, NothingValidNothingWritten) {
     nameModelTables();
-    FakeBus bus;
-    for (const CatalogueEntry& e : catalogue()) {
-        EXPECT_TRUE(planWriteAll(e.table->VDX_code, true).empty());
-        EXPECT_TRUE(planWriteAll(e.table->VDX_code, false).empty());
-    }
+    for (const CatalogueEntry& e : catalogue()) EXPECT_TRUE(validRowValues(e.table->VDX_code).empty());
 }
 
 TEST(Transfer, ReadAllReadsEveryParameterAndLogsEachOutcome) {
@@ -158,17 +131,6 @@ TEST(Transfer, CancelStopsAfterTheTransactionUnderWayAndKeepsWhatWasRead) {
     EXPECT_TRUE(table[1].CurrentValueValid);
     EXPECT_TRUE(table[2].CurrentValueValid);
     EXPECT_FALSE(table[3].CurrentValueValid);
-
-    for (VDX_code& r : table) set(r, 9);
-    cancel = false;
-    progress.clear();
-    bus.onTransaction = [&] {
-        if (bus.writes.size() == 3)
-            cancel = true;
-    };
-    EXPECT_EQ(runWriteAll(bus, planWriteAll(table, true), control), 3u);
-    EXPECT_EQ(bus.writes.size(), 3u);
-    EXPECT_EQ(progress.back(), (std::pair<int, int>{3, 5}));
 
     cancel = true;
     bus.reads.clear();
@@ -260,8 +222,7 @@ TEST(Transfer, StopsAfterRequestsInARowWithoutAReply) {
     LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const bool reading : {true, false}) {
-            SCOPED_TRACE(reading ? "read all" : "write all");
+        {
             TwelveRows rig;
             rig.bus.script = c.script;
             int lastFailed = 0;
@@ -271,11 +232,8 @@ TEST(Transfer, StopsAfterRequestsInARowWithoutAReply) {
             control.failures = [&](int failed) { lastFailed = failed; };
             control.stopAfterTimeouts = c.limit;
             TransferReport report;
-            if (reading)
-                runReadAll(rig.bus, planReadAll(rig.table), control, report);
-            else
-                runWriteAll(rig.bus, planWriteAll(rig.table, true), control, report);
-            EXPECT_EQ(rig.bus.reads.size() + rig.bus.writes.size(), c.requests);
+            runReadAll(rig.bus, planReadAll(rig.table), control, report);
+            EXPECT_EQ(rig.bus.reads.size(), c.requests);
             EXPECT_EQ(report.end(), c.end);
             EXPECT_EQ(report.rows(), 12u);
             EXPECT_EQ(report.failed(), c.failed);
@@ -289,7 +247,6 @@ TEST(Transfer, StopsAfterRequestsInARowWithoutAReply) {
     // each stop leaves one line beside the lines of the reads
     const QStringList lines = log.take();
     EXPECT_EQ(lines.filter(QStringLiteral("read all stopped after 5 requests in a row without a reply")).size(), 4);
-    EXPECT_EQ(lines.filter(QStringLiteral("write all stopped after 5 requests in a row without a reply")).size(), 4);
 }
 
 TEST(Transfer, ReportNamesEachRowAndWhyItFailed) {
@@ -328,21 +285,6 @@ TEST(Transfer, ReportNamesEachRowAndWhyItFailed) {
     }
     EXPECT_EQ(report.kind(), TransferKind::Read);
     EXPECT_EQ(report.end(), TransferEnd::Completed);
-
-    // write all: nothing refused counts as written, and the writes made are still all counted
-    bus.script.clear();
-    bus.refuse = {{0xF203, LinkError::Exception}, {0xA503, LinkError::BadReply}, {0xF100, LinkError::Timeout}};
-    const std::size_t made = runWriteAll(bus, planWriteAll(table, true), {}, report);
-    EXPECT_EQ(made, 6u) << "the header given a value is written too";
-    EXPECT_EQ(report.kind(), TransferKind::Write);
-    EXPECT_EQ(report.done(), 3u);
-    EXPECT_EQ(report.failed(), 3u);
-    std::vector<std::string> failed;
-    for (const StepReport& s : report.steps())
-        if (s.outcome == StepOutcome::Failed)
-            failed.push_back(s.code + " " + s.words);
-    EXPECT_EQ(failed, (std::vector<std::string>{"P2.03 exception 3 (illegal data value)", "A5.03 wrong reply",
-                                                "P1.00 no reply"}));
 }
 
 TEST(Transfer, RowsNotTriedAfterACancelAreInTheReport) {

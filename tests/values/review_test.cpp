@@ -16,6 +16,7 @@
 #include "values/param_file.h"
 #include "values/review.h"
 #include "values/value_text.h"
+#include "values/write_operation.h"
 
 using namespace vdx;
 using valuestest::writeFile;
@@ -272,7 +273,7 @@ TEST_F(Review, CompareWithAFileShowsWhatCannotBeWritten) {
     std::vector<CompareRow> chosen = rows;
     for (CompareRow& c : chosen) c.ticked = true;
     EXPECT_EQ(tickedValues(chosen), (std::vector<RowValue>{{4, 2}, {7, 400}}));
-    EXPECT_EQ(planWriteSelected(table, tickedValues(chosen), true).steps.size(), 2u);
+    EXPECT_EQ(planWrites(table, tickedValues(chosen), true).steps.size(), 2u);
 }
 
 TEST_F(Review, CompareWithTheDefaults) {

@@ -160,12 +160,15 @@ TEST(CommitNumber, StoresRejectsAndClears) {
         {numeric("0.01", false, 0, 60000, 1234, true), "0.29", CommitOutcome::Stored, 29, true, "29 <nil>"},
         {numeric("0.01", false, 0, 60000, 1234, true), "50", CommitOutcome::Stored, 5000, true, "5000 <nil>"},
         {numeric("", true, -100, 100, 1234, true), "-5", CommitOutcome::Stored, 0xFFFB, true, "-5 <nil>"},
-        {numeric("", true, -100, 100, 1234, true), "-32768", CommitOutcome::Stored, 0x8000, true, "-32768 <nil>"},
-        {numeric("", true, -100, 100, 1234, true), "32767", CommitOutcome::Stored, 0x7FFF, true, "32767 <nil>"},
+        {numeric("", true, -32768, 32767, 1234, true), "-32768", CommitOutcome::Stored, 0x8000, true, "-32768 <nil>"},
+        {numeric("", true, -32768, 32767, 1234, true), "32767", CommitOutcome::Stored, 0x7FFF, true, "32767 <nil>"},
         {numeric("0.1", true, -100, 100, 1234, true), "-0.05", CommitOutcome::Stored, 0, true, "-0.5 <nil>"},
-        // shown as "Big data!" yet fits the word: stored all the same
-        {numeric("", false, 0, 65000, 1234, true), "65535", CommitOutcome::Stored, 65535, true, "65535 <nil>"},
-        {numeric("", false, 0, 65000, 1234, true), "65535.9", CommitOutcome::Stored, 65535, true, "65535.9 <nil>"},
+        // marked "Big data!" or "Data small!" though it fits the word: never stored
+        {numeric("", false, 0, 65000, 1234, true), "65535", CommitOutcome::Rejected, 1234, true, "65535 <nil>"},
+        {numeric("", false, 0, 65000, 1234, true), "65001", CommitOutcome::Rejected, 1234, true, "65001 <nil>"},
+        {numeric("", false, 0, 65000, 1234, true), "65535.9", CommitOutcome::Rejected, 1234, true, "65535.9 <nil>"},
+        {numeric("", true, -100, 100, 1234, true), "-101", CommitOutcome::Rejected, 1234, true, "-101 <nil>"},
+        {numeric("0.01", false, 500, 60000, 1234, true), "4.99", CommitOutcome::Rejected, 1234, true, "499 <nil>"},
         // does not fit the word, or is not a number: never stored
         {numeric("", false, 0, 65000, 1234, true), "65536", CommitOutcome::Rejected, 1234, true, "65536 <nil>"},
         {numeric("", false, 0, 65000, 1234, true), "-1", CommitOutcome::Rejected, 1234, true, "-1 <nil>"},

@@ -123,7 +123,7 @@ TEST(PrintValue, EveryWordGivesATextThatReadsBackToTheSameWord) {
     // what the dialog pre-fills, committed unchanged, stores the same raw value
     for (const char* types : {"", "0.1", "0.01", "0.001", "0.0001"}) {
         for (bool isSigned : {false, true}) {
-            VDX_code row = numeric(types, isSigned, 0, 0);
+            VDX_code row = numeric(types, isSigned, isSigned ? -32768 : 0, isSigned ? 32767 : 65535);
             row.CurrentValueValid = true;
             for (uint32_t raw = 0; raw <= 0xFFFF; ++raw) {
                 row.CurrentValue = static_cast<uint16_t>(raw);

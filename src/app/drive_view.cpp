@@ -19,7 +19,15 @@ PageOutputs pageOutputs() {
         if (lamp == Lamp::RUN && mainForm != nullptr)
             mainForm->setDriveRunning(shown);
     };
-    return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue, {}, {}, Gui_control_showStale};
+    // Whatever makes the control page stale (a lost, silent or replaced link)
+    // may put another drive behind the port: the list's values go stale too,
+    // until read again.
+    const auto showStale = [](bool stale) {
+        Gui_control_showStale(stale);
+        if (stale)
+            Gui_list_showStale();
+    };
+    return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue, {}, {}, showStale};
 }
 
 GuiPollerView::GuiPollerView() {

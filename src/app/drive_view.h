@@ -31,8 +31,9 @@ struct PageOutputs {
 
 // The pages' GUI-thread operations that carry out the poller's changes: the
 // control page's lamps, gauges, read-outs and stale look, and the parameter
-// page's Connect lamp. commandDone, linkStatus and showFault (a FaultReport's
-// take: the page's fault text and the journal) are left to the caller.
+// page's Connect lamp and stale values (Gui_list_showStale). commandDone,
+// linkStatus and showFault (a FaultReport's take: the page's fault text and
+// the journal) are left to the caller.
 PageOutputs pageOutputs();
 
 // The link's calls only append to a queue under a std::mutex and wake the GUI

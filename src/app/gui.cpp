@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
@@ -45,7 +46,9 @@
 #include "ui/gui_setValue.h"
 #include "ui/journal_window.h"
 #include "ui/trend_window.h"
+#include "link/register_map.h"
 #include "values/journal.h"
+#include "values/review.h"
 #include "values/speed_setpoint.h"
 
 vdx::MainWindow* mainForm = nullptr;
@@ -61,21 +64,40 @@ constexpr uint32_t kTitleBackground = 15790320;  // 0xF0F0F0
 constexpr int kDoneMessageMs = 4000;
 constexpr int kFailureMessageMs = 15000;
 
-// Asks "Exit or not?"; true only for Yes. A running drive is said to keep running, and No is the default.
-bool askExit(QWidget* parent, bool driveRunning) {
-    if (!driveRunning) {
+enum class ExitAnswer { Stay, Exit, StopAndExit };
+
+// Asks "Exit or not?". With edits not written it says how many, while the
+// drive runs it says it keeps running and offers to stop it first; No is the
+// default of both.
+ExitAnswer askExit(QWidget* parent, bool driveRunning, std::size_t edits) {
+    if (!driveRunning && edits == 0) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("Exit or not?"),
                         QMessageBox::Yes | QMessageBox::No, parent);
-        return box.exec() == QMessageBox::Yes;
+        return box.exec() == QMessageBox::Yes ? ExitAnswer::Exit : ExitAnswer::Stay;
     }
-    QMessageBox box(QMessageBox::Warning, captionFor("The drive is running", "变频器正在运行"),
-                    captionFor("The drive is running. It keeps running after the program ends.",
-                               "变频器正在运行。程序退出后它仍将继续运行。"),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("exitWhileRunning"));
+    QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Yes | QMessageBox::No, parent);
     box.setInformativeText(captionFor("Exit all the same?", "仍然退出吗？"));
+    QPushButton* stop = nullptr;
+    if (driveRunning) {
+        box.setObjectName(QStringLiteral("exitWhileRunning"));
+        box.setWindowTitle(captionFor("The drive is running", "变频器正在运行"));
+        QString text = captionFor("The drive is running. It keeps running after the program ends.",
+                                  "变频器正在运行。程序退出后它仍将继续运行。");
+        if (edits > 0)
+            text += QLatin1Char('\n') + unwrittenEditsText(edits);
+        box.setText(text);
+        stop = box.addButton(captionFor("Stop the drive and exit", "停止变频器并退出"), QMessageBox::AcceptRole);
+        stop->setObjectName(QStringLiteral("stopAndExit"));
+    } else {
+        box.setObjectName(QStringLiteral("exitWithEdits"));
+        box.setWindowTitle(captionFor("Edits not written", "修改未写入"));
+        box.setText(unwrittenEditsText(edits));
+    }
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    box.exec();
+    if (stop != nullptr && box.clickedButton() == stop)
+        return ExitAnswer::StopAndExit;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? ExitAnswer::Exit : ExitAnswer::Stay;
 }
 }  // namespace
 
@@ -109,8 +131,10 @@ void showCommandOutcome(const CommandOutcome& outcome) {
     const QString text = commandOutcomeText(outcome);
     if (!outcome.result.ok())
         qInfo().noquote() << text;
-    if (mainForm != nullptr)
+    if (mainForm != nullptr) {
         mainForm->statusBar()->showMessage(text, outcome.result.ok() ? kDoneMessageMs : kFailureMessageMs);
+        mainForm->takeCommandOutcome(outcome);
+    }
 }
 
 void showLinkStatus(const LinkStatus& status) {
@@ -151,19 +175,82 @@ void showLinkStatus(const LinkStatus& status) {
     box->show();
 }
 
+QString unwrittenEditsText(std::size_t edits) {
+    if (edits == 1)
+        return captionFor("1 edited value is not written to the drive.", "有 1 个已修改的值尚未写入变频器。");
+    return captionFor("%1 edited values are not written to the drive.", "有 %1 个已修改的值尚未写入变频器。")
+        .arg(edits);
+}
+
 MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const bool yes = askExit(this, driveRunning_);
-    if (yes)
+    if (exitConfirmed_) {  // the drive confirmed the stop asked before the exit
         event->accept();
-    else
-        event->ignore();
+        quit();
+        return;
+    }
+    event->ignore();
+    if (exitStop_) {  // still waiting for the drive to confirm that stop
+        statusBar()->showMessage(
+            captionFor("Stopping the drive before the program ends…", "正在停止变频器，随后退出…"));
+        return;
+    }
+    Gui_control_releaseJog();  // a jog held ends before anything is asked
+    const ExitAnswer answer = askExit(this, driveRunning_, unwrittenEdits_ ? unwrittenEdits_() : 0);
     printLine(QStringLiteral("OnCloseQuery"));
-    if (yes)
+    switch (answer) {
+        case ExitAnswer::Stay: break;
+        case ExitAnswer::Exit:
+            event->accept();
+            quit();
+            break;
+        case ExitAnswer::StopAndExit: stopThenExit(); break;
+    }
+}
+
+void MainWindow::quit() {
+    if (quit_)
+        quit_();
+    else
         QCoreApplication::quit();
+}
+
+void MainWindow::stopThenExit() {
+    if (driveLink == nullptr || !driveLink->hasClient()) {
+        tellNotStopped(captionFor("there is no link to the drive", "与变频器没有连接"));
+        return;
+    }
+    exitStop_ = driveLink->sendWrite(CommandKind::Control, kControlWordRegister,
+                                     static_cast<uint16_t>(DriveCommand::DecelerateStop));
+    statusBar()->showMessage(captionFor("Stopping the drive before the program ends…", "正在停止变频器，随后退出…"));
+}
+
+void MainWindow::takeCommandOutcome(const CommandOutcome& outcome) {
+    if (!exitStop_ || outcome.id != *exitStop_)
+        return;
+    exitStop_.reset();
+    if (!outcome.result.ok()) {
+        tellNotStopped(commandOutcomeText(outcome));
+        return;
+    }
+    exitConfirmed_ = true;
+    close();
+}
+
+void MainWindow::tellNotStopped(const QString& why) {
+    // Not modal from here: the outcome comes while the link's changes are carried out.
+    auto* box = new QMessageBox(QMessageBox::Warning, captionFor("The drive was not stopped", "变频器未停止"),
+                                captionFor("The drive did not confirm the stop (%1). The program stays open.",
+                                           "变频器未确认停止（%1）。程序保持打开。")
+                                    .arg(why),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("stopNotConfirmed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    statusBar()->showMessage(box->text(), kFailureMessageMs);
 }
 
 }  // namespace vdx
@@ -177,6 +264,7 @@ void loadMainIconFromStream(QIcon& outIcon) {
 void GUi_mainform() {
     using namespace vdx;
     mainForm = new MainWindow();
+    mainForm->setUnwrittenEdits([] { return reviewState().edits().size(); });
     mainForm->setWindowTitle(mainFormCaption());
     mainForm->setWindowIcon(icon);
 
@@ -412,6 +500,9 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         // Before the link and the simulated drive go, a scan under way ends.
         const std::unique_ptr<vdx::ScanDialog> scan = vdx::wirePortScan(*PortSetForm, link);
         Gui_setValue();
+        // Both windows hide on Esc: there it does not stop the drive.
+        PortSetForm->setProperty(kOwnEscapeProperty, true);
+        ValueSetForm->setProperty(kOwnEscapeProperty, true);
 
         status = QApplication::exec();
         vdx::rememberAtClose(*mainForm);

@@ -5,6 +5,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "app/launch.h"
@@ -15,8 +19,12 @@ class QTextEdit;
 namespace vdx {
 
 // The main window; asks before it closes and ends the event loop on Yes.
-// While the last state read said the drive runs, the question says that the
-// drive keeps running after the program ends, and No is its default.
+// A jog still held ends first. With edited values not yet written the
+// question says how many; while the last state read said the drive runs, it
+// says that the drive keeps running after the program ends and also offers
+// "Stop the drive and exit": the decelerate stop goes to the drive, and the
+// program ends once the link confirms it, or says why not and stays open (the
+// GUI thread never waits for it). No is the default of either.
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
@@ -25,12 +33,35 @@ public:
     void setDriveRunning(bool running) { driveRunning_ = running; }
     bool driveRunning() const { return driveRunning_; }
 
+    // How many edited values are not written to the drive; none: no count.
+    void setUnwrittenEdits(std::function<std::size_t()> count) { unwrittenEdits_ = std::move(count); }
+    // What ends the program once the close is taken (QCoreApplication::quit unless set).
+    void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+
+    // Every user command's outcome (showCommandOutcome passes it on): the one
+    // of "Stop the drive and exit" ends the program or keeps it open.
+    void takeCommandOutcome(const CommandOutcome& outcome);
+    // Whether "Stop the drive and exit" waits for the drive's answer.
+    bool stoppingToExit() const { return exitStop_.has_value(); }
+
 private:
+    void quit();
+    void stopThenExit();
+    void tellNotStopped(const QString& why);
+
     bool driveRunning_ = false;
+    std::function<std::size_t()> unwrittenEdits_;
+    std::function<void()> quit_;
+    std::optional<uint64_t> exitStop_;  // the stop sent by "Stop the drive and exit", until its outcome
+    bool exitConfirmed_ = false;        // that stop was confirmed: the next close goes through
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 };
+
+// The close question's line on edits not written: "3 edited values are not
+// written to the drive." in the language in use.
+QString unwrittenEditsText(std::size_t edits);
 
 // Captions of the main menu in the given language.
 struct MainMenuCaptions {

@@ -80,7 +80,7 @@ void DriveLink::modbusRun(const Modbusinis& settings, const PollerTable& table) 
     r.type = GuiRequest::Type::Run;
     r.settings = settings;
     r.table = table;
-    cutOffPoller();  // the old poller's lamps and gauges go dark and stale now, as a stop leaves them
+    cutOffPoller();  // what the old poller showed goes stale now, as a stop leaves it
     {
         std::lock_guard lock(viewMutex_);
         r.generation = ++generation_;
@@ -107,8 +107,6 @@ void DriveLink::darkenLocked() {
     view_.showStale(true);
     view_.showLamp(Lamp::COM, false);
     view_.showLamp(Lamp::Connect, false);
-    view_.canvas_Hz(0);
-    view_.canvas_Speed(0);
 }
 
 void DriveLink::stopPoller() {

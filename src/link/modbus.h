@@ -107,9 +107,10 @@ public:
 
     // Stops the status poller: from this call on, nothing of the old poller
     // reaches the view; the view is told that what it shows is stale, then COM
-    // and Connect go dark and both gauges to 0 (in the view's order, right
-    // now). The link thread ends it after the transaction under way. Without a
-    // poller (none asked for since the last stop) nothing happens. It ends a
+    // and Connect go dark (in the view's order, right now); the lamps, gauges
+    // and read-outs keep their last values. The link thread ends it after the
+    // transaction under way. Without a poller (none asked for since the last
+    // stop) nothing happens. It ends a
     // watch for a lost port: the port stays closed until the next modbusRun.
     void stopPoller();
 
@@ -186,7 +187,7 @@ private:
     void checkPortLost();
     // One look for the lost port; when it is back it is reopened and the poller restarted.
     void lookForPort();
-    // With viewMutex_ held: stale, COM and Connect dark, both gauges at 0.
+    // With viewMutex_ held: stale, COM and Connect dark.
     void darkenLocked();
     void runTransfer(TransferRequest& request);
     // Queues a transfer step and waits until the link thread has taken it (or ends).

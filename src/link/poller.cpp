@@ -67,10 +67,8 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
     const Clock::duration idle = timing_.idlePause + timing_.cyclePause;
     switch (next_) {
         case Next::CommandSource:
-            view_.showLamp(Lamp::STOP, true);
-            view_.showLamp(Lamp::RUN, false);
-            view_.showLamp(Lamp::F_R, false);
-            // Nothing is read yet: the lamps just set are a guess until the first state read.
+            // Nothing is read yet: the pages keep what they show, stale, until
+            // the first state read (a guess would show a running drive stopped).
             view_.showStale(true);
             // Hand run commands and the frequency to the serial link; the cycle
             // starts whether or not the drive took them.
@@ -90,10 +88,10 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
                     stale_ = true;
                     view_.showStale(true);
                 }
+                // COM goes dark; the drive's lamps, gauges and read-outs keep
+                // their last values, stale: the drive may still run.
                 view_.showLamp(Lamp::COM, false);
                 view_.showLamp(Lamp::Connect, false);
-                view_.canvas_Hz(0);
-                view_.canvas_Speed(0);
                 if (page_.trendOpen()) {
                     // The drive does not answer: every trend signal has a gap, and nothing more is read.
                     endCycle(idle);

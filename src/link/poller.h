@@ -63,11 +63,13 @@ public:
     // `text`, size 20, font "黑体", caret after the last character.
     virtual void showMonitorValue(int slot, const QString& text) = 0;
     // Whether what the pages show of the drive is no longer current. True when
-    // the link is stopped, replaced or ended (DriveLink, before it darkens COM
-    // and zeroes the gauges), when a poller starts (its first lamps are set
-    // before anything is read) and when a state read fails; false at the next
-    // good state read. The poller sends a change only; a failed fault-code,
-    // frequency or monitor read after a good state read changes nothing.
+    // the link is stopped, replaced or ended (DriveLink, before it darkens COM),
+    // when a poller starts (before anything is read) and when a state read
+    // fails (before COM goes dark); false at the next good state read. Nothing
+    // else changes the lamps, gauges or read-outs then: they keep the last
+    // values read, drawn stale, since the drive may still run. The poller
+    // sends a change only; a failed fault-code, frequency or monitor read
+    // after a good state read changes nothing.
     // Stale is an additional state: a stale page keeps whatever the other calls
     // set and draws RUN, STOP, F/R, ERR, both needles and the read-outs greyed.
     virtual void showStale(bool stale) = 0;

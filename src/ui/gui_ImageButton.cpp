@@ -254,16 +254,40 @@ void ImageButton::paintFocusMark(QPainter& painter, const QRect& frame) {
     painter.drawRoundedRect(ring, 3, 3);
 }
 
-void ImageButton::keyPressEvent(QKeyEvent* event) {
-    // Enter presses the button as Space does (Space is QAbstractButton's own).
+namespace {
+// Enter or keypad Enter without another modifier.
+bool isPlainEnter(const QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            click();
+    return enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The same key event as Space: QAbstractButton presses on it and clicks on its release.
+QKeyEvent asSpace(const QKeyEvent* event) {
+    return QKeyEvent(event->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), event->isAutoRepeat());
+}
+}  // namespace
+
+void ImageButton::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the button as Space does (Space is QAbstractButton's own):
+    // down while held, clicked when let go, so a button that acts while held
+    // (a jog) works from either key.
+    if (isPlainEnter(event)) {
+        QKeyEvent space = asSpace(event);
+        QAbstractButton::keyPressEvent(&space);
         event->accept();
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void ImageButton::keyReleaseEvent(QKeyEvent* event) {
+    if (isPlainEnter(event)) {
+        QKeyEvent space = asSpace(event);
+        QAbstractButton::keyReleaseEvent(&space);
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
 }
 
 void ImageButton::enterEvent(QEnterEvent* event) {

@@ -97,7 +97,8 @@ private:
 // A frame is the strip's width divided by the frame count (rounded down).
 // With automatic size the button takes the size of one frame. Tab reaches it
 // (a click does not take the focus); with the focus it shows a dotted ring over
-// the picture, and Space or Enter presses it.
+// the picture, and Space or Enter presses it: down while the key is held,
+// clicked when it is let go (a held key's repeats change nothing).
 class ImageButton : public QAbstractButton {
 public:
     explicit ImageButton(QWidget* parent = nullptr);
@@ -125,6 +126,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void applyAutoSize();

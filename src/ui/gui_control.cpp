@@ -1,15 +1,18 @@
 #include "ui/gui_control.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -17,7 +20,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "common/captions.h"
 #include "common/logging.h"
@@ -46,6 +51,7 @@ vdx::ImageView* mainImg_3000 = nullptr;
 
 vdx::NeedleBox* paintbox_zz = nullptr;
 vdx::NeedleBox* canvas2 = nullptr;
+vdx::DialHub* dialHub = nullptr;
 
 QLineEdit* editSetpoint = nullptr;
 QLineEdit* editSpeed = nullptr;
@@ -195,10 +201,178 @@ private:
         markSetpoint(edit, entry ? QString() : vdx::setpointProblem(edit->text()));
         if (!entry)
             return;
-        if (entry->shown)
-            edit->setText(*entry->shown);
         writeToDrive(vdx::CommandKind::Setpoint, vdx::kSpeedSetpointRegister, entry->word);
     }
+};
+
+// How long the stop of a key let go waits for the press an X server pairs
+// with a release when it repeats a held key (Gui_control_setKeyReleaseGrace).
+std::chrono::milliseconds keyReleaseGrace{30};
+
+// Space, Enter and the other keys that press a picture button.
+bool isPressKey(const QKeyEvent* key) {
+    switch (key->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Select:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return true;
+        default: return false;
+    }
+}
+
+// A jog button that runs the drive only while it is held (see Gui_control).
+class JogHold final : public QObject {
+public:
+    JogHold(vdx::ImageButton* button, vdx::DriveCommand jog)
+        : QObject(button), button_(button), jog_(static_cast<uint16_t>(jog)) {
+        button->installEventFilter(this);
+        graceTimer_.setSingleShot(true);
+        QObject::connect(&graceTimer_, &QTimer::timeout, this, [this] { stop(); });
+        QObject::connect(button, &QAbstractButton::pressed, this, [this] { press(); });
+        QObject::connect(button, &QAbstractButton::released, this, [this] { stop(); });
+    }
+
+    // Ends the hold whatever the mouse or the key still does: the stop goes
+    // out at once (when a jog was sent), and a mouse still down does not jog
+    // again when it moves back over the button; only a new press does.
+    void end() {
+        armed_ = false;
+        if (button_->isDown())
+            button_->setDown(false);
+        stop();
+    }
+
+    bool held() const { return held_; }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+            // Only a real press jogs: not a programmatic click, nor the mouse
+            // coming back over the button after the hold was ended.
+            case QEvent::MouseButtonPress: armed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; break;
+            case QEvent::MouseButtonRelease: armed_ = false; break;
+            case QEvent::KeyPress: return keyPress(*static_cast<QKeyEvent*>(event));
+            case QEvent::KeyRelease: return keyRelease(*static_cast<QKeyEvent*>(event));
+            case QEvent::FocusOut:
+            case QEvent::WindowDeactivate:
+            case QEvent::Hide: end(); break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    // An X server that repeats a held key without telling its repeats apart
+    // sends a release and a press stamped alike. Qt marks most such pairs as
+    // repeats, but misses some while its GUI thread is busy: so a key let go
+    // stops the jog only once no press of the same stamp followed within the
+    // grace, and such a press never starts a jog of its own.
+    bool keyPress(const QKeyEvent& key) {
+        if (key.isAutoRepeat())
+            return false;  // QAbstractButton ignores it
+        if (key.timestamp() != 0 && key.timestamp() == lastKeyRelease_) {
+            if (graceTimer_.isActive()) {  // the key is still held: the jog goes on
+                graceTimer_.stop();
+                button_->setDown(true);
+            }
+            return true;
+        }
+        armed_ = true;
+        return false;
+    }
+
+    bool keyRelease(const QKeyEvent& key) {
+        if (key.isAutoRepeat())
+            return false;
+        armed_ = false;
+        lastKeyRelease_ = key.timestamp();
+        if (!held_ || !isPressKey(&key))
+            return false;
+        button_->setDown(false);
+        graceTimer_.start(keyReleaseGrace);
+        return true;  // the button does not click: the stop follows the grace
+    }
+
+    void press() {
+        if (!armed_ || held_ || vdx::driveLink == nullptr || !vdx::driveLink->hasClient())
+            return;
+        held_ = true;
+        writeToDrive(vdx::CommandKind::Control, vdx::kControlWordRegister, jog_);
+        canvas_QC = true;
+    }
+
+    void stop() {
+        graceTimer_.stop();
+        if (!held_)
+            return;
+        held_ = false;
+        writeToDrive(vdx::CommandKind::Control, vdx::kControlWordRegister,
+                     static_cast<uint16_t>(vdx::DriveCommand::DecelerateStop));
+        canvas_QC = true;
+    }
+
+    vdx::ImageButton* const button_;
+    const uint16_t jog_;
+    bool armed_ = false;          // a press of the mouse or a key is under way
+    bool held_ = false;           // the jog was sent and its stop not yet
+    quint64 lastKeyRelease_ = 0;  // the time stamp of the last key let go
+    QTimer graceTimer_;           // runs from a key let go until its stop
+};
+
+// The page's two jog holds (GUI thread only); each goes with its button.
+std::vector<QPointer<JogHold>> jogHolds;
+
+// Esc stops the drive while the control page is shown (see kStopShortcut).
+// It watches every key of the program: the page's children, the main
+// window's docks and the other windows alike.
+class StopKey final : public QObject {
+public:
+    StopKey(QWidget* page, QAbstractButton* stop) : QObject(page), page_(page), stop_(stop) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyRelease) {
+            stoppedBy_ = nullptr;  // the next Esc is another press, wherever its event lies
+            return false;
+        }
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || !stopsHere(static_cast<QWidget*>(watched)))
+            return false;
+        // An open list or menu closes on Esc as usual; the drive stops all the same.
+        const bool popup = QApplication::activePopupWidget() != nullptr;
+        if (type == QEvent::ShortcutOverride) {
+            if (popup)
+                return false;
+            event->accept();  // no shortcut of another widget takes the key: it comes here as a key press
+            return true;
+        }
+        if (!key->isAutoRepeat() && key != stoppedBy_) {
+            stoppedBy_ = key;  // a key press that goes on to the parents stops once
+            stop_->click();
+        }
+        return !popup;
+    }
+
+private:
+    bool stopsHere(const QWidget* widget) const {
+        if (page_ == nullptr || stop_ == nullptr || !page_->isVisible())
+            return false;
+        if (QApplication::activeModalWidget() != nullptr)
+            return false;  // Esc closes the modal dialog
+        const QWidget* owner = widget->window();
+        if (owner->windowType() == Qt::Popup && owner->parentWidget() != nullptr)
+            owner = owner->parentWidget()->window();  // a list or menu counts as the window it opened from
+        return qobject_cast<const QDialog*>(owner) == nullptr && !owner->property(kOwnEscapeProperty).toBool();
+    }
+
+    QPointer<QWidget> page_;
+    QPointer<QAbstractButton> stop_;
+    const QKeyEvent* stoppedBy_ = nullptr;  // the key press that stopped last, until a key is released
 };
 
 vdx::ImageView* newPicture(QWidget* parent, QRect bounds, vdx::PictureBytes picture, bool visible) {
@@ -326,6 +500,86 @@ void NeedleBox::paintEvent(QPaintEvent*) {
     }
 }
 
+namespace {
+constexpr QPointF kHubCentre{23.5, 23.5};  // of the cap in the knob picture
+constexpr uint32_t kHubWordColor = 0xF6F4F2;
+constexpr uint32_t kHubDarkDotColor = 0x5D5750;
+}  // namespace
+
+DialHub::DialHub(QWidget* parent) : ImageView(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    describe();
+}
+
+void DialHub::setDirection(Direction direction) {
+    if (direction == direction_)
+        return;
+    direction_ = direction;
+    describe();
+    update();
+}
+
+QString DialHub::word() const {
+    switch (direction_) {
+        case Direction::Forward: return QStringLiteral("FWD");
+        case Direction::Reverse: return QStringLiteral("REV");
+        case Direction::Stopped: break;
+    }
+    return {};
+}
+
+void DialHub::setStale(bool stale) {
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    setGreyed(stale);
+    describe();
+}
+
+void DialHub::describe() {
+    QString state = direction_ == Direction::Forward   ? captionFor("forward", "正转")
+                    : direction_ == Direction::Reverse ? captionFor("reverse", "反转")
+                                                       : captionFor("stopped", "停止");
+    if (stale_)
+        state += captionFor(", not current", "（非当前值）");
+    setStateDescription(this, state);
+}
+
+void DialHub::paintEvent(QPaintEvent* event) {
+    ImageView::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // The run dot above the word: lit while the drive runs either way.
+    const bool running = direction_ != Direction::Stopped;
+    const QPointF dot = kHubCentre + QPointF(0, -9.0);
+    QColor dotColour = colorFromBgr(kHubDarkDotColor);
+    if (stale_)
+        dotColour = colorFromBgr(kStaleNeedleColor);
+    else if (running) {
+        QRadialGradient lit(dot + QPointF(-0.6, -0.6), 2.6);
+        lit.setColorAt(0.0, QColor(0xB6, 0xFF, 0xB0));
+        lit.setColorAt(1.0, QColor(0x1E, 0xB8, 0x3C));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(lit);
+        painter.drawEllipse(dot, 2.2, 2.2);
+    }
+    if (stale_ || !running) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dotColour);
+        painter.drawEllipse(dot, 2.2, 2.2);
+    }
+    const QString text = word();
+    if (text.isEmpty())
+        return;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(colorFromBgr(stale_ ? kStaleNeedleColor : kHubWordColor));
+    painter.drawText(QRectF(0, kHubCentre.y() + 2.5 - 8, 2 * kHubCentre.x(), 16), Qt::AlignCenter, text);
+}
+
 }  // namespace vdx
 
 void Gui_control(QWidget* p) {
@@ -341,8 +595,12 @@ void Gui_control(QWidget* p) {
     mainImg_1500 = newPicture(p, faceBounds, range_1500Bytes, false);
     mainImg_3000 = newPicture(p, faceBounds, range_3000Bytes, false);
 
-    // 3. Centre knob above whichever face is shown.
-    newPicture(p, {597, 217, 1232, 576}, dialKnobBytes, true);
+    // 3. Centre knob above whichever face is shown, with the direction the drive runs.
+    dialHub = new vdx::DialHub(p);
+    dialHub->setGeometry(597, 217, 46, 46);
+    dialHub->loadPicture(dialKnobBytes);
+    dialHub->setTransparent(true);
+    dialHub->setAccessibleName(vdx::captionFor("Direction", "方向"));
 
     // 4, 5. Paint boxes of the two needles.
     canvas2 = new vdx::NeedleBox(vdx::NeedleBox::Style::Frequency, p);
@@ -417,11 +675,17 @@ void Gui_control(QWidget* p) {
     lbl_Fault->setFont(faultFont);
     paintFault();
 
-    // 14. Command buttons: each click writes its code to the control word register.
-    // Tab reaches them after the page's other controls, Space or Enter presses them.
+    // 14. Command buttons: each click writes its code to the control word register;
+    // a jog button jogs while held. Tab reaches them after the page's other
+    // controls, Space or Enter presses them.
+    jogHolds.clear();
     for (const vdx::ControlButton& b : vdx::kControlButtons) {
         vdx::ImageButton* button = vdx::NewImageButton(p, QString::fromLatin1(b.picture));
         button->move(b.left, b.top);
+        if (b.command == vdx::DriveCommand::JogForward || b.command == vdx::DriveCommand::JogReverse) {
+            jogHolds.emplace_back(new JogHold(button, b.command));
+            continue;
+        }
         const auto code = static_cast<uint16_t>(b.command);
         QObject::connect(button, &QAbstractButton::clicked, button, [code] {
             if (vdx::driveLink == nullptr || !vdx::driveLink->hasClient())
@@ -431,13 +695,11 @@ void Gui_control(QWidget* p) {
         });
         if (b.command != vdx::DriveCommand::DecelerateStop)
             continue;
-        // The stop key works wherever the focus is on the page.
+        // The stop key works whenever the page is shown, whatever has the focus.
         const QString key = kStopShortcut.toString(QKeySequence::NativeText);
         button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(), key));
         button->setAccessibleDescription(vdx::captionFor("Shortcut: %1", "快捷键：%1").arg(key));
-        auto* stop = new QShortcut(kStopShortcut, p);
-        stop->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(stop, &QShortcut::activated, button, &QAbstractButton::click);
+        new StopKey(p, button);
     }
 
     // 15. Every global of the page goes back to null with its widget.
@@ -446,6 +708,7 @@ void Gui_control(QWidget* p) {
         vdx::clearOnDestroy(*image);
     vdx::clearOnDestroy(paintbox_zz);
     vdx::clearOnDestroy(canvas2);
+    vdx::clearOnDestroy(dialHub);
     vdx::clearOnDestroy(editSetpoint);
     vdx::clearOnDestroy(editSpeed);
     vdx::clearOnDestroy(RangeSet);
@@ -521,6 +784,11 @@ void Gui_control_showLamp(vdx::Lamp lamp, bool shown) {
         image->setVisible(shown);
         describeLamp(image);
     }
+    // The hub follows the state read the lamps show: RUN lit, and F/R lit for reverse.
+    if ((lamp == vdx::Lamp::RUN || lamp == vdx::Lamp::F_R) && dialHub && img_RUN && img_F_R)
+        dialHub->setDirection(img_RUN->isHidden()   ? vdx::DialHub::Direction::Stopped
+                              : img_F_R->isHidden() ? vdx::DialHub::Direction::Forward
+                                                    : vdx::DialHub::Direction::Reverse);
 }
 
 void Gui_control_showMonitorValue(int slot, const QString& text) {
@@ -533,9 +801,13 @@ void Gui_control_showMonitorValue(int slot, const QString& text) {
 }
 
 void Gui_control_showStale(bool stale) {
+    if (stale)
+        Gui_control_releaseJog();  // the drive is out of sight: a jog ends
     if (stale == pageStale)
         return;
     pageStale = stale;
+    if (dialHub)
+        dialHub->setStale(stale);
     for (vdx::ImageView* lamp : {img_RUN, img_F_R, img_ERR, img_STOP}) {
         if (lamp) {
             lamp->setGreyed(stale);
@@ -566,6 +838,21 @@ void Gui_control_showFault(const vdx::DriveFault& fault) {
 
 void Gui_control_setFaultRecordAction(std::function<void()> action) {
     faultRecordAction = std::move(action);
+}
+
+void Gui_control_releaseJog() {
+    for (const QPointer<JogHold>& hold : jogHolds)
+        if (hold)
+            hold->end();
+}
+
+void Gui_control_setKeyReleaseGrace(std::chrono::milliseconds grace) {
+    keyReleaseGrace = grace;
+}
+
+bool Gui_control_jogHeld() {
+    return std::any_of(jogHolds.begin(), jogHolds.end(),
+                       [](const QPointer<JogHold>& hold) { return hold && hold->held(); });
 }
 
 bool Gui_control_stale() {

@@ -12,10 +12,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
 #include "link/poller.h"
+#include "ui/gui_ImageButton.h"
 #include "values/drive_fault.h"
 
 class QComboBox;
@@ -25,9 +27,6 @@ class QPushButton;
 class QTextEdit;
 
 namespace vdx {
-
-class ImageView;
-class ImageButton;
 
 // A transparent paint box that keeps its needle: the needle is drawn by the
 // paint handler at the angle last set, so it survives every repaint and a new
@@ -65,6 +64,32 @@ private:
     QString valueText_;
 };
 
+// The hub at the centre of the speed dial: the knob picture with the
+// direction the drive runs, as the last state read said (the RUN and F/R
+// lamps): "FWD" and a lit run dot, "REV" and a lit run dot, or no word and a
+// dark dot while the drive stands. Drawn grey while the page is stale.
+class DialHub : public ImageView {
+public:
+    enum class Direction { Stopped, Forward, Reverse };
+    explicit DialHub(QWidget* parent);
+
+    void setDirection(Direction direction);
+    Direction direction() const { return direction_; }
+    // The word on the cap: "FWD", "REV" or empty.
+    QString word() const;
+    void setStale(bool stale);
+    bool stale() const { return stale_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void describe();
+
+    Direction direction_ = Direction::Stopped;
+    bool stale_ = false;
+};
+
 // One monitor slot: its item chooser and its read-out. The raw value last
 // written into the read-out is the poller's (MonitorSlotMemory::data).
 struct data_display {
@@ -92,6 +117,8 @@ extern vdx::ImageView* mainImg_3000;
 // is also the speed needle's `canvas`.
 extern vdx::NeedleBox* paintbox_zz;  // speed needle, over the speed dial
 extern vdx::NeedleBox* canvas2;      // frequency needle, over the knob of the background
+
+extern vdx::DialHub* dialHub;  // the speed dial's hub: the direction the drive runs
 
 extern QLineEdit* editSetpoint;  // speed setpoint: Enter writes it to the drive
 extern QLineEdit* editSpeed;     // numeric speed inside the speed dial, written by canvas_Speed
@@ -128,12 +155,34 @@ extern double a_cache;
 extern double a2_cache;
 
 // The key that stops the drive with a decelerate stop (the DECELERATE STOP
-// button) wherever the focus is on the control page.
+// button) whenever the control page is shown: whatever has the focus in the
+// main window, its docks or the program's other windows, unless a modal dialog
+// is open (Esc closes that dialog) or the window with the focus is a dialog or
+// keeps Esc for itself (kOwnEscapeProperty).
 inline const QKeySequence kStopShortcut{Qt::Key_Escape};
+// A window with this property true uses Esc itself (the port window hides on
+// it): Esc there does not stop the drive.
+inline constexpr const char* kOwnEscapeProperty = "vdxOwnEscape";
 
 // Builds the page's content on `p` (pnlControl) and, 100 ms later, draws both
-// needles at zero. Called once at start-up, on the GUI thread.
+// needles at zero. Called once at start-up, on the GUI thread. The two jog
+// buttons run the drive only while held: a press (mouse, or Space or Enter on
+// the button) sends the jog; the release, the button losing the focus, its
+// window losing activation, the page being hidden, the page going stale (the
+// link lost) or Gui_control_releaseJog sends a decelerate stop, once. The
+// stop of a key let go waits the key release grace first, so that the repeats
+// of a held key never send stop and jog pairs.
 void Gui_control(QWidget* p);
+
+// How long the stop of a jog key let go waits for the press an X server sends
+// with a repeat's release (30 ms; tests set 0, the next pass of the event loop).
+void Gui_control_setKeyReleaseGrace(std::chrono::milliseconds grace);
+
+// Ends a jog still held (the program closes): sends its decelerate stop.
+// Nothing when no jog is held. GUI thread.
+void Gui_control_releaseJog();
+// Whether a jog button is held now (its jog sent, its stop not yet).
+bool Gui_control_jogHeld();
 
 // Refills the six monitor slots from the active table's monitor items. Each
 // slot keeps its item when the new table has one of the same name and register
@@ -156,8 +205,9 @@ void Gui_control_showMonitorValue(int slot, const QString& text);
 
 // Shows the drive as no longer current (true) or current again (false): the
 // lamps RUN, F/R, ERR and STOP drawn greyed (a lamp's shown or hidden state
-// stays as it is), both needles and the speed figure grey, the six read-outs
-// keep their text in grey. COM is left to showLamp. The page starts current.
+// stays as it is), both needles, the speed figure and the dial's hub grey,
+// the six read-outs keep their text in grey. COM is left to showLamp. The
+// page starts current. Going stale ends a jog held (Gui_control_releaseJog).
 // GUI thread.
 void Gui_control_showStale(bool stale);
 bool Gui_control_stale();

@@ -104,6 +104,12 @@ const QColor kWriteFailedTint(0xF8, 0xD0, 0xD0);
 const QColor kNotWrittenTint(0xD8, 0xE6, 0xFF);
 const QColor kVerifiedTint(0xD4, 0xF2, 0xD4);
 const QColor kDiffersFromDefaultTint(0xEC, 0xE2, 0xF8);
+// A value no longer current: grey text, and its marks' tints without their colour.
+constexpr uint32_t kStaleValueColor = 0x909090;
+QColor greyed(const QColor& tint) {
+    const int grey = qGray(tint.rgb());
+    return QColor(grey, grey, grey);
+}
 
 void tellStatus(const QString& text, bool problem) {
     if (statusOutput)
@@ -387,6 +393,11 @@ void Gui_list_showConnect(bool shown) {
         img_Connect->setVisible(shown);
 }
 
+void Gui_list_showStale() {
+    vdx::markStale(tempData);
+    vdx::listRepaint();
+}
+
 void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& item) {
     const vdx::TempDataLookup found = tempData_get(item.Index);
     if (lv != nullptr && lv->itemCount() != found.count)
@@ -416,6 +427,18 @@ void OnListView1Data(vdx::ListView1* lv, QObject* /*sender*/, vdx::ListItem& ite
         else if (marks.differsFromDefault())
             item.CaptionBackground = kDiffersFromDefaultTint;
         item.CaptionTip = QString::fromStdString(vdx::reviewTip(marks, VDX_data_main.VDX_code[i]));
+    }
+    // A value read before the link was lost or replaced: grey, its marks greyed,
+    // and a tooltip that says so. An edit not written is the user's, and current.
+    const bool edited = i < review.size() && review[i].notWritten();
+    if (!row.FirstMenu && row.Stale && !edited) {
+        const QString tip = QString::fromStdString(vdx::staleTip());
+        item.ValueForeground = vdx::colorFromBgr(kStaleValueColor);
+        item.ValueTip = item.ValueTip.isEmpty() ? tip : tip + QLatin1Char('\n') + item.ValueTip;
+        item.CaptionTip = item.CaptionTip.isEmpty() ? tip : tip + QLatin1Char('\n') + item.CaptionTip;
+        for (std::optional<QColor>* tint : {&item.ValueBackground, &item.CaptionBackground})
+            if (*tint)
+                *tint = greyed(**tint);
     }
 }
 
@@ -580,6 +603,7 @@ namespace {
 // write as it went.
 void takeWriteOutcomes(const TransferReport& report) {
     applyWriteResults(VDX_data_main.VDX_code, report);
+    markReadBack(tempData, report);  // a value read back is current again
     review.takeWriteReport(report);
     renewValueTexts(tempData, VDX_data_main.VDX_code, &PrintValue);
     applyListFilter();

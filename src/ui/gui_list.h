@@ -69,6 +69,11 @@ extern int32_t OnListView1tempData_Index;
 
 // The status poller's Connect lamp (img_Connect): lit while the link answers.
 void Gui_list_showConnect(bool shown);
+// The link to the drive was lost, replaced or went silent (the pages went
+// stale): every value read from the drive is drawn stale (grey, its marks
+// greyed, a tooltip saying it is not current) until read again. A row edited
+// and not written shows the edit, which stays current.
+void Gui_list_showStale();
 
 // Data request: fills the texts and the state image of item `item.Index`.
 void OnListView1Data(vdx::ListView1* lv, QObject* sender, vdx::ListItem& item);

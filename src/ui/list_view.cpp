@@ -23,7 +23,8 @@ int ListView1Model::columnCount(const QModelIndex& parent) const {
 QVariant ListView1Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count_ || !handler_)
         return {};
-    const bool markRole = index.column() <= 1 && (role == Qt::ToolTipRole || role == Qt::BackgroundRole);
+    const bool markRole = (index.column() <= 1 && (role == Qt::ToolTipRole || role == Qt::BackgroundRole)) ||
+                          (index.column() == 1 && role == Qt::ForegroundRole);
     if (role != Qt::DisplayRole && !(role == Qt::DecorationRole && index.column() == 0) && !markRole)
         return {};
     ListItem item;
@@ -33,6 +34,8 @@ QVariant ListView1Model::data(const QModelIndex& index, int role) const {
         const QString& tip = index.column() == 0 ? item.CaptionTip : item.ValueTip;
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
+    if (role == Qt::ForegroundRole)
+        return item.ValueForeground ? QVariant(*item.ValueForeground) : QVariant();
     if (role == Qt::BackgroundRole) {
         const std::optional<QColor>& tint = index.column() == 0 ? item.CaptionBackground : item.ValueBackground;
         return tint ? QVariant(*tint) : QVariant();

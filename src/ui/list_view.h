@@ -27,13 +27,14 @@ struct ListItem {
     std::optional<QColor> ValueBackground;    // tint of column 1; none: the list's own
     QString CaptionTip;                       // tooltip of column 0; empty for none
     std::optional<QColor> CaptionBackground;  // tint of column 0; none: the list's own
+    std::optional<QColor> ValueForeground;    // text colour of column 1; none: the list's own
 };
 
 class ListView1;
 
 // The item model of ListView1: an item count, five report columns and the
-// state images; every text (and the value column's tooltip and tint) comes
-// from the data handler.
+// state images; every text (and the value column's tooltip, tint and text
+// colour) comes from the data handler.
 class ListView1Model : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 5;

@@ -78,6 +78,11 @@ void TempDataList::setDoubt(std::size_t i, std::string why, std::string number) 
     rows_[i].DoubtNumber = rows_[i].Doubt.empty() ? std::string() : std::move(number);
 }
 
+void TempDataList::setStale(std::size_t i, bool stale) {
+    if (i < rows_.size())
+        rows_[i].Stale = stale;
+}
+
 bool TempDataList::toggle(std::size_t i) {
     if (i >= rows_.size() || !rows_[i].FirstMenu)
         return false;
@@ -183,6 +188,7 @@ void resetValues(TempDataList& list, std::span<VDX_code> table) {
             list.setCurrentString(i, std::string());
         list.setNotRead(i, std::string());
         list.setDoubt(i, std::string());
+        list.setStale(i, false);
     }
     list.closeAll();
     for (VDX_code& row : table) {
@@ -193,9 +199,30 @@ void resetValues(TempDataList& list, std::span<VDX_code> table) {
 
 void markReadOutcomes(TempDataList& list, const TransferReport& report) {
     for (std::size_t i = 0; i < list.size(); ++i) list.setNotRead(i, std::string());
-    for (const StepReport& step : report.steps())
+    for (const StepReport& step : report.steps()) {
         if (step.outcome != StepOutcome::Done)
             list.setNotRead(step.row, report.rowWords(step));
+        else
+            list.setStale(step.row, false);
+    }
+}
+
+void markStale(TempDataList& list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!list[i].FirstMenu)
+            list.setStale(i, true);
+}
+
+void markReadBack(TempDataList& list, const TransferReport& report) {
+    for (const StepReport& step : report.steps())
+        if (step.readBack)
+            list.setStale(step.row, false);
+}
+
+std::string staleTip() {
+    return captionFor("Not current: read before the link to the drive was lost or replaced. Read all to refresh it.",
+                      "非当前值：在与变频器的连接断开或更换之前读取。请重新读取全部参数。")
+        .toStdString();
 }
 
 std::size_t notReadCount(const TempDataList& list) {

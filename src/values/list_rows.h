@@ -32,6 +32,9 @@ struct TTempItem {
     // The raw value, shown with the doubt mark when CurrentString is empty (an
     // option value that no option names).
     std::string DoubtNumber;
+    // The drive's value was read before the link was lost, replaced or went
+    // silent: another drive may answer now. Until read again.
+    bool Stale = false;
 };
 
 namespace vdx {
@@ -82,6 +85,8 @@ public:
     // Marks the value of row i as doubtful, for `why` (empty: not doubtful);
     // `number` is shown with the mark when the value text is empty.
     void setDoubt(std::size_t i, std::string why, std::string number = {});
+    // Marks the drive's value of row i as no longer current (or current again).
+    void setStale(std::size_t i, bool stale);
 
     // Opens a closed group or closes an open one; false (and no change) for a
     // parameter row or an index out of range.
@@ -135,12 +140,21 @@ void renewValueTexts(TempDataList& list, std::span<const VDX_code> table, const 
 void renewValueDoubts(TempDataList& list, std::span<const VDX_code> table);
 
 // Reset: every group closed, every parameter row's value text empty and its
-// marks gone, and every table row's value 0 and not valid (header rows included).
+// marks (stale too) gone, and every table row's value 0 and not valid (header rows included).
 void resetValues(TempDataList& list, std::span<VDX_code> table);
 
 // After a read all: every row the report names as not read (failed, or not
-// tried) is marked with its reason; every other row's mark goes.
+// tried) is marked with its reason; every other row's mark goes. A row read is
+// current again (no longer Stale).
 void markReadOutcomes(TempDataList& list, const TransferReport& report);
+
+// The link to the drive was lost, replaced or went silent: every parameter
+// row's drive value is stale until read again.
+void markStale(TempDataList& list);
+// After a write run: a row whose value was read back is current again.
+void markReadBack(TempDataList& list, const TransferReport& report);
+// The tooltip line of a stale value.
+std::string staleTip();
 
 // Rows marked as not read by the last read all.
 std::size_t notReadCount(const TempDataList& list);

@@ -36,32 +36,25 @@ std::optional<int32_t> parseSetpointText(const QString& text) {
 
 std::optional<SetpointEntry> setpointEntry(const QString& text) {
     const std::optional<int32_t> parsed = parseSetpointText(text);
-    if (!parsed)
+    if (!parsed || *parsed < kSetpointMin || *parsed > kSetpointMax)
         return std::nullopt;
-    SetpointEntry entry;
-    int32_t value = *parsed;
-    if (value > std::numeric_limits<int16_t>::max()) {
-        value = std::numeric_limits<int16_t>::max();
-        entry.shown = QString::number(value);
-    } else if (value < std::numeric_limits<int16_t>::min()) {
-        value = std::numeric_limits<int16_t>::min();
-        entry.shown = QString::number(value);
-    }
-    entry.word = static_cast<uint16_t>(static_cast<int16_t>(value));
-    return entry;
+    return SetpointEntry{static_cast<uint16_t>(*parsed)};
 }
 
 QString setpointProblem(const QString& text) {
-    if (parseSetpointText(text))
+    if (setpointEntry(text))
         return {};
     if (text.isEmpty())
         return captionFor("Not sent: type a number", "未发送：请输入数值");
-    // Digits after an optional sign that do not parse are too many for any setpoint.
+    // Digits after an optional sign are a whole number, whether or not it fits 32 bits.
     const QStringView digits = QStringView(text).mid(text[0] == u'+' || text[0] == u'-' ? 1 : 0);
     const bool wholeNumber =
         !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (wholeNumber)
-        return captionFor("Not sent: %1 is out of range", "未发送：%1 超出范围").arg(text);
+        return captionFor("Not sent: %1 is out of range (%2 to %3)", "未发送：%1 超出范围（%2 至 %3）")
+            .arg(text)
+            .arg(kSetpointMin)
+            .arg(kSetpointMax);
     return captionFor("Not sent: \"%1\" is not a whole number", "未发送：“%1”不是整数").arg(text);
 }
 

@@ -16,18 +16,23 @@ namespace vdx {
 // number outside -2147483648 … 2147483647.
 std::optional<int32_t> parseSetpointText(const QString& text);
 
+// The setpoints the drive is sent: 0 stands for standstill, 10000 for its
+// maximum frequency (P0-14). A number outside is never sent: a drive clamps it
+// to its limit and runs there, which is not what was typed.
+inline constexpr int32_t kSetpointMin = 0;
+inline constexpr int32_t kSetpointMax = 10000;
+
 // What Enter in the setpoint edit leads to.
 struct SetpointEntry {
-    uint16_t word = 0;             // the value as a 16-bit two's-complement word for the speed setpoint register
-    std::optional<QString> shown;  // the edit's new text when the number had to be clamped
+    uint16_t word = 0;  // the value for the speed setpoint register
 };
 
-// Parses `text` and clamps it to -32768 … 32767; nothing when the text does not parse.
+// Parses `text`; nothing when it does not parse or lies outside kSetpointMin … kSetpointMax.
 std::optional<SetpointEntry> setpointEntry(const QString& text);
 
 // Why Enter does not send `text`, in the language in use ("Not sent: "abc" is
-// not a whole number", "Not sent: type a number", "Not sent: 99999999999 is
-// out of range"); empty when setpointEntry takes the text.
+// not a whole number", "Not sent: type a number", "Not sent: 12000 is out of
+// range (0 to 10000)"); empty when setpointEntry takes the text.
 QString setpointProblem(const QString& text);
 
 // The seven command buttons of the control page, in creation order.

@@ -15,10 +15,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -189,6 +191,7 @@ TEST_F(ControlLink, PageFollowsARunningDrive) {
     drive.set(monitor[3].Addr, 2500);
     EXPECT_TRUE(waitFor([] { return lit(img_RUN) && !lit(img_STOP); }));
     EXPECT_FALSE(lit(img_F_R));
+    EXPECT_EQ(dialHub->word().toStdString(), "FWD");
     EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "25.00"; }))
         << data_display_out1->toPlainText().toStdString();
     EXPECT_TRUE(waitFor([] { return data_display_out2->toPlainText() == "50.00"; }))
@@ -204,6 +207,9 @@ TEST_F(ControlLink, PageFollowsARunningDrive) {
     EXPECT_TRUE(written(vdx::kControlWordRegister, 2));
     drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::RunningReverse));
     EXPECT_TRUE(waitFor([] { return lit(img_RUN) && lit(img_F_R); }));
+    // The hub says what the drive does, from its state read.
+    EXPECT_EQ(dialHub->word().toStdString(), "REV");
+    EXPECT_EQ(dialHub->direction(), vdx::DialHub::Direction::Reverse);
 
     QTest::mouseClick(buttons()[5], Qt::LeftButton);  // decelerate to stop
     EXPECT_TRUE(written(vdx::kControlWordRegister, 6));
@@ -211,32 +217,48 @@ TEST_F(ControlLink, PageFollowsARunningDrive) {
     drive.set(VDX_data_main.VDX_RUN_HZ, 0);
     drive.set(monitor[3].Addr, 0);
     EXPECT_TRUE(waitFor([] { return lit(img_STOP) && !lit(img_RUN) && !lit(img_F_R); }));
+    EXPECT_EQ(dialHub->word().toStdString(), "");
     EXPECT_TRUE(waitFor([] { return a2_cache == 132.0; })) << a2_cache;
     EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "0.00"; }));
 
-    // The poller stops (as the OK sequence stops it): COM dark and both gauges at zero.
+    // The poller stops (as the OK sequence stops it): COM dark.
     drive.set(VDX_data_main.VDX_RUN_HZ, 2500);  // whatever the drive says now stays unseen
     rig_->link.stopPoller();
     EXPECT_TRUE(waitFor([] { return !lit(img_COM); }));
-    EXPECT_TRUE(waitFor([] { return a_cache == 111.0 && a2_cache == 132.0; })) << a_cache;
     EXPECT_TRUE(rig_->link.waitUntilIdle());
     EXPECT_FALSE(rig_->link.pollerActive());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a2_cache, 132.0);
 }
 
+// While the drive does not answer it may still run: the page keeps the last
+// lamps, needles, hub and read-outs, greyed, until a good state read.
 TEST_F(ControlLink, APageGoesStaleWhenStateReadsFailOrThePollerStopsAndAGoodReadRestoresIt) {
     vdx::FakeDrive& drive = rig_->drive;
     data_display_set1->setCurrentIndex(3);  // running frequency, style 0.01
-    drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::RunningForward));
+    RangeSet->setCurrentIndex(RangeSet->findText("3000"));
+    drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::RunningReverse));
     drive.set(VDX_data_main.VDX_RUN_HZ, 1250);
     EXPECT_TRUE(waitFor([] { return data_display_out1->toPlainText() == "12.50" && lit(img_RUN); }));
+    EXPECT_TRUE(waitFor([] { return a2_cache == vdx::frequencyNeedleAngle(12.5); })) << a2_cache;
+    EXPECT_TRUE(waitFor([] { return a_cache == vdx::speedNeedleAngle(1250); })) << a_cache;
     EXPECT_TRUE(pageLooksStale(false));
+    // What a running drive looks like; every spell below keeps it, greyed.
+    const auto keepsTheRunningDrive = [] {
+        return lit(img_RUN) && lit(img_F_R) && !lit(img_STOP) && dialHub->word() == "REV" &&
+               canvas2->needleAngle() == vdx::frequencyNeedleAngle(12.5) &&
+               paintbox_zz->needleAngle() == vdx::speedNeedleAngle(1250) && editSpeed->text() == "750" &&
+               data_display_out1->toPlainText() == "12.50";
+    };
 
     // State reads fail (refused at once: no time-out to wait for).
     drive.failAddress(vdx::kStateRegister, FakeFailure{LinkError::BadCrc, 0});
-    EXPECT_TRUE(waitFor([] { return pageLooksStale(true); }));
-    EXPECT_TRUE(waitFor([] { return !lit(img_COM) && a2_cache == 132.0; }));  // COM dark, gauges at 0, as before
-    EXPECT_TRUE(lit(img_RUN) && !lit(img_STOP));                              // the lamps keep their state, greyed
-    EXPECT_EQ(data_display_out1->toPlainText().toStdString(), "12.50");       // and the read-out its last value
+    EXPECT_TRUE(waitFor([] { return pageLooksStale(true) && !lit(img_COM); }));  // COM dark
+    const std::size_t failed = drive.requestCount();
+    EXPECT_TRUE(waitFor([&] { return drive.requestCount() > failed + 3; }));  // a few more failed reads
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keepsTheRunningDrive());
+    EXPECT_TRUE(dialHub->stale());
 
     // The next good state read restores the page; the read-out is read again.
     drive.set(VDX_data_main.VDX_RUN_HZ, 1300);
@@ -252,15 +274,92 @@ TEST_F(ControlLink, APageGoesStaleWhenStateReadsFailOrThePollerStopsAndAGoodRead
     drive.clearAddress(VDX_data_main.VDX_RUN_HZ);
 
     // Stopping the poller (as an OK does first) leaves the page stale.
+    drive.set(VDX_data_main.VDX_RUN_HZ, 1250);
+    EXPECT_TRUE(waitFor([&] { return data_display_out1->toPlainText() == "12.50" && keepsTheRunningDrive(); }));
     rig_->link.stopPoller();
     EXPECT_TRUE(waitFor([] { return pageLooksStale(true) && !lit(img_COM); }));
     EXPECT_TRUE(rig_->link.waitUntilIdle());
     QCoreApplication::processEvents();
     EXPECT_TRUE(pageLooksStale(true));
+    EXPECT_TRUE(keepsTheRunningDrive());
 
-    // A new link: stale until its first good state read.
+    // A new link (or the lost port back): stale, as it was, until its first
+    // good state read; its start guesses nothing.
+    rig_->gate.holdWhen(
+        [](const vdx::FakeDrive::Request& r) { return r.function == 3 && r.address == vdx::kStateRegister; });
     rig_->link.modbusRun(fakelink::settingsFor("/dev/ttyVDX2"), vdx::PollerTable::from(VDX_data_main));
-    EXPECT_TRUE(waitFor([] { return pageLooksStale(false) && lit(img_COM); }));
+    ASSERT_TRUE(rig_->gate.waitHeld());
+    QCoreApplication::processEvents();
+    view_->drain();
+    EXPECT_TRUE(pageLooksStale(true));
+    EXPECT_TRUE(keepsTheRunningDrive());
+    drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::Stopped));
+    EXPECT_TRUE(rig_->gate.release());
+    EXPECT_TRUE(waitFor([] { return pageLooksStale(false) && lit(img_COM) && lit(img_STOP) && !lit(img_RUN); }));
+    EXPECT_EQ(dialHub->word().toStdString(), "");
+}
+
+// Closing while the drive runs offers "Stop the drive and exit": the
+// decelerate stop goes to the drive and the program ends only once the link
+// confirms it; a stop the drive refuses or garbles says why and the program
+// stays open. The question counts the edits not written.
+TEST_F(ControlLink, StopTheDriveAndExitEndsOnlyOnceTheDriveConfirmsTheStop) {
+    int quits = 0;
+    mainForm->setQuit([&quits] { ++quits; });
+    mainForm->setUnwrittenEdits([] { return std::size_t{3}; });
+    rig_->drive.set(vdx::kStateRegister, static_cast<uint16_t>(vdx::DriveState::RunningForward));
+    ASSERT_TRUE(waitFor([] { return lit(img_RUN) && mainForm->driveRunning(); }));
+    struct Case {
+        const char* name;
+        std::optional<FakeFailure> failure;
+        const char* told;  // what the warning names; none when the program ends
+    };
+    const Case cases[] = {
+        {"refused", FakeFailure{LinkError::Exception, 4}, "DECELERATE STOP: exception 4"},
+        {"wrong reply", FakeFailure{LinkError::BadReply, 0}, "DECELERATE STOP: wrong reply"},
+        {"confirmed", std::nullopt, nullptr},  // last: the window takes its close from now on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failure)
+            rig_->drive.failAddress(vdx::kControlWordRegister, *c.failure);
+        else
+            rig_->drive.clearAddress(vdx::kControlWordRegister);
+        QString text;
+        bool noIsDefault = false;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            answer.stop();
+            text = box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->findChild<QPushButton*>(QStringLiteral("stopAndExit"))->click();
+        });
+        answer.start();
+        rig_->drive.clearRequests();
+        EXPECT_FALSE(mainForm->close());  // the stop is sent; nothing waits for it
+        EXPECT_EQ(text.toStdString(),
+                  "The drive is running. It keeps running after the program ends.\n"
+                  "3 edited values are not written to the drive.");
+        EXPECT_TRUE(noIsDefault);
+        EXPECT_TRUE(mainForm->stoppingToExit());
+        EXPECT_EQ(quits, 0);
+        EXPECT_TRUE(written(vdx::kControlWordRegister, 6));
+        EXPECT_TRUE(waitFor([] { return !mainForm->stoppingToExit(); }));
+        EXPECT_EQ(quits, c.told ? 0 : 1);
+        QMessageBox* told = mainForm->findChild<QMessageBox*>(QStringLiteral("stopNotConfirmed"));
+        ASSERT_EQ(told != nullptr, c.told != nullptr);
+        if (told != nullptr) {
+            EXPECT_TRUE(told->text().contains(QString::fromLatin1(c.told))) << told->text().toStdString();
+            EXPECT_TRUE(told->text().contains(QStringLiteral("stays open"))) << told->text().toStdString();
+            delete told;
+        }
+    }
+    mainForm->setQuit(nullptr);
+    mainForm->setUnwrittenEdits(nullptr);
 }
 
 TEST_F(ControlLink, EachButtonsOutcomeShowsInTheStatusBarAndAFailureIsLogged) {
@@ -306,8 +405,8 @@ TEST_F(ControlLink, SetpointEnterWritesTheSetpointRegisterAndShowsTheOutcome) {
     };
     const Case cases[] = {
         {"5000", 5000, std::nullopt, "Setpoint 5000: done"},
-        {"-40000", 0x8000, FakeFailure{LinkError::Exception, 3}, "Setpoint -32768: exception 3 (illegal data value)"},
-        {"-1", 0xFFFF, FakeFailure{LinkError::Timeout, 0}, "Setpoint -1: no reply"},
+        {"10000", 10000, FakeFailure{LinkError::Exception, 3}, "Setpoint 10000: exception 3 (illegal data value)"},
+        {"0", 0, FakeFailure{LinkError::Timeout, 0}, "Setpoint 0: no reply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -326,14 +425,20 @@ TEST_F(ControlLink, SetpointEnterWritesTheSetpointRegisterAndShowsTheOutcome) {
         EXPECT_EQ(writes.back().address, vdx::kSpeedSetpointRegister);
         EXPECT_EQ(writes.back().value, c.word);
     }
-    // A text that is no number sends nothing and shows nothing.
-    messages_.clear();
-    const std::size_t before = rig_->writes().size();
-    pressEnter("abc");
-    EXPECT_TRUE(rig_->link.waitUntilIdle());
-    EXPECT_EQ(rig_->writes().size(), before);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(messages_.isEmpty());
+    // A text that is no number, or a number outside 0 to 10000, sends
+    // nothing and shows nothing in the status bar: the edit says why.
+    for (const char* text : {"abc", "12000", "-1"}) {
+        SCOPED_TRACE(text);
+        messages_.clear();
+        const std::size_t before = rig_->writes().size();
+        pressEnter(text);
+        EXPECT_TRUE(rig_->link.waitUntilIdle());
+        EXPECT_EQ(rig_->writes().size(), before);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages_.isEmpty());
+        EXPECT_FALSE(editSetpoint->toolTip().isEmpty());
+        EXPECT_FALSE(editSetpoint->styleSheet().isEmpty());
+    }
 }
 
 TEST_F(ControlLink, AClickDuringATransactionUnderWayReturnsAtOnceAndGoesOnTheWireNext) {

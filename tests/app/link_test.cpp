@@ -150,7 +150,7 @@ TEST_F(LinkTest, OneEnterConnectsAndASecondOkReplacesTheLinkWhileTheWindowGoesOn
     EXPECT_EQ(rig_->drive.get(0x0004), std::optional<uint16_t>(2));
     // the poller's lamps arrive through the GUI thread's queue
     EXPECT_TRUE(QTest::qWaitFor([] { return lit(img_COM) && lit(img_Connect); }, kWait));
-    EXPECT_TRUE(lit(img_STOP));
+    EXPECT_TRUE(QTest::qWaitFor([] { return lit(img_STOP); }, kWait));  // from the first state read
     EXPECT_TRUE(QTest::qWaitFor([] { return shown("Link open on " + port_); }, kWait));
     EXPECT_FALSE(messages_.join('|').contains("Closing")) << messages_.join('|').toStdString();
     EXPECT_FALSE(offGuiThread_);

@@ -525,6 +525,7 @@ private slots:
     }
 
     void noToTheCloseQueryKeepsTheWindow() {
+        vdx::resetParameters();  // no edits: the plain question
         QueryAnswer seen;
         answerNextMessageBox(QMessageBox::No, seen);
         StdoutCapture out;
@@ -537,6 +538,118 @@ private slots:
         QVERIFY(!closed);
         QVERIFY(mainForm->isVisible());
         QCOMPARE(lines, QStringList{"OnCloseQuery"});
+    }
+
+    // Edited values not written (a file opened, not written): the question
+    // says how many, No its default; one edit is said in the singular.
+    void theCloseQueryCountsTheEditsNotWritten() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        struct Case {
+            const char* lines;
+            const char* english;
+            const char* chinese;
+        };
+        const Case cases[] = {
+            {"0xF001=1\r\n0xF005=1\r\n0xF00E=5000\r\n", "3 edited values are not written to the drive.",
+             "有 3 个已修改的值尚未写入变频器。"},
+            {"0xF00E=5000\r\n", "1 edited value is not written to the drive.", "有 1 个已修改的值尚未写入变频器。"},
+        };
+        for (const Case& c : cases) {
+            vdx::resetParameters();
+            const QString path = dir.filePath(QStringLiteral("edits.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("model=NV45\r\n") + c.lines);
+            file.close();
+            vdx::openParametersFromFile(path);
+            bool shown = false;
+            QString text;
+            QString name;
+            bool noIsDefault = false;
+            auto* poll = new QTimer(qApp);
+            poll->setInterval(10);
+            connect(poll, &QTimer::timeout, poll, [&, poll] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                shown = true;
+                text = box->text();
+                name = box->objectName();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                box->button(QMessageBox::No)->click();
+            });
+            poll->start();
+            bool closed = true;
+            {
+                StdoutCapture out;  // the query's line
+                closed = mainForm->close();
+            }
+            QVERIFY(!closed);
+            QVERIFY(shown);
+            QCOMPARE(text, QString::fromUtf8(chinese_ ? c.chinese : c.english));
+            QCOMPARE(name, QString("exitWithEdits"));
+            QVERIFY(noIsDefault);
+            QVERIFY(mainForm->isVisible());
+        }
+    }
+
+    // Esc stops the drive whenever the control page is shown: from a dock
+    // (traffic view, log pane), from the trend window, right after a dialog
+    // closed; not while the parameter page is shown.
+    void escapeStopsTheDriveFromTheDocksAndAfterADialog() {
+        PortSetForm->hide();
+        Gui_page_SetVisitble(1);
+        mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        auto* stop = pnlControl->findChild<QAbstractButton*>(QStringLiteral("btn_Decelerate_STOP"));
+        QVERIFY(stop != nullptr);
+        int stops = 0;
+        const auto counter = connect(stop, &QAbstractButton::clicked, this, [&stops] { ++stops; });
+        const auto escapeIn = [](QWidget* w) {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w->window()));
+            w->setFocus();
+            QTRY_VERIFY(w->hasFocus());
+            QTest::keyClick(w, Qt::Key_Escape);
+        };
+
+        vdx::showTrafficView();
+        escapeIn(vdx::trafficView()->widget());
+        QCOMPARE(stops, 1);
+        vdx::showLogPane();
+        escapeIn(vdx::logPane()->widget());
+        QCOMPARE(stops, 2);
+        vdx::trafficView()->close();
+        vdx::logPane()->close();
+        showTrendWindow();
+        auto* trend = mainForm->findChild<QWidget*>(QStringLiteral("trendWindow"));
+        QVERIFY(trend != nullptr);
+        escapeIn(trend);
+        QCOMPARE(stops, 3);
+        trend->close();
+
+        // Right after the close query was answered No.
+        mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm));
+        QueryAnswer seen;
+        answerNextMessageBox(QMessageBox::No, seen);
+        {
+            StdoutCapture out;
+            QVERIFY(!mainForm->close());
+        }
+        QVERIFY(seen.answered);
+        QCOMPARE(stops, 3);  // Esc was not pressed in the question
+        QTest::keyClick(mainForm->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(stops, 4);
+
+        Gui_page_SetVisitble(2);
+        QTest::keyClick(mainForm->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(stops, 4);
+        Gui_page_SetVisitble(1);
+        disconnect(counter);
     }
 
     void escapeOnTheCloseQueryKeepsTheWindow() {

@@ -450,12 +450,16 @@ private slots:
             QString text;
             bool noIsDefault = false;
             QString name;
+            bool offersStop = false;
             onNextModal(
                 [&](QWidget* modal) {
                     auto* box = qobject_cast<QMessageBox*>(modal);
                     text = box->text();
                     name = box->objectName();
                     noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                    auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopAndExit"));
+                    offersStop = stop != nullptr &&
+                                 stop->text() == vdx::captionFor("Stop the drive and exit", "停止变频器并退出");
                     box->button(QMessageBox::No)->click();
                 },
                 shown);
@@ -470,9 +474,12 @@ private slots:
             }
             QTRY_VERIFY(shown);
             QCOMPARE(name, QString("exitWhileRunning"));
+            // The file opened above left one edit not written.
             QCOMPARE(text, vdx::captionFor("The drive is running. It keeps running after the program ends.",
-                                           "变频器正在运行。程序退出后它仍将继续运行。"));
+                                           "变频器正在运行。程序退出后它仍将继续运行。") +
+                               "\n" + vdx::unwrittenEditsText(1));
             QVERIFY(noIsDefault);
+            QVERIFY(offersStop);
             QVERIFY(mainForm->isVisible());
             QCOMPARE(lines, QStringList{"OnCloseQuery"});
         }
@@ -488,7 +495,7 @@ private slots:
             shown);
         QVERIFY(!mainForm->close());
         QVERIFY(shown);
-        QCOMPARE(text, QString("Exit or not?"));
+        QCOMPARE(text, vdx::unwrittenEditsText(1));
     }
 
     void theCloseRemembersThePlaceAndThePage() {

@@ -130,23 +130,23 @@ TEST_F(LinkThread, CloseLinkFreesThePortAndTheNextOkOpensWithoutTheReplaceWait) 
     EXPECT_EQ(statuses[1].status.phase, LinkPhase::Opened);
 }
 
-TEST_F(LinkThread, StoppingDarkensComAndZeroesTheGaugesAndCutsThePollerOff) {
+// A stop says stale and darkens COM and Connect; the gauges keep the last
+// values read (the drive may still run).
+TEST_F(LinkThread, StoppingDarkensComKeepsTheGaugesAndCutsThePollerOff) {
     auto link = makeLink();
     run(*link);
     ASSERT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
     link->stopPoller();
     const auto events = view.events();
-    ASSERT_GE(events.size(), 4u);
-    const auto* tail = &events[events.size() - 4];
-    EXPECT_EQ(tail[0].kind, RecordingView::Event::LampEvent);
-    EXPECT_EQ(tail[0].lamp, Lamp::COM);
-    EXPECT_FALSE(tail[0].shown);
-    EXPECT_EQ(tail[1].lamp, Lamp::Connect);
+    ASSERT_GE(events.size(), 3u);
+    const auto* tail = &events[events.size() - 3];
+    EXPECT_EQ(tail[0].kind, RecordingView::Event::Stale);
+    EXPECT_TRUE(tail[0].shown);
+    EXPECT_EQ(tail[1].kind, RecordingView::Event::LampEvent);
+    EXPECT_EQ(tail[1].lamp, Lamp::COM);
     EXPECT_FALSE(tail[1].shown);
-    EXPECT_EQ(tail[2].kind, RecordingView::Event::Hz);
-    EXPECT_EQ(tail[2].value, 0);
-    EXPECT_EQ(tail[3].kind, RecordingView::Event::Speed);
-    EXPECT_EQ(tail[3].value, 0);
+    EXPECT_EQ(tail[2].lamp, Lamp::Connect);
+    EXPECT_FALSE(tail[2].shown);
     ASSERT_TRUE(link->waitUntilIdle());
     EXPECT_FALSE(link->pollerActive());
     EXPECT_EQ(StatusPoller::liveCount(), 0);
@@ -195,16 +195,15 @@ TEST_F(LinkThread, TrendSamplesComeThroughTheLinkAndStopWithThePoller) {
 namespace {
 
 // Where the last cut-off of a poller begins in `events`: stale, COM and
-// Connect dark, both gauges at 0, in one run.
+// Connect dark, in one run.
 std::optional<std::size_t> lastCutOff(const std::vector<RecordingView::Event>& events) {
     using E = RecordingView::Event;
     for (std::size_t i = events.size(); i-- > 0;) {
-        if (i + 5 > events.size())
+        if (i + 3 > events.size())
             continue;
         const E* e = &events[i];
         if (e[0].kind == E::Stale && e[0].shown && e[1].kind == E::LampEvent && e[1].lamp == Lamp::COM && !e[1].shown &&
-            e[2].kind == E::LampEvent && e[2].lamp == Lamp::Connect && !e[2].shown && e[3].kind == E::Hz &&
-            e[3].value == 0 && e[4].kind == E::Speed && e[4].value == 0)
+            e[2].kind == E::LampEvent && e[2].lamp == Lamp::Connect && !e[2].shown)
             return i;
     }
     return std::nullopt;
@@ -253,7 +252,7 @@ TEST(LinkStale, StopReplaceAndLeaveMarkTheViewStaleRightAwayAndANewPollersGoodRe
         for (std::size_t i = *cutOff; i < events.size(); ++i)
             EXPECT_FALSE(events[i].kind == RecordingView::Event::Stale && !events[i].shown) << i;
         if (c.way != Way::Replace) {
-            EXPECT_EQ(*cutOff + 5, events.size());
+            EXPECT_EQ(*cutOff + 3, events.size());
         }
     }
 }
@@ -293,10 +292,10 @@ TEST_F(LinkThread, LeavingStopsThePollerFirst) {
     EXPECT_EQ(StatusPoller::liveCount(), 0);
     EXPECT_EQ(drive.closes(), 1);
     const auto events = view.events();
-    ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events[events.size() - 4].lamp, Lamp::COM);
-    EXPECT_FALSE(events[events.size() - 4].shown);
-    EXPECT_EQ(events.back().kind, RecordingView::Event::Speed);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].lamp, Lamp::COM);
+    EXPECT_FALSE(events[events.size() - 2].shown);
+    EXPECT_EQ(events.back().lamp, Lamp::Connect);
 }
 
 TEST_F(LinkThread, AUserCommandGoesOnTheWireRightAfterTheTransactionUnderWay) {

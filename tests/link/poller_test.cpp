@@ -107,15 +107,19 @@ TEST(Poller, StartPutsTheDriveUnderSerialControl) {
         EXPECT_EQ(log[1], (FakeDrive::Request{6, c.frequencySource, c.value, log[1].at, LinkError::None}));
         EXPECT_EQ(log[2].function, 3);
         EXPECT_EQ(log[2].address, kStateRegister);
-        const auto events = rig.view.events();
-        ASSERT_GE(events.size(), 3u);
-        EXPECT_EQ(events[0].lamp, Lamp::STOP);
-        EXPECT_TRUE(events[0].shown);
-        EXPECT_EQ(events[1].lamp, Lamp::RUN);
-        EXPECT_FALSE(events[1].shown);
-        EXPECT_EQ(events[2].lamp, Lamp::F_R);
-        EXPECT_FALSE(events[2].shown);
     }
+}
+
+// Before the first state read the poller knows nothing of the drive: it says
+// the pages are stale and sets no lamp (a guess would show a running drive
+// stopped until the read).
+TEST(Poller, StartSetsNoLampBeforeTheFirstStateRead) {
+    Rig rig;
+    rig.requests(2);  // the start writes
+    const auto events = rig.view.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, RecordingView::Event::Stale);
+    EXPECT_TRUE(events[0].shown);
 }
 
 TEST(Poller, RefusedStartWritesDoNotStopTheCycle) {
@@ -299,10 +303,15 @@ TEST(Poller, NullItemKeepsTheReadOutAndAValueChangeRewritesIt) {
     EXPECT_EQ(rig.view.text(0), "655.35");
 }
 
-TEST(Poller, ASilentDriveDarkensComAndZeroesTheGauges) {
+// The drive may still run while it does not answer: only COM and Connect go
+// dark; the lamps and gauges keep what was last read (drawn stale by the page).
+TEST(Poller, ASilentDriveDarkensComAndKeepsTheLastLampsAndGauges) {
     Rig rig;
     rig.drive.set(kRunningFrequency, 3000);
-    EXPECT_TRUE(rig.until([&] { return rig.view.lamp(Lamp::COM); }));
+    rig.drive.set(kStateRegister, static_cast<uint16_t>(DriveState::RunningReverse));
+    EXPECT_TRUE(rig.until(
+        [&] { return rig.view.lamp(Lamp::COM) && hasEvent(rig.view.events(), RecordingView::Event::Speed, 3000); }));
+    rig.view.clear();
     rig.drive.failAll(FakeFailure{LinkError::Timeout});
     EXPECT_TRUE(rig.until([&] { return !rig.view.lamp(Lamp::COM) && !rig.view.lamp(Lamp::Connect); }));
     const std::size_t from = rig.drive.requestCount();
@@ -316,9 +325,12 @@ TEST(Poller, ASilentDriveDarkensComAndZeroesTheGauges) {
                       rig.timing.responseTimeout + rig.timing.idlePause + rig.timing.cyclePause);
         }
     }
-    const auto events = rig.view.events();
-    EXPECT_TRUE(hasEvent(events, RecordingView::Event::Hz, 0));
-    EXPECT_TRUE(hasEvent(events, RecordingView::Event::Speed, 0));
+    for (const auto& e : rig.view.events()) {
+        const bool comOrConnect =
+            e.kind == RecordingView::Event::LampEvent && (e.lamp == Lamp::COM || e.lamp == Lamp::Connect) && !e.shown;
+        EXPECT_TRUE(comOrConnect || e.kind == RecordingView::Event::Stale) << static_cast<int>(e.kind);
+    }
+    EXPECT_TRUE(rig.view.stale());
     EXPECT_GE(LogCapture::count("Connection timed out"), 2);
     rig.drive.failAll(std::nullopt);
     EXPECT_TRUE(rig.until([&] { return rig.view.lamp(Lamp::COM) && rig.view.lamp(Lamp::Connect); }));
@@ -367,11 +379,11 @@ TEST(Poller, AFailedMonitorReadSkipsOnlyItsSlot) {
 TEST(Poller, StaleFromTheStartUntilAGoodStateReadAndAgainOnceWhileStateReadsFail) {
     Rig rig;
     rig.requests(2);  // the start writes
-    // The start's lamps are set before anything is read: stale right after them.
+    // Nothing is read yet: stale from the start.
     auto events = rig.view.events();
-    ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events[3].kind, RecordingView::Event::Stale);
-    EXPECT_TRUE(events[3].shown);
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, RecordingView::Event::Stale);
+    EXPECT_TRUE(events[0].shown);
     EXPECT_TRUE(rig.view.stale());
 
     rig.requests(1);  // the first state read: current, after the lamps it set

@@ -6,16 +6,20 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <iterator>
 #include <memory>
@@ -109,6 +113,15 @@ private:
         StdoutCapture capture;
         QTest::keyClick(editSetpoint, Qt::Key_Return, modifiers);
         return capture.lines();
+    }
+
+    // The values written to the control word register, in order.
+    static std::vector<uint16_t> controlWords(const fakelink::FakeLink& rig) {
+        std::vector<uint16_t> out;
+        for (const auto& w : rig.writes())
+            if (w.address == vdx::kControlWordRegister)
+                out.push_back(w.value);
+        return out;
     }
 
     void selectRange(const QString& text) {
@@ -247,13 +260,14 @@ private slots:
         QVERIFY(view.outcomes().empty());
     }
 
-    void setpointWithoutAClientStillEchoesAndClamps() {
+    void setpointWithoutAClientStillEchoes() {
         QCOMPARE(pressEnter("1500"), QStringList{"1500 13 0"});
         QCOMPARE(editSetpoint->text(), QStringLiteral("1500"));
+        // Out of range: echoed, not sent, the text left as typed.
         QCOMPARE(pressEnter("65535", Qt::ShiftModifier), QStringList{"65535 13 1"});
-        QCOMPARE(editSetpoint->text(), QStringLiteral("32767"));
+        QCOMPARE(editSetpoint->text(), QStringLiteral("65535"));
         QCOMPARE(pressEnter("-40000"), QStringList{"-40000 13 0"});
-        QCOMPARE(editSetpoint->text(), QStringLiteral("-32768"));
+        QCOMPARE(editSetpoint->text(), QStringLiteral("-40000"));
         QCOMPARE(pressEnter(" 5"), QStringList{" 5 13 0"});
         QCOMPARE(editSetpoint->text(), QStringLiteral(" 5"));
         // Keypad Enter is Enter too.
@@ -622,7 +636,216 @@ private slots:
             QTest::keyClick(holder, Qt::Key_Escape);
             QVERIFY2(stops == before + 1, holder->metaObject()->className());
         }
+
+        // With no widget focused (as right after a dialog closed) the window takes the key.
+        QApplication::focusWidget()->clearFocus();
+        QTest::keyClick(page_->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(stops, 7);
+        // A key held stops once, whatever its repeats.
+        QTest::keyPress(editSetpoint, Qt::Key_Escape);
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(editSetpoint, &repeat);
+        }
+        QTest::keyRelease(editSetpoint, Qt::Key_Escape);
+        QCOMPARE(stops, 8);
+        // An open list closes on Esc, and the drive stops.
+        RangeSet->showPopup();
+        QTRY_VERIFY(RangeSet->view()->isVisible());
+        QTest::keyClick(RangeSet->view(), Qt::Key_Escape);
+        QCOMPARE(stops, 9);
+        QTRY_VERIFY(!RangeSet->view()->isVisible());
+
+        // Another window of the program (a dock, the trend, the journal) stops
+        // the drive too; a non-modal dialog and a window that keeps Esc for
+        // itself (the port window) keep the key.
+        struct Window {
+            const char* name;
+            std::function<QWidget*()> make;
+            int stopsAfter;  // counted on from 9
+        };
+        const Window windows[] = {
+            {"plain window", [] { return new QWidget(); }, 1},
+            {"non-modal dialog", [] { return new QDialog(); }, 0},
+            {"window that keeps Esc",
+             [] {
+                 auto* w = new QWidget();
+                 w->setProperty(kOwnEscapeProperty, true);
+                 return w;
+             },
+             0},
+        };
+        for (const Window& w : windows) {
+            std::unique_ptr<QWidget> window(w.make());
+            auto* edit = new QLineEdit(window.get());
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            edit->setFocus();
+            QTRY_VERIFY2(edit->hasFocus(), w.name);
+            stops = 9;
+            QTest::keyClick(edit, Qt::Key_Escape);
+            QVERIFY2(stops == 9 + w.stopsAfter, w.name);
+            if (w.stopsAfter == 1) {
+                // Not while the control page is hidden (the parameter page shown).
+                page_->hide();
+                QTest::keyClick(edit, Qt::Key_Escape);
+                QVERIFY2(stops == 10, w.name);
+                page_->show();
+                QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+            }
+        }
+
+        // A modal dialog: Esc closes it and does not stop the drive; right after, Esc stops it.
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        stops = 0;
+        QDialog modal(page_.get());
+        QTimer::singleShot(0, &modal, [&modal] { QTest::keyClick(&modal, Qt::Key_Escape); });
+        QCOMPARE(modal.exec(), int(QDialog::Rejected));
+        QCOMPARE(stops, 0);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page_.get(), Qt::Key_Escape);
+        QCOMPARE(stops, 1);
         QObject::disconnect(counter);
+    }
+
+    // A jog runs only while its button is held: the press sends the jog, and
+    // the first of the ways a hold ends sends one decelerate stop. Neither the
+    // repeats of a held key nor the mouse coming back over the button after
+    // the hold was ended sends another jog.
+    void jogRunsOnlyWhileHeld() {
+        vdx::FakeClock clock;
+        fakelink::RecordingLinkView view;
+        fakelink::FakeLink rig(view, state_, clock);
+        rig.link.modbusRun(fakelink::settingsFor("/dev/ttyVDX1"), vdx::PollerTable::from(VDX_data_main));
+        rig.link.stopPoller();
+        QVERIFY(rig.link.waitUntilIdle());
+        vdx::driveLink = &rig.link;
+        const auto unlink = qScopeGuard([] {
+            vdx::driveLink = nullptr;  // the rig goes with this test
+            Gui_control_setKeyReleaseGrace(std::chrono::milliseconds(30));
+        });
+        Gui_control_setKeyReleaseGrace(std::chrono::milliseconds(0));  // no real time to wait for
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        QWidget other;  // a window that takes the activation away
+        other.resize(100, 100);
+
+        using Action = std::function<void(vdx::ImageButton*)>;
+        const auto keyDown = [](Qt::Key key) {
+            return [key](vdx::ImageButton* b) {
+                b->setFocus();
+                QTest::keyPress(b, key);
+                for (int i = 0; i < 3; ++i) {  // the repeats of a held key, as X11 sends them
+                    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+                    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                    QApplication::sendEvent(b, &up);
+                    QApplication::sendEvent(b, &down);
+                }
+            };
+        };
+        const Action mouseDown = [](vdx::ImageButton* b) { QTest::mousePress(b, Qt::LeftButton); };
+        struct Way {
+            const char* name;
+            Action press;
+            Action end;
+            bool mouse;  // the mouse is still down after `end` unless it released it
+        };
+        const Way ways[] = {
+            {"mouse released", mouseDown, [](vdx::ImageButton* b) { QTest::mouseRelease(b, Qt::LeftButton); }, false},
+            {"Space released", keyDown(Qt::Key_Space), [](vdx::ImageButton* b) { QTest::keyRelease(b, Qt::Key_Space); },
+             false},
+            {"Enter released", keyDown(Qt::Key_Return),
+             [](vdx::ImageButton* b) { QTest::keyRelease(b, Qt::Key_Return); }, false},
+            {"focus lost", keyDown(Qt::Key_Space), [](vdx::ImageButton*) { editSetpoint->setFocus(); }, false},
+            {"window deactivated", mouseDown,
+             [&other](vdx::ImageButton*) {
+                 other.show();
+                 other.activateWindow();
+                 QVERIFY(QTest::qWaitForWindowActive(&other));
+             },
+             true},
+            // The button is hidden with its page (the parameter page shown);
+            // here the page is the test's window, whose activation must stay.
+            {"page hidden", mouseDown,
+             [](vdx::ImageButton* b) {
+                 b->hide();
+                 b->show();
+             },
+             true},
+            {"link lost", mouseDown, [](vdx::ImageButton*) { Gui_control_showStale(true); }, true},
+            {"program closing", keyDown(Qt::Key_Space), [](vdx::ImageButton*) { Gui_control_releaseJog(); }, false},
+            // The repeats of a held key as an X server sends them when Qt does
+            // not recognise them (its GUI thread was busy): a release and a
+            // press stamped alike. The jog goes on until the key is let go.
+            {"repeats taken for presses", keyDown(Qt::Key_Space),
+             [](vdx::ImageButton* b) {
+                 const auto send = [b](QEvent::Type type, quint64 at) {
+                     QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                     key.setTimestamp(at);
+                     QApplication::sendEvent(b, &key);
+                 };
+                 for (quint64 at = 5000; at < 5003; ++at) {
+                     send(QEvent::KeyRelease, at);
+                     send(QEvent::KeyPress, at);
+                     QCoreApplication::processEvents();
+                     QVERIFY(Gui_control_jogHeld());
+                 }
+                 send(QEvent::KeyRelease, 5100);
+             },
+             false},
+            // A press of the stamp of a release let go after the grace (its
+            // stop is sent) starts no jog of its own.
+            {"a late repeat", keyDown(Qt::Key_Space),
+             [](vdx::ImageButton* b) {
+                 QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                 up.setTimestamp(6000);
+                 QApplication::sendEvent(b, &up);
+                 QTRY_VERIFY(!Gui_control_jogHeld());
+                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                 down.setTimestamp(6000);
+                 QApplication::sendEvent(b, &down);
+             },
+             false},
+        };
+        int n = 0;
+        for (const Way& w : ways) {
+            vdx::ImageButton* const button = buttons()[2 + n % 2];  // JOG FWD and JOG REV in turn
+            const auto jog = static_cast<uint16_t>(3 + n % 2);
+            ++n;
+            rig.drive.clearRequests();
+            w.press(button);
+            QVERIFY(rig.link.waitUntilIdle());
+            QVERIFY2(controlWords(rig) == std::vector<uint16_t>{jog}, w.name);
+            QVERIFY2(Gui_control_jogHeld(), w.name);
+            w.end(button);
+            QTRY_VERIFY2(!Gui_control_jogHeld(), w.name);  // a key's stop: on the event loop's next pass
+            QVERIFY(rig.link.waitUntilIdle());
+            QVERIFY2((controlWords(rig) == std::vector<uint16_t>{jog, 6}), w.name);
+            if (w.mouse) {
+                // Off the button and back while still down: no jog until a new press.
+                if (!page_->isActiveWindow()) {
+                    page_->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+                }
+                QTest::mouseMove(button, QPoint(-20, -20));
+                QTest::mouseMove(button, button->rect().center());
+                QTest::mouseRelease(button, Qt::LeftButton);
+            } else {
+                QTest::keyRelease(button, Qt::Key_Space);
+            }
+            QVERIFY(rig.link.waitUntilIdle());
+            QVERIFY2((controlWords(rig) == std::vector<uint16_t>{jog, 6}), w.name);
+            Gui_control_showStale(false);
+            other.hide();
+            page_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        }
+        // The page active again once the other window has gone, for the tests after.
+        other.close();
+        QCoreApplication::processEvents();
+        page_->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == page_.get());
     }
 
     void setpointNotSentIsMarkedWithItsReasonUntilAValueIsTyped() {
@@ -637,12 +860,15 @@ private slots:
             {" 5", "Not sent: \" 5\" is not a whole number", "未发送：“ 5”不是整数"},
             {"", "Not sent: type a number", "未发送：请输入数值"},
             {"-", "Not sent: \"-\" is not a whole number", "未发送：“-”不是整数"},
-            {"99999999999", "Not sent: 99999999999 is out of range", "未发送：99999999999 超出范围"},
+            {"99999999999", "Not sent: 99999999999 is out of range (0 to 10000)",
+             "未发送：99999999999 超出范围（0 至 10000）"},
+            {"12000", "Not sent: 12000 is out of range (0 to 10000)", "未发送：12000 超出范围（0 至 10000）"},
+            {"-1", "Not sent: -1 is out of range (0 to 10000)", "未发送：-1 超出范围（0 至 10000）"},
         };
         const QString frame = vdx::colorFromBgr(vdx::kRejectedEntryColor).name();
         const auto marked = [] { return !editSetpoint->styleSheet().isEmpty(); };
         for (const Case& c : cases) {
-            pressEnter(c.text);  // the echo line is as before (setpointWithoutAClientStillEchoesAndClamps)
+            pressEnter(c.text);  // the echo line is as before (setpointWithoutAClientStillEchoes)
             const QString reason = QString::fromUtf8(chinese_ ? c.chinese : c.english);
             QCOMPARE(editSetpoint->toolTip(), reason);
             QCOMPARE(QAccessible::queryAccessibleInterface(editSetpoint)->text(QAccessible::Description), reason);
@@ -657,9 +883,9 @@ private slots:
         pressEnter("x");
         QTest::keyClicks(editSetpoint, "y");
         QVERIFY(marked());
-        pressEnter("40000");  // clamped and sent: no mark
+        pressEnter("10000");  // sent: no mark
         QVERIFY(!marked());
-        QCOMPARE(editSetpoint->text(), QStringLiteral("32767"));
+        QCOMPARE(editSetpoint->text(), QStringLiteral("10000"));
     }
 
     void monitorListsOpenTwelveRowsHigh() {
@@ -743,6 +969,8 @@ private slots:
         QVERIFY(rig.link.waitUntilIdle());
         vdx::driveLink = &rig.link;
 
+        // A click writes the button's code; a jog button's click is a press
+        // and a release: the jog, then the decelerate stop.
         const QList<vdx::ImageButton*> b = buttons();
         for (int i = 0; i < b.size(); ++i) {
             canvas_QC = false;
@@ -750,14 +978,14 @@ private slots:
             QTest::mouseClick(b[i], Qt::LeftButton);
             QVERIFY(canvas_QC.load());
             QVERIFY(rig.link.waitUntilIdle());
-            const auto w = rig.writes();
-            QCOMPARE(w.size(), std::size_t{1});
-            QCOMPARE(w[0].address, vdx::kControlWordRegister);
-            QCOMPARE(w[0].value, static_cast<uint16_t>(i + 1));
-            QCOMPARE(rig.drive.requestCount(), std::size_t{1});
+            const bool jog = i == 2 || i == 3;
+            const std::vector<uint16_t> expected =
+                jog ? std::vector<uint16_t>{static_cast<uint16_t>(i + 1), 6} : std::vector<uint16_t>{uint16_t(i + 1)};
+            QCOMPARE(controlWords(rig), expected);
+            QCOMPARE(rig.drive.requestCount(), expected.size());
             const vdx::CommandOutcome done = view.outcomes().back();
             QCOMPARE(done.kind, vdx::CommandKind::Control);
-            QCOMPARE(done.value, static_cast<uint16_t>(i + 1));
+            QCOMPARE(done.value, expected.back());
             QVERIFY(done.result.ok());
         }
 
@@ -767,11 +995,20 @@ private slots:
             const char* shown;
         };
         const Case cases[] = {
-            {"5000", 5000, "5000"},       {"65535", 0x7FFF, "32767"},
-            {"-40000", 0x8000, "-32768"}, {"-1", 0xFFFF, "-1"},
-            {"+20", 20, "+20"},           {"", -1, ""},
-            {"abc", -1, "abc"},           {" 5", -1, " 5"},
-            {"1.5", -1, "1.5"},           {"2147483648", -1, "2147483648"},
+            {"5000", 5000, "5000"},
+            {"10000", 10000, "10000"},
+            {"0", 0, "0"},
+            {"+20", 20, "+20"},
+            {"10001", -1, "10001"},
+            {"12000", -1, "12000"},
+            {"65535", -1, "65535"},
+            {"-1", -1, "-1"},
+            {"-40000", -1, "-40000"},
+            {"", -1, ""},
+            {"abc", -1, "abc"},
+            {" 5", -1, " 5"},
+            {"1.5", -1, "1.5"},
+            {"2147483648", -1, "2147483648"},
         };
         for (const Case& c : cases) {
             rig.drive.clearRequests();

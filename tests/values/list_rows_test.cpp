@@ -378,3 +378,43 @@ TEST(ListRows, ReadOutcomesAndDoubtsMarkRowsUntilReset) {
         EXPECT_EQ(valueMark(list[i]), ValueMark::None) << i;
     }
 }
+
+// A lost or replaced link makes every drive value stale; only reading the
+// row again (read all, or a write's read-back) makes it current, and a reset
+// forgets it.
+TEST(ListRows, StaleValuesStayStaleUntilReadAgain) {
+    VDX_code table[] = {header(0xF0), param(0xF0, 0, "", 0, 100), param(0xF0, 1, "", 0, 100),
+                        param(0xF0, 2, "", 0, 100)};
+    TempDataList list;
+    list.rebuild(table);
+    markStale(list);
+    EXPECT_FALSE(list[0].Stale) << "a header has no value";
+    for (std::size_t i = 1; i < list.size(); ++i) EXPECT_TRUE(list[i].Stale) << i;
+
+    TransferReport read(TransferKind::Read);
+    read.add({1, "P0.00", StepOutcome::Done});
+    read.add({2, "P0.01", StepOutcome::Failed, LinkError::Timeout, 0, "no reply"});
+    read.add({3, "P0.02", StepOutcome::NotTried});
+    markReadOutcomes(list, read);
+    EXPECT_FALSE(list[1].Stale);
+    EXPECT_TRUE(list[2].Stale) << "not read: still the old drive's";
+    EXPECT_TRUE(list[3].Stale);
+
+    TransferReport write(TransferKind::WriteSelected);
+    StepReport unverified{2, "P0.01", StepOutcome::Done};
+    unverified.value = 5;
+    unverified.written = true;  // confirmed, not read back
+    StepReport verified{3, "P0.02", StepOutcome::Done};
+    verified.value = 6;
+    verified.written = true;
+    verified.readBack = 6;
+    write.add(unverified);
+    write.add(verified);
+    markReadBack(list, write);
+    EXPECT_TRUE(list[2].Stale);
+    EXPECT_FALSE(list[3].Stale);
+
+    markStale(list);
+    resetValues(list, table);
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_FALSE(list[i].Stale) << i;
+}

@@ -5,100 +5,68 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
 
-TEST(SpeedSetpoint, AcceptedTexts) {
-    struct Case {
-        const char* text;
-        uint16_t word;
-        const char* shown;  // nullptr: the edit keeps its text
-    };
-    const Case cases[] = {
-        {"1500", 1500, nullptr},
-        {"0", 0, nullptr},
-        {"-0", 0, nullptr},
-        {"+20", 20, nullptr},
-        {"007", 7, nullptr},
-        {"-1", 0xFFFF, nullptr},
-        {"32767", 0x7FFF, nullptr},
-        {"-32768", 0x8000, nullptr},
-        {"32768", 0x7FFF, "32767"},
-        {"65535", 0x7FFF, "32767"},
-        {"-32769", 0x8000, "-32768"},
-        {"-40000", 0x8000, "-32768"},
-        {"2147483647", 0x7FFF, "32767"},
-        {"-2147483648", 0x8000, "-32768"},
-        {"+0000000000000000000012", 12, nullptr},  // leading zeros do not count against the range
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto entry = vdx::setpointEntry(QString::fromLatin1(c.text));
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->word, c.word);
-        if (c.shown)
-            EXPECT_EQ(entry->shown, QString::fromLatin1(c.shown));
-        else
-            EXPECT_FALSE(entry->shown);
-    }
-}
-
-TEST(SpeedSetpoint, RejectedTexts) {
-    const QString rejected[] = {
-        "",
-        "abc",
-        " 5",
-        "5 ",
-        "1.5",
-        "+",
-        "-",
-        "+-5",
-        "--5",
-        "0x10",
-        "1e3",
-        "2147483648",
-        "-2147483649",
-        "99999999999999999999",
-        "5\n",
-        "\t5",
-        "5a",
-        QString::fromUtf8("１２"),  // full-width digits are not decimal digits here
-        QString::fromUtf8("٣"),     // nor are other scripts' digits
-    };
-    for (const QString& text : rejected) {
-        EXPECT_FALSE(vdx::parseSetpointText(text)) << text.toStdString();
-        EXPECT_FALSE(vdx::setpointEntry(text)) << text.toStdString();
-        EXPECT_FALSE(vdx::setpointProblem(text).isEmpty()) << text.toStdString();  // each says why
-    }
-}
-
-TEST(SpeedSetpoint, ProblemSaysWhyATextIsNotSent) {
+// Only 0 to 10000 is sent; every other text says why it is not (a drive
+// would clamp 12000 to its limit and run there).
+TEST(SpeedSetpoint, OnlyZeroToTenThousandIsSent) {
     const vdxtest::LanguageScope english("en");
     struct Case {
-        const char* text;
-        const char* problem;  // empty: the text is sent
+        QString text;
+        std::optional<uint16_t> word;  // none: not sent
+        const char* problem;           // empty when sent
     };
     const Case cases[] = {
-        {"1500", ""},
-        {"65535", ""},  // sent, clamped
-        {"-2147483648", ""},
-        {"", "Not sent: type a number"},
-        {"abc", "Not sent: \"abc\" is not a whole number"},
-        {"+", "Not sent: \"+\" is not a whole number"},
-        {" 5", "Not sent: \" 5\" is not a whole number"},
-        {"1.5", "Not sent: \"1.5\" is not a whole number"},
-        {"2147483648", "Not sent: 2147483648 is out of range"},
-        {"-2147483649", "Not sent: -2147483649 is out of range"},
-        {"+99999999999999999999", "Not sent: +99999999999999999999 is out of range"},
+        {"1500", 1500, ""},
+        {"0", 0, ""},
+        {"-0", 0, ""},
+        {"+20", 20, ""},
+        {"007", 7, ""},
+        {"10000", 10000, ""},
+        {"+0000000000000000000012", 12, ""},  // leading zeros do not count against the range
+        {"10001", std::nullopt, "Not sent: 10001 is out of range (0 to 10000)"},
+        {"12000", std::nullopt, "Not sent: 12000 is out of range (0 to 10000)"},
+        {"65535", std::nullopt, "Not sent: 65535 is out of range (0 to 10000)"},
+        {"-1", std::nullopt, "Not sent: -1 is out of range (0 to 10000)"},
+        {"-40000", std::nullopt, "Not sent: -40000 is out of range (0 to 10000)"},
+        {"2147483648", std::nullopt, "Not sent: 2147483648 is out of range (0 to 10000)"},
+        {"+99999999999999999999", std::nullopt, "Not sent: +99999999999999999999 is out of range (0 to 10000)"},
+        {"", std::nullopt, "Not sent: type a number"},
+        {"abc", std::nullopt, "Not sent: \"abc\" is not a whole number"},
+        {"+", std::nullopt, "Not sent: \"+\" is not a whole number"},
+        {"-", std::nullopt, "Not sent: \"-\" is not a whole number"},
+        {" 5", std::nullopt, "Not sent: \" 5\" is not a whole number"},
+        {"5 ", std::nullopt, "Not sent: \"5 \" is not a whole number"},
+        {"1.5", std::nullopt, "Not sent: \"1.5\" is not a whole number"},
+        {"+-5", std::nullopt, "Not sent: \"+-5\" is not a whole number"},
+        {"0x10", std::nullopt, "Not sent: \"0x10\" is not a whole number"},
+        {"1e3", std::nullopt, "Not sent: \"1e3\" is not a whole number"},
+        {"5\n", std::nullopt, "Not sent: \"5\n\" is not a whole number"},
+        {QString::fromUtf8("１２"), std::nullopt, "Not sent: \"１２\" is not a whole number"},  // full-width digits
+        {QString::fromUtf8("٣"), std::nullopt, "Not sent: \"٣\" is not a whole number"},        // other scripts' digits
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(vdx::setpointProblem(QString::fromLatin1(c.text)), QString::fromLatin1(c.problem)) << c.text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto entry = vdx::setpointEntry(c.text);
+        ASSERT_EQ(entry.has_value(), c.word.has_value());
+        if (entry) {
+            EXPECT_EQ(entry->word, *c.word);
+        }
+        EXPECT_EQ(vdx::setpointProblem(c.text).toStdString(), c.problem);
+    }
 
     const vdxtest::LanguageScope chinese("cn");
     EXPECT_EQ(vdx::setpointProblem("abc"), QString::fromUtf8("未发送：“abc”不是整数"));
-    EXPECT_EQ(vdx::setpointProblem("2147483648"), QString::fromUtf8("未发送：2147483648 超出范围"));
+    EXPECT_EQ(vdx::setpointProblem("12000"), QString::fromUtf8("未发送：12000 超出范围（0 至 10000）"));
     EXPECT_EQ(vdx::setpointProblem(""), QString::fromUtf8("未发送：请输入数值"));
+}
+
+TEST(SpeedSetpoint, ParseRejectsWhatIsNotADecimalInt32) {
+    for (const char* text : {"", "+", "-", " 5", "1.5", "0x10", "2147483648", "-2147483649", "99999999999999999999"})
+        EXPECT_FALSE(vdx::parseSetpointText(QString::fromLatin1(text))) << text;
 }
 
 TEST(SpeedSetpoint, ParsesTheFullSignedRange) {

@@ -319,12 +319,7 @@ QImage dialKnob() {
     p.setPen(QPen(QColor(0x08, 0x0A, 0x0D), 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, 18.5, 18.5);
-    drawTextCentred(p, c + QPointF(0, 2.5), QStringLiteral("FWD"), latinFont(10, true), QColor(0xF2, 0xF4, 0xF6));
-    // A small green run dot above the label.
-    QRadialGradient dot(c + QPointF(-0.6, -9.6), 2.6);
-    dot.setColorAt(0.0, QColor(0xB6, 0xFF, 0xB0));
-    dot.setColorAt(1.0, QColor(0x1E, 0xB8, 0x3C));
-    disc(p, c + QPointF(0, -9.0), 2.2, dot);
+    // The run dot and the direction word are the page's: it draws them on the cap as the drive runs.
     return image;
 }
 

@@ -268,7 +268,8 @@ FileModel fileModel(const ParameterFileText& file, std::span<const VDX_code> act
             model.foreignKeys.push_back(pair.key);
     }
     model.keys = seen.size();
-    const bool namedOther = model.named && !sameName(*model.named, activeModel);
+    // No active model name (tables not named): only the keys can tell.
+    const bool namedOther = model.named && !activeModel.empty() && !sameName(*model.named, activeModel);
     model.other = namedOther || !model.foreignKeys.empty();
     if (model.other && !namedOther) {
         for (const CatalogueEntry& entry : catalogue()) {
@@ -284,7 +285,7 @@ FileModel fileModel(const ParameterFileText& file, std::span<const VDX_code> act
 
 QString otherModelText(const QString& path, const FileModel& model, std::string_view activeModel) {
     const QString active = fromUtf8(activeModel);
-    if (model.named && !sameName(*model.named, activeModel))
+    if (model.named && !activeModel.empty() && !sameName(*model.named, activeModel))
         return captionFor("%1 is a file of model %2, not %3", "%1 是 %2 机型的文件，不是 %3")
             .arg(path, fromUtf8(*model.named), active);
     QStringList keys;

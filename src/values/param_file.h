@@ -141,8 +141,8 @@ struct FileModel {
 };
 
 // A file is of another model when its first line names a model that is
-// neither the active one nor the old fixed "LX210", or when it has a key that
-// no parameter row of the active table has. An old file's fixed line thus
+// neither the active one nor the old fixed "LX210" (and the active model has a
+// name), or when it has a key that no parameter row of the active table has. An old file's fixed line thus
 // matches by its keys: a whole file of one model always has keys the others
 // lack.
 FileModel fileModel(const ParameterFileText& file, std::span<const VDX_code> activeTable, std::string_view activeModel);

@@ -461,6 +461,9 @@ TEST(ParameterFile, WhoseFileItIsByItsModelLineOrItsKeys) {
         EXPECT_EQ(model.fitting, c.fitting);
     }
 
+    EXPECT_FALSE(fileModel(readParameterText("model=LX470\r\n0xF001=1\r\n"), nv45, "").other)
+        << "without an active model name only the keys tell";
+
     const vdxtest::LanguageScope english("en");
     const FileModel byLine = fileModel(readParameterText("model=LX470\r\n0xF001=1\r\n"), nv45, "NV45");
     EXPECT_EQ(otherModelText("a.txt", byLine, "NV45").toStdString(), "a.txt is a file of model LX470, not NV45");

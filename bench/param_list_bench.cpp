@@ -152,7 +152,7 @@ struct ReviewedTable {
         // the file differs from the drive in every row
         std::vector<VDX_code> file = rows;
         for (VDX_code& r : file) ++r.CurrentValue;
-        fileText = vdx::parameterFileText(file);
+        fileText = vdx::parameterFileText(table.VDX_model_name, file);
         state.takeFile(rows, vdx::parseParameterText(fileText));
     }
 };

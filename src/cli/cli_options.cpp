@@ -66,6 +66,11 @@ const auto kOptions = std::to_array<OptionEntry>({
      "checksum, a reply from another station or noise, a wrong reply) again, up to N times, 0 to 5 (default 0), "
      "as the port window's retry count does; one the drive answered with an exception is not sent again.",
      kOptRetries},
+    {nullptr, "any-model", nullptr,
+     "restore, diff: take a parameter file of another model (its first line names another model, or it has keys "
+     "the model has no parameter for); only its values of the model's parameters are used. Without it such a "
+     "file is refused.",
+     kOptAnyModel},
     {nullptr, "interval", "MS", "monitor: time between samples in milliseconds (default 1000).", kOptInterval},
     {nullptr, "count", "N", "monitor: stop after N samples (default: until Ctrl+C).", kOptCount},
     {nullptr, "bauds", nullptr, "scan: ask at every line speed with parity N, E and O.", kOptBauds},
@@ -126,7 +131,8 @@ QString exitStatusText() {
         {kExitDone, "done."},
         {kExitUsage,
          "usage: a bad command line, an unknown code, a value out of range or not an option (nothing is sent), a "
-         "file that cannot be read or is not of the model."},
+         "file that cannot be read, is no parameter file, is cut short (its last line has no line end), has a "
+         "line that is not KEY=number or a value above 65535, or is of another model (without --any-model)."},
         {kExitLink,
          "link error: the link would not open, a drive did not answer, or not every value asked for was read (a "
          "run over several stations goes on and ends with 2)."},
@@ -459,6 +465,7 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
     o.eeprom = isSet("eeprom");
     o.dryRun = isSet("dry-run");
     o.fastRead = isSet("fast-read");
+    o.anyModel = isSet("any-model");
     if ((command->options & kOptOutput) != 0) {
         o.output = value("output");
         if (o.output.isEmpty())

@@ -18,7 +18,7 @@ namespace vdx::cli {
 // The exit codes, as --help, the README and the manual page list them.
 enum ExitCode : int {
     kExitDone = 0,
-    kExitUsage = 1,         // bad command line, unknown code, value refused before sending, bad or foreign file
+    kExitUsage = 1,         // bad command line, unknown code, value refused before sending, bad, cut or foreign file
     kExitLink = 2,          // the link would not open, or a drive did not give every value asked for
     kExitDiffers = 3,       // diff found differences (restore --dry-run: something to write)
     kExitWriteFailed = 4,   // a write was refused, not verified, or could not be made
@@ -34,7 +34,8 @@ enum CommandOption : unsigned {
     kOptCount = 1u << 4,     // --count N
     kOptFastRead = 1u << 5,  // --fast-read
     kOptBauds = 1u << 6,     // --bauds
-    kOptRetries = 1u << 7,   // --retries N
+    kOptAnyModel = 1u << 7,  // --any-model
+    kOptRetries = 1u << 8,   // --retries N
 };
 
 struct CliOptions {
@@ -55,6 +56,7 @@ struct CliOptions {
     bool dryRun = false;
     bool noJournal = false;
     bool fastRead = false;
+    bool anyModel = false;  // restore, diff: take a parameter file of another model
     bool verbose = false;
     bool bauds = false;  // scan: every line speed and parity
     std::chrono::milliseconds interval{1000};

@@ -114,14 +114,48 @@ std::vector<DiffLine> driveDiffLines(const std::vector<CompareRow>& compared, co
     return lines;
 }
 
-QString readFailure(const QString& path, const ParameterFileRead& read) {
+// A parameter file as vdx-cli takes it, or why it refuses it.
+struct UsableFile {
+    ParameterFileText file;
+    QString refusal;  // empty when the file may be used
+};
+
+// Reads `path` for `model`. Refused: a file that cannot be read, is no
+// parameter file, has a line the reader leaves out (cut short, not
+// KEY=number, a value above 65535, past the read limit), or is of another
+// model unless `anyModel` (then, with `dropForeign`, its keys of no parameter
+// of the model go). `outcome` ends the refusal ("nothing sent").
+UsableFile readUsableFile(const QString& path, const ModelRows& model, bool anyModel, bool dropForeign,
+                          const QString& outcome) {
+    UsableFile usable;
+    const auto refuse = [&](const QString& why) {
+        usable.refusal = why + captionFor("; ", "；") + outcome;
+        return usable;
+    };
+    const ParameterFileRead read = readParameterFile(path);
     if (!read.ok())
-        return captionFor("Cannot read %1: %2", "无法读取 %1：%2").arg(path, read.error);
-    if (!read.complete)
-        return captionFor("%1 is not a parameter file: it is longer than %2 bytes", "%1 不是参数文件：长度超过 %2 字节")
-            .arg(path)
-            .arg(kParameterFileReadLimit);
-    return {};
+        return refuse(captionFor("Cannot read %1: %2", "无法读取 %1：%2").arg(path, read.error));
+    usable.file = readParameterText(read.text, read.complete);
+    if (!usable.file.pairShaped)
+        return refuse(notAParameterFileText(path));
+    if (const std::vector<FileLineNote>& notes = usable.file.notes; notes.size() == 1) {
+        return refuse(captionFor("%1 is refused: %2", "%1 被拒绝：%2").arg(path, fileLineNoteText(notes.front())));
+    } else if (!notes.empty()) {
+        usable.refusal = captionFor("%1 is refused, %2 lines cannot be taken:", "%1 被拒绝，%2 行无法采用：")
+                             .arg(path)
+                             .arg(notes.size());
+        for (const QString& line : fileLineNoteTexts(notes)) usable.refusal += QStringLiteral("\n  ") + line;
+        usable.refusal += QLatin1Char('\n') + outcome;
+        return usable;
+    }
+    const std::string active = model.model.toStdString();
+    const FileModel owner = fileModel(usable.file, model.rows, active);
+    if (owner.other && !anyModel)
+        return refuse(otherModelText(path, owner, active) +
+                      captionFor(" (--any-model takes it)", "（用 --any-model 可采用）"));
+    if (owner.other && dropForeign)
+        usable.file = withoutForeignKeys(std::move(usable.file), model.rows);
+    return usable;
 }
 
 }  // namespace
@@ -170,7 +204,7 @@ int runBackup(const CommandContext& ctx) {
         // What Save writes for these values: the table's rows read, the rows not read left out.
         std::vector<VDX_code> rows = model.rows;
         applyReadResults(rows, plan, read.results);
-        const std::string text = parameterFileText(rows);
+        const std::string text = parameterFileText(model.model.toStdString(), rows);
         const QString path = stationPath(o.output, station);
         const QString error = writeParameterFile(path, text);
         const auto values = static_cast<long long>(std::count(text.begin(), text.end(), '\n')) - 1;
@@ -200,16 +234,17 @@ namespace {
 int diffFiles(const CommandContext& ctx, const ModelRows& model) {
     const QString leftPath = ctx.options.arguments[0];
     const QString rightPath = ctx.options.arguments[1];
-    const ParameterFileRead left = readParameterFile(leftPath);
-    const ParameterFileRead right = readParameterFile(rightPath);
-    for (const auto& [path, read] : {std::pair{leftPath, &left}, std::pair{rightPath, &right}}) {
-        if (const QString why = readFailure(path, *read); !why.isEmpty()) {
-            ctx.out.error(why);
+    const QString nothingCompared = captionFor("nothing compared", "未比较");
+    const UsableFile left = readUsableFile(leftPath, model, ctx.options.anyModel, false, nothingCompared);
+    const UsableFile right = readUsableFile(rightPath, model, ctx.options.anyModel, false, nothingCompared);
+    for (const UsableFile* file : {&left, &right}) {
+        if (!file->refusal.isEmpty()) {
+            ctx.out.error(file->refusal);
             return kExitUsage;
         }
     }
     // The first file stands where the drive stands in a comparison with a file.
-    const ParameterPairs leftPairs = parseParameterText(left.text);
+    const ParameterPairs leftPairs = left.file.pairMap();
     const std::vector<std::size_t> named = rowsNamed(model.rows, leftPairs);
     const std::vector<ReadStep> steps = readStepsOf(model.rows, named);
     std::vector<std::optional<uint16_t>> values;
@@ -218,7 +253,7 @@ int diffFiles(const CommandContext& ctx, const ModelRows& model) {
     const QString leftName = QFileInfo(leftPath).fileName();
     const QString rightName = QFileInfo(rightPath).fileName();
     std::vector<DiffLine> lines;
-    for (const CompareRow& c : compareValues(d.table, d.state, fileValues(right.text))) {
+    for (const CompareRow& c : compareValues(d.table, d.state, fileValues(right.file))) {
         DiffLine line = lineOf(c);
         if (const auto it = leftPairs.find(c.code); !c.row && it != leftPairs.end()) {
             if (it->second == c.otherValue)
@@ -231,7 +266,7 @@ int diffFiles(const CommandContext& ctx, const ModelRows& model) {
         lines.push_back(std::move(line));
     }
     // What only the first file holds.
-    const ParameterPairs rightPairs = parseParameterText(right.text);
+    const ParameterPairs rightPairs = right.file.pairMap();
     for (const std::size_t row : named) {
         const VDX_code& r = model.rows[row];
         if (rightPairs.count(parameterFileKey(r)) != 0)
@@ -251,7 +286,9 @@ int diffFiles(const CommandContext& ctx, const ModelRows& model) {
     for (const VDX_code& r : model.rows)
         if (!r.FirstMenu)
             keys.insert(parameterFileKey(r));
-    for (const auto& [key, value] : parameterPairList(left.text)) {
+    for (const FilePair& pair : left.file.pairs) {
+        const std::string& key = pair.key;
+        const uint16_t value = pair.value;
         if (keys.count(key) != 0 || rightPairs.count(key) != 0)
             continue;  // a row's, or listed with the second file's keys
         keys.insert(key);
@@ -293,14 +330,14 @@ int runDiff(const CommandContext& ctx) {
         const QString prefix = stationPrefix(o, station);
         const QString path = stationPath(o.arguments[0], station);
         QJsonObject j{{"station", station}, {"file", path}};
-        const ParameterFileRead file = readParameterFile(path);
-        if (const QString why = readFailure(path, file); !why.isEmpty()) {
-            endStation(ctx.out, stations, j, prefix, why, why);
+        const UsableFile file =
+            readUsableFile(path, model, o.anyModel, false, captionFor("nothing compared", "未比较"));
+        if (!file.refusal.isEmpty()) {
+            endStation(ctx.out, stations, j, prefix, file.refusal, file.refusal);
             status = worseExit(status, kExitUsage);
             continue;
         }
-        const std::vector<ReadStep> steps =
-            readStepsOf(model.rows, rowsNamed(model.rows, parseParameterText(file.text)));
+        const std::vector<ReadStep> steps = readStepsOf(model.rows, rowsNamed(model.rows, file.file.pairMap()));
         const OpenedDrive drive = openDrive(ctx, station);
         if (!drive.ok()) {
             endStation(ctx.out, stations, j, prefix, drive.error, drive.error);
@@ -315,7 +352,7 @@ int runDiff(const CommandContext& ctx) {
             break;
         }
         const DriveValues d = driveValues(model.rows, steps, read.results);
-        const std::vector<CompareRow> compared = compareValues(d.table, d.state, fileValues(file.text));
+        const std::vector<CompareRow> compared = compareValues(d.table, d.state, fileValues(file.file));
         const std::vector<DiffLine> lines = driveDiffLines(compared, read.report);
         const auto writable =
             std::count_if(compared.begin(), compared.end(), [](const CompareRow& r) { return r.writable; });
@@ -369,47 +406,19 @@ int runRestore(const CommandContext& ctx) {
     };
 
     // The file against the model, before anything is sent.
-    const ParameterFileRead file = readParameterFile(path);
-    if (const QString why = readFailure(path, file); !why.isEmpty())
-        return refuse(why, kExitUsage);
-    // Every saved file carries the line "model=LX210", whatever its model: only another name tells.
-    if (const std::optional<std::string> named = parameterFileModel(file.text); named && !named->empty()) {
-        const std::string_view everyFile = kParameterFileModelLine.substr(kParameterFileModelLine.find('=') + 1);
-        const QString known = catalogueModelName(QString::fromStdString(*named));
-        if (!known.isEmpty() && known != model.model && *named != everyFile)
-            return refuse(captionFor("%1 is a file of model %2, not %3: nothing sent",
-                                     "%1 是 %2 机型的文件，不是 %3：未发送任何请求")
-                              .arg(path, known, model.model),
-                          kExitUsage);
-    }
-    const std::vector<OtherValue> other = fileValues(file.text);
-    const ParameterPairs pairs = parseParameterText(file.text);
+    const UsableFile usable =
+        readUsableFile(path, model, o.anyModel, true, captionFor("nothing sent", "未发送任何请求"));
+    if (!usable.refusal.isEmpty())
+        return refuse(usable.refusal, kExitUsage);
+    const std::vector<OtherValue> other = fileValues(usable.file);
+    const ParameterPairs pairs = usable.file.pairMap();
     {
-        // Keys the model has no parameter for, and keys given more than once.
-        std::unordered_set<std::string> keys;
-        for (const VDX_code& r : model.rows)
-            if (!r.FirstMenu)
-                keys.insert(parameterFileKey(r));
-        QStringList foreign;
+        // Keys given more than once.
         QStringList twice;
         std::unordered_set<std::string> seen;
-        for (const OtherValue& v : other) {
-            if (keys.count(v.key) == 0 && !foreign.contains(QString::fromStdString(v.key)))
-                foreign << QString::fromStdString(v.key);
+        for (const OtherValue& v : other)
             if (!seen.insert(v.key).second && !twice.contains(QString::fromStdString(v.key)))
                 twice << QString::fromStdString(v.key);
-        }
-        if (!foreign.isEmpty())
-            return refuse(
-                captionFor("%1 is not a parameter file of model %2: %3 of its %4 keys name no parameter "
-                           "of it (%5); nothing sent",
-                           "%1 不是 %2 机型的参数文件：%4 个键中有 %3 个不是该机型的参数（%5）；未发送任何请求")
-                    .arg(path, model.model)
-                    .arg(foreign.size())
-                    .arg(seen.size())
-                    .arg(foreign.mid(0, 5).join(QStringLiteral(", ")) +
-                         (foreign.size() > 5 ? QStringLiteral(", ...") : QString())),
-                kExitUsage);
         if (!twice.isEmpty())
             return refuse(
                 captionFor("%1 gives keys more than once (%2); nothing sent", "%1 中有重复的键（%2）；未发送任何请求")

@@ -9,21 +9,25 @@ namespace {
 const auto kCommands = std::to_array<Command>({
     {"backup", "-o FILE",
      "Read every parameter of the drive into a parameter file, byte for byte as the program's Save writes it. "
-     "Rows that could not be read are left out and named on standard error. With --stations, FILE must hold "
-     "{station}: one file per station.",
+     "Rows that could not be read are left out and named on standard error. The file replaces an old one only "
+     "once it is whole on the disk: a failed write (a full disk) leaves the old file as it was. With --stations, "
+     "FILE must hold {station}: one file per station.",
      kOptOutput | kOptFastRead | kOptRetries, true, 0, 0, 0, &runBackup},
     {"restore", "FILE",
      "Write the file's values that differ from the drive's, to RAM (or EEPROM with --eeprom), each read back "
-     "to verify it. A file with a key the model has no parameter for (a file of another model) or a key given "
-     "twice is refused before anything is sent; a value to write that its parameter does not allow (range, "
+     "to verify it. A file that is cut short, has a line that is not KEY=number or a value above 65535, gives a "
+     "key twice, or is of another model (its first line names another model, or it has a key the model has no "
+     "parameter for; --any-model takes it) is refused before anything is sent; a value to write that its "
+     "parameter does not allow (range, "
      "options, limits set by other parameters) stops the restore after the read, before anything is written. "
      "Values are written in an order the drive's limits accept (a new maximum before a limit above the old one). "
      "With --dry-run it reads the drive, compares and prints what it would write, and writes nothing.",
-     kOptEeprom | kOptDryRun | kOptFastRead | kOptRetries, false, 0, 1, 1, &runRestore},
+     kOptEeprom | kOptDryRun | kOptFastRead | kOptAnyModel | kOptRetries, false, 0, 1, 1, &runRestore},
     {"diff", "FILE [FILE2]",
      "Compare the drive's values with the file's (the parameters the file names), or FILE with FILE2 (no drive). "
-     "Exit status 3 when they differ. With --stations, FILE may hold {station}.",
-     kOptFastRead | kOptRetries, true, 2, 1, 2, &runDiff},
+     "Exit status 3 when they differ. A file is refused as restore refuses it (exit status 1), a file of another "
+     "model unless --any-model. With --stations, FILE may hold {station}.",
+     kOptFastRead | kOptAnyModel | kOptRetries, true, 2, 1, 2, &runDiff},
     {"get", "CODE...",
      "Read parameters by their code as the list shows it (P0.14; P0-14 is taken too) and print their values "
      "in the displayed units, with the option texts.",

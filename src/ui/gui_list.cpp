@@ -706,6 +706,11 @@ void writeAllParameters() {
 }
 
 namespace {
+QString activeModelName() {
+    return QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
+                               static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()));
+}
+
 // Shows the compare dialog of `rows` and writes the rows the user ticks.
 void reviewAndWrite(const QString& title, const QString& otherHeading, const std::vector<CompareRow>& rows) {
     CompareDialog dialog(title, rows, dialogParent(), [](std::span<const CompareRow> shown) {
@@ -717,6 +722,61 @@ void reviewAndWrite(const QString& title, const QString& otherHeading, const std
     if (outcome != CompareDialog::WriteRam && outcome != CompareDialog::WriteEeprom)
         return;
     writeSelected(tickedValues(dialog.tickedRows()), outcome == CompareDialog::WriteEeprom);
+}
+
+// A warning the user must see, with the lines the reader left out below it.
+void showFileWarning(const QString& title, const QString& text, const std::vector<FileLineNote>& notes,
+                     const QString& objectName) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, dialogParent());
+    box.setObjectName(objectName);
+    if (!notes.empty()) {
+        box.setInformativeText(fileLineNoteTexts(notes).join(QLatin1Char('\n')));
+        if (notes.size() > 10)
+            box.setDetailedText(fileLineNoteTexts(notes, notes.size()).join(QLatin1Char('\n')));
+    }
+    box.exec();
+}
+
+// The question before a file of another model is used: No unless the user means it.
+bool confirmOtherModel(const QString& title, const QString& why, const QString& question) {
+    QMessageBox box(QMessageBox::Warning, title, why, QMessageBox::Yes | QMessageBox::No, dialogParent());
+    box.setObjectName(QStringLiteral("otherModelQuery"));
+    box.setInformativeText(question);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// Reads the parameter file `path` to use it (open, compare): the file as the
+// reader takes it, or nothing, with the reason in the status line and a
+// warning, when it cannot be read or is no parameter file, and when it is of
+// another model and the user does not confirm `question` (of the active model).
+std::optional<ParameterFileText> readFileToUse(const QString& path, const QString& title, const QString& question,
+                                               const QString& nothingDone) {
+    const ParameterFileRead read = readParameterFile(path);
+    if (!read.ok()) {
+        qInfo().noquote() << path << read.error;
+        ParameterFileLoad failed;
+        failed.error = read.error;
+        tellStatus(openReportText(path, failed, VDX_data_main.VDX_model_name), true);
+        return std::nullopt;
+    }
+    ParameterFileText file = readParameterText(read.text, read.complete);
+    if (!file.pairShaped) {
+        const QString why = notAParameterFileText(QDir::toNativeSeparators(path));
+        tellStatus(nothingDone + captionFor(": ", "：") + why, true);
+        showFileWarning(title, why, {}, QStringLiteral("notParameterFile"));
+        return std::nullopt;
+    }
+    const std::string_view active = VDX_data_main.VDX_model_name;
+    if (const FileModel owner = fileModel(file, VDX_data_main.VDX_code, active); owner.other) {
+        const QString why = otherModelText(QDir::toNativeSeparators(path), owner, active);
+        if (!confirmOtherModel(title, why, question.arg(activeModelName()))) {
+            tellStatus(nothingDone + captionFor(": ", "：") + why, true);
+            return std::nullopt;
+        }
+    }
+    return file;
 }
 
 std::size_t writableCount(const std::vector<CompareRow>& rows) {
@@ -735,15 +795,24 @@ void compareWithFile() {
 
 void compareWithFile(const QString& path) {
     const std::span<VDX_code> table = VDX_data_main.VDX_code;
-    const ParameterFileRead read = readParameterFile(path);
-    if (!read.ok()) {
-        tellStatus(captionFor("Cannot compare with %1: %2", "无法与 %1 比较：%2").arg(path, read.error), true);
+    const std::optional<ParameterFileText> file =
+        readFileToUse(path, captionFor("Compare with file", "与文件比较"),
+                      captionFor("Compare its values of the parameters %1 has?", "比较其中 %1 具有的参数的值？"),
+                      captionFor("Nothing compared", "未比较"));
+    if (!file)
         return;
+    if (!file->notes.empty()) {
+        const QString named = captionFor("%1: %2 lines left out", "%1：%2 行未载入")
+                                  .arg(QDir::toNativeSeparators(path))
+                                  .arg(file->notes.size());
+        tellStatus(named + captionFor("; ", "；") + fileLineNoteText(file->notes.front()), true);
+        showFileWarning(captionFor("Compare with file", "与文件比较"), named, file->notes,
+                        QStringLiteral("fileLinesReport"));
     }
     // The file's values become the rows' file values, for the marks and the filter.
-    review.takeFile(table, parseParameterText(read.text, read.complete));
+    review.takeFile(table, file->pairMap());
     applyListFilter();
-    const std::vector<CompareRow> rows = compareValues(table, review, fileValues(read.text, read.complete));
+    const std::vector<CompareRow> rows = compareValues(table, review, fileValues(*file));
     recordRun(
         JournalEvent::Compare,
         QStringLiteral("%1: %2 rows differ, %3 may be written").arg(path).arg(rows.size()).arg(writableCount(rows)));
@@ -772,10 +841,6 @@ void writeEditedRows() {
 }
 
 namespace {
-QString activeModelName() {
-    return QString::fromLatin1(VDX_data_main.VDX_model_name.data(),
-                               static_cast<qsizetype>(VDX_data_main.VDX_model_name.size()));
-}
 
 // Where the active model's defaults are kept; empty when they are not kept.
 QString activeDefaultsPath() {
@@ -808,7 +873,9 @@ bool takeFactoryDefaults(FactoryDefaults defaults) {
     if (defaults.ignored > 0)
         text += captionFor(", %1 values of no parameter of this model ignored", "，忽略 %1 个非本机型参数的值")
                     .arg(defaults.ignored);
-    tellStatus(text, false);
+    if (!defaults.notes.empty())
+        text += captionFor("; ", "；") + fileLineNoteTexts(defaults.notes, 1).join(QStringLiteral(" "));
+    tellStatus(text, !defaults.notes.empty());
     return true;
 }
 
@@ -831,7 +898,9 @@ void loadFactoryDefaults() {
     modelDefaults.clear();
     const QString path = activeDefaultsPath();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        FactoryDefaults defaults = readFactoryDefaults(path, VDX_data_main.VDX_code);
+        FactoryDefaults defaults = readFactoryDefaults(path, VDX_data_main.VDX_code, VDX_data_main.VDX_model_name);
+        if (defaults.ok() && !defaults.otherModel.isEmpty())
+            defaults.error = defaults.otherModel;
         if (defaults.ok())
             modelDefaults = std::move(defaults.pairs);
         else
@@ -847,7 +916,15 @@ bool hasFactoryDefaults() {
 }
 
 bool setFactoryDefaultsFromFile(const QString& path) {
-    FactoryDefaults defaults = readFactoryDefaults(path, VDX_data_main.VDX_code);
+    FactoryDefaults defaults = readFactoryDefaults(path, VDX_data_main.VDX_code, VDX_data_main.VDX_model_name);
+    if (defaults.ok() && !defaults.otherModel.isEmpty() &&
+        !confirmOtherModel(captionFor("Factory defaults", "出厂值"), defaults.otherModel,
+                           captionFor("Take its values of the parameters %1 has as the factory defaults?",
+                                      "将其中 %1 具有的参数的值作为出厂值？")
+                               .arg(activeModelName()))) {
+        tellStatus(captionFor("Factory defaults not changed: %1", "出厂值未更改：%1").arg(defaults.otherModel), true);
+        return false;
+    }
     defaults.source = QFileInfo(path).fileName();
     return takeFactoryDefaults(std::move(defaults));
 }
@@ -876,7 +953,8 @@ void chooseFactoryDefaults() {
     const QString model = activeModelName();
     QString text;
     if (hasFactoryDefaults()) {
-        const FactoryDefaults kept = readFactoryDefaults(activeDefaultsPath(), VDX_data_main.VDX_code);
+        const FactoryDefaults kept =
+            readFactoryDefaults(activeDefaultsPath(), VDX_data_main.VDX_code, VDX_data_main.VDX_model_name);
         text = captionFor("The factory defaults of %1 are %2 values from %3.", "%1 的出厂值：来自 %3 的 %2 个值。")
                    .arg(model)
                    .arg(modelDefaults.size())
@@ -992,31 +1070,79 @@ bool askSaveOnlyWhatWasRead(std::size_t notRead) {
     return box.clickedButton() == save;
 }
 
+std::optional<SavedValues> askSaveWhichValues(std::size_t edited) {
+    QMessageBox box(
+        QMessageBox::Question, captionFor("Save", "保存"),
+        captionFor("%1 edited rows are not written to the drive.", "%1 行已修改但未写入变频器。").arg(edited),
+        QMessageBox::Cancel, dialogParent());
+    box.setObjectName(QStringLiteral("saveEditsQuery"));
+    box.setInformativeText(captionFor("Save the values the drive holds, or those values with the edits?",
+                                      "保存变频器中的值，还是包含修改的值？"));
+    QPushButton* drive =
+        box.addButton(captionFor("Save the drive's values", "保存变频器的值"), QMessageBox::AcceptRole);
+    QPushButton* withEdits =
+        box.addButton(captionFor("Save with the edits", "保存包含修改的值"), QMessageBox::ActionRole);
+    box.setDefaultButton(drive);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == drive)
+        return SavedValues::Drive;
+    if (box.clickedButton() == withEdits)
+        return SavedValues::WithEdits;
+    return std::nullopt;
+}
+
+namespace {
+// The parameter rows edited and not written (a header row is never saved).
+std::size_t editedParameters() {
+    const std::vector<RowValue> edits = review.edits();
+    return static_cast<std::size_t>(std::count_if(edits.begin(), edits.end(), [](const RowValue& e) {
+        return e.row < VDX_data_main.VDX_code.size() && !VDX_data_main.VDX_code[e.row].FirstMenu;
+    }));
+}
+}  // namespace
+
 void saveParameters() {
+    SavedValues which = SavedValues::Drive;
+    if (const std::size_t edited = editedParameters(); edited > 0) {
+        const std::optional<SavedValues> answer = askSaveWhichValues(edited);
+        if (!answer)
+            return;
+        which = *answer;
+    }
     const std::size_t notRead = notReadCount(tempData);
     if (notRead > 0 && !askSaveOnlyWhatWasRead(notRead))
         return;
     const QString path = runFileDialog(saveDialog(), FileFolder::ParameterSave);
     if (!path.isEmpty())
-        saveParametersToFile(path);
+        saveParametersToFile(path, which);
 }
 
-void saveParametersToFile(const QString& path) {
+void saveParametersToFile(const QString& path, SavedValues which) {
     const std::span<const VDX_code> table = VDX_data_main.VDX_code;
     // rows of the list that the last read all did not read; the list belongs to this table when it is as long
     const bool sameList = tempData.size() == table.size();
     const std::size_t notRead = sameList ? notReadCount(tempData) : 0;
-    const std::string text =
-        parameterFileText(table, [sameList](std::size_t row) { return sameList && !tempData[row].NotRead.empty(); });
+    const std::size_t edited = editedParameters();
+    const std::vector<VDX_code> values = savedValues(table, review, which);
+    const std::string text = parameterFileText(VDX_data_main.VDX_model_name, values, [sameList](std::size_t row) {
+        return sameList && !tempData[row].NotRead.empty();
+    });
     const QString error = writeParameterFile(path, text);
     if (!error.isEmpty()) {
         tellStatus(captionFor("Cannot save %1: %2", "无法保存 %1：%2").arg(path, error), true);
         return;
     }
-    const auto values = static_cast<long long>(std::count(text.begin(), text.end(), '\n')) - 1;
-    QString status = captionFor("%1 values saved to %2", "已将 %1 个值保存到 %2").arg(values).arg(path);
+    const auto count = static_cast<long long>(std::count(text.begin(), text.end(), '\n')) - 1;
+    QString status = captionFor("%1 values saved to %2", "已将 %1 个值保存到 %2").arg(count).arg(path);
     if (notRead > 0)
         status += captionFor("; %1 rows not read left out", "；%1 个未读取的行未保存").arg(notRead);
+    if (edited > 0)
+        status +=
+            which == SavedValues::Drive
+                ? captionFor("; the drive's values, %1 edits not saved", "；保存的是变频器的值，%1 处修改未保存")
+                      .arg(edited)
+                : captionFor("; with %1 edits not written to the drive", "；包含 %1 处未写入变频器的修改").arg(edited);
     tellStatus(status, false);
     if (parameterFileUsed)
         parameterFileUsed(path);
@@ -1031,12 +1157,14 @@ void openParameters() {
 void openParametersFromFile(const QString& path) {
     if (edit_FilePath != nullptr)
         edit_FilePath->setPlaceholderText(path);
-    const ParameterFileLoad load = openParameterFile(path, VDX_data_main.VDX_code);
-    const std::string_view active = VDX_data_main.VDX_model_name;
-    if (!load.ok()) {
-        tellStatus(openReportText(path, load, active), true);
+    const std::optional<ParameterFileText> file =
+        readFileToUse(path, captionFor("Open", "打开"),
+                      captionFor("Load its values of the parameters %1 has?", "载入其中 %1 具有的参数的值？"),
+                      captionFor("Nothing loaded", "未载入任何值"));
+    if (!file)
         return;
-    }
+    const ParameterFileLoad load = loadParameterText(*file, VDX_data_main.VDX_code);
+    const std::string_view active = VDX_data_main.VDX_model_name;
     for (const std::size_t row : load.rows) tempData.setNotRead(row, std::string());  // the file's values now
     // The file's values are the file's, and edits of the rows until written.
     ParameterPairs pairs;
@@ -1050,8 +1178,15 @@ void openParametersFromFile(const QString& path) {
     applyListFilter();
     std::size_t doubtful = 0;
     for (const std::size_t row : load.rows) doubtful += row < tempData.size() && !tempData[row].Doubt.empty() ? 1 : 0;
-    const bool otherModel = load.model && !load.model->empty() && !active.empty() && *load.model != active;
+    const bool otherModel = load.model && !load.model->empty() && *load.model != kOldFixedModelName &&
+                            !active.empty() && *load.model != active;
     tellStatus(openReportText(path, load, active, doubtful), load.linesIgnored > 0 || otherModel || doubtful > 0);
+    if (!load.notes.empty())
+        showFileWarning(captionFor("Open", "打开"),
+                        captionFor("%1: %2 lines left out", "%1：%2 行未载入")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(load.notes.size()),
+                        load.notes, QStringLiteral("fileLinesReport"));
     if (parameterFileUsed)
         parameterFileUsed(path);
 }

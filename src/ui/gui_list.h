@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/list_view.h"
+#include "values/review.h"
 
 class QCheckBox;
 class QComboBox;
@@ -104,9 +106,11 @@ const ReviewState& reviewState();
 void setJournal(Journal* journal);
 // Compare with file: the open dialog, then compareWithFile(path).
 void compareWithFile();
-// Reads the parameter file `path`, takes its values as the rows' file values,
-// and lists what differs from the drive in the compare dialog; the rows the
-// user ticks are written (writeSelected) to RAM or EEPROM.
+// Reads the parameter file `path` as open does (nothing when it is no
+// parameter file, or of another model and the user does not confirm), takes
+// its values as the rows' file values, and lists what differs from the drive
+// in the compare dialog; the rows the user ticks are written (writeSelected)
+// to RAM or EEPROM.
 void compareWithFile(const QString& path);
 struct RowValue;
 // Writes `values` to RAM or EEPROM through the write operation
@@ -127,8 +131,9 @@ void loadFactoryDefaults();
 bool hasFactoryDefaults();
 // Takes a parameter file's values, or the values read from the drive, as the
 // active model's defaults: kept, given to the rows, told in the status line.
-// False (and the defaults as they were) when there is nothing to take or the
-// copy cannot be kept.
+// False (and the defaults as they were) when there is nothing to take, the
+// file is cut short, the file is of another model and the user does not
+// confirm it, or the copy cannot be kept.
 bool setFactoryDefaultsFromFile(const QString& path);
 bool setFactoryDefaultsFromDrive();
 void forgetFactoryDefaults();
@@ -175,14 +180,24 @@ void resetParameters();
 void writeAllParameters();
 void readAllParameters();
 // Save and open show their dialog first; the ...File forms take the file
-// chosen there. When the last read all left rows not read, save asks first
-// whether to save only what was read; saveParametersToFile always leaves
-// those rows out. Both tell their outcome in the status line.
+// chosen there. Save writes what the drive holds: with edits not yet
+// written it asks first whether to save the drive's values or the values
+// with the edits. When the last read all left rows not read, it asks whether
+// to save only what was read; saveParametersToFile always leaves those rows
+// out. The file names the active model. Open reads the file by the parameter
+// file rules (values/param_file.h): a file that is no parameter file loads
+// nothing, a file of another model loads nothing unless the user confirms,
+// and the lines left out (a cut last line among them) are named in a
+// warning. Both tell their outcome in the status line.
 void saveParameters();
-void saveParametersToFile(const QString& path);
+void saveParametersToFile(const QString& path, SavedValues which = SavedValues::Drive);
 void openParameters();
 void openParametersFromFile(const QString& path);
 
+// The question save asks when `edited` rows are edited and not written: the
+// drive's values (the default button), the values with the edits, or
+// nothing (Cancel).
+std::optional<SavedValues> askSaveWhichValues(std::size_t edited);
 // The question save asks when `notRead` rows were not read: true to save
 // only what was read, false to cancel.
 bool askSaveOnlyWhatWasRead(std::size_t notRead);

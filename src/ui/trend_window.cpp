@@ -1,5 +1,6 @@
 #include "ui/trend_window.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -681,8 +682,15 @@ void TrendWindow::exportPng() {
         askPath(FileFolder::TrendExport, suggestedName(QStringLiteral("png")), QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
-    if (!plot_->grab().save(path, "PNG")) {
+    // Made in memory, then written whole or not at all: a failed write leaves an old picture as it was.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !plot_->grab().save(&buffer, "PNG")) {
         say(captionFor("Cannot write %1", "无法写入 %1").arg(QDir::toNativeSeparators(path)), true);
+        return;
+    }
+    if (const QString error = writeFileWhole(path, png); !error.isEmpty()) {
+        say(error, true);
         return;
     }
     say(captionFor("Saved %1", "已保存 %1").arg(QDir::toNativeSeparators(path)), false);

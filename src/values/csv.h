@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "values/whole_file.h"
+
 namespace vdx {
 
 // Appends `field` to `line`, quoted when it needs to be.
@@ -15,11 +17,9 @@ void appendCsvField(QString& line, const QString& field);
 // One line of `fields`, with its CRLF.
 QString csvLine(const QStringList& fields);
 
-// Writes `text` to `path` in UTF-8 through a temporary file beside it, so that
-// a failed write leaves the old file as it was. Returns the error in words,
+// Writes `text` to `path` in UTF-8 whole or not at all (writeFileWhole): a
+// failed write leaves the old file as it was. Returns the error in words,
 // empty on success.
 QString writeCsvFile(const QString& path, const QString& text);
-// The same for any bytes.
-QString writeFileWhole(const QString& path, const QByteArray& bytes);
 
 }  // namespace vdx

@@ -25,30 +25,30 @@ QString factoryDefaultsPath(const QString& folder, std::string_view model) {
     return folder + QStringLiteral("/defaults/") + QString::fromStdString(name) + QStringLiteral(".txt");
 }
 
-FactoryDefaults readFactoryDefaults(const QString& path, std::span<const VDX_code> table) {
+FactoryDefaults readFactoryDefaults(const QString& path, std::span<const VDX_code> table, std::string_view model) {
     FactoryDefaults defaults;
+    const QString shown = QDir::toNativeSeparators(path);
     const ParameterFileRead read = readParameterFile(path);
     if (!read.ok()) {
-        defaults.error =
-            captionFor("Cannot read %1: %2", "无法读取 %1：%2").arg(QDir::toNativeSeparators(path), read.error);
+        defaults.error = captionFor("Cannot read %1: %2", "无法读取 %1：%2").arg(shown, read.error);
         return defaults;
     }
-    ParameterPairs pairs = parseParameterText(read.text, read.complete);
-    constexpr std::string_view kSource = "source=";
-    for (std::size_t at = 0; at < read.text.size();) {
-        std::size_t end = read.text.find('\n', at);
-        if (end == std::string::npos)
-            end = read.text.size();
-        std::string_view line = std::string_view(read.text).substr(at, end - at);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (line.starts_with(kSource)) {
-            line.remove_prefix(kSource.size());
-            defaults.source = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-            break;
-        }
-        at = end + 1;
+    const ParameterFileText file = readParameterText(read.text, read.complete);
+    if (!file.pairShaped) {
+        defaults.error = notAParameterFileText(shown);
+        return defaults;
     }
+    if (file.cut()) {
+        defaults.error =
+            captionFor("%1 is cut short: %2", "%1 不完整：%2").arg(shown, fileLineNoteText(file.notes.back()));
+        return defaults;
+    }
+    defaults.notes = file.notes;
+    if (file.source)
+        defaults.source = QString::fromStdString(*file.source);
+    if (const FileModel owner = fileModel(file, table, model); owner.other)
+        defaults.otherModel = otherModelText(shown, owner, model);
+    const ParameterPairs pairs = file.pairMap();
     for (const VDX_code& row : table) {
         if (row.FirstMenu)
             continue;
@@ -58,8 +58,8 @@ FactoryDefaults readFactoryDefaults(const QString& path, std::span<const VDX_cod
     }
     defaults.ignored = pairs.size() - defaults.pairs.size();
     if (defaults.pairs.empty())
-        defaults.error = captionFor("%1 gives no value of a parameter of this model", "%1 中没有本机型参数的值")
-                             .arg(QDir::toNativeSeparators(path));
+        defaults.error =
+            captionFor("%1 gives no value of a parameter of this model", "%1 中没有本机型参数的值").arg(shown);
     return defaults;
 }
 

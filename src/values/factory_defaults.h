@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "models/vdx_types.h"
 #include "values/param_file.h"
@@ -29,18 +30,21 @@ QString factoryDefaultsPath(const QString& folder, std::string_view model);
 
 // What reading a defaults file for a table gave.
 struct FactoryDefaults {
-    QString error;            // why there are none; empty when there are
-    ParameterPairs pairs;     // the values of the table's parameter rows the file names
-    std::size_t ignored = 0;  // pairs whose key names no parameter row of the table
-    QString source;           // where they were taken from, as the file's "source=" line says (may be empty)
+    QString error;                    // why there are none; empty when there are
+    ParameterPairs pairs;             // the values of the table's parameter rows the file names
+    std::size_t ignored = 0;          // pairs whose key names no parameter row of the table
+    QString source;                   // where they were taken from, as the file's "source=" line says (may be empty)
+    std::vector<FileLineNote> notes;  // the lines the reader left out (never the cut last line: that is an error)
+    QString otherModel;               // why the file is of another model (otherModelText); empty when it is not
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads `path` as the defaults of `table`: its pairs whose keys name
-// parameter rows. An error (in the language in use) when the file cannot be
-// read, or when no pair names a parameter row of the table (a file of another
-// model, or no parameter file at all).
-FactoryDefaults readFactoryDefaults(const QString& path, std::span<const VDX_code> table);
+// Reads `path` as the defaults of `table`, the table of model `model`: its
+// pairs whose keys name parameter rows. An error (in the language in use)
+// when the file cannot be read, is no parameter file, is cut short, or when
+// no pair names a parameter row of the table. A file of another model
+// (fileModel) is told in otherModel, for the caller to ask or refuse.
+FactoryDefaults readFactoryDefaults(const QString& path, std::span<const VDX_code> table, std::string_view model);
 
 // The defaults of the values the drive gave in the last read (each parameter
 // row's drive value in `state`); an error when no row has one.

@@ -41,14 +41,6 @@ std::optional<uint16_t> keyAddress(std::string_view key) {
     }
     return static_cast<uint16_t>(address);
 }
-
-// The text of `value` as row `row` shows it.
-std::string valueText(const VDX_code& row, uint16_t value) {
-    VDX_code copy = row;
-    copy.CurrentValue = value;
-    copy.CurrentValueValid = true;
-    return PrintValue(copy);
-}
 }  // namespace
 
 std::string reviewTip(const RowReview& row, const VDX_code& tableRow) {
@@ -58,7 +50,7 @@ std::string reviewTip(const RowReview& row, const VDX_code& tableRow) {
             tip += '\n';
         tip += text.toStdString();
     };
-    const auto shown = [&tableRow](uint16_t value) { return QString::fromStdString(valueText(tableRow, value)); };
+    const auto shown = [&tableRow](uint16_t value) { return QString::fromStdString(printedValue(tableRow, value)); };
     if (row.differsFromDefault())
         line(captionFor("Default: %1", "出厂值：%1").arg(shown(*row.factoryDefault)));
     if (row.differsFromFile())
@@ -251,6 +243,27 @@ std::vector<OtherValue> fileValues(std::string_view text, bool complete) {
     return values;
 }
 
+std::vector<OtherValue> fileValues(const ParameterFileText& file) {
+    std::vector<OtherValue> values;
+    values.reserve(file.pairs.size());
+    for (const FilePair& pair : file.pairs) values.push_back({pair.key, pair.value});
+    return values;
+}
+
+std::vector<VDX_code> savedValues(std::span<const VDX_code> table, const ReviewState& state, SavedValues which) {
+    std::vector<VDX_code> rows(table.begin(), table.end());
+    if (which == SavedValues::WithEdits)
+        return rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowReview& review = state[i];
+        if (!review.edited)
+            continue;
+        rows[i].CurrentValueValid = review.drive.has_value();
+        rows[i].CurrentValue = review.drive.value_or(0);
+    }
+    return rows;
+}
+
 std::vector<OtherValue> defaultValues(std::span<const VDX_code> table, const ReviewState& state) {
     std::vector<OtherValue> values;
     for (std::size_t i = 0; i < table.size(); ++i)
@@ -304,9 +317,9 @@ std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const Rev
         c.name = std::string(row.Name);
         c.driveValue = drive;
         if (drive)
-            c.driveText = valueText(row, *drive);
+            c.driveText = printedValue(row, *drive);
         c.otherValue = g.value;
-        c.otherText = valueText(row, g.value);
+        c.otherText = printedValue(row, g.value);
         c.unit = std::string(row.Unit);
         if (g.times > 1) {
             c.whyNot = captionFor("given %1 times in the file", "文件中出现 %1 次").arg(g.times).toStdString();

@@ -117,6 +117,17 @@ private:
     std::vector<RowReview> rows_;
 };
 
+// --- what Save writes ---
+
+// The values a saved file holds: what the drive holds, or those values with
+// the edits not yet written.
+enum class SavedValues { Drive, WithEdits };
+
+// A copy of `table` with the values Save writes. WithEdits: the table as it
+// is (an edited row holds its edit). Drive: each row with an edit holds the
+// drive's value instead, and is not valid when that value is not known.
+std::vector<VDX_code> savedValues(std::span<const VDX_code> table, const ReviewState& state, SavedValues which);
+
 // --- the filter ---
 
 enum class ReviewFilter { All, DiffersFromDefault, DiffersFromFile, NotWritten, Failed };
@@ -150,6 +161,8 @@ struct OtherValue {
 
 // The values of a parameter file's text, in file order, a key given twice kept twice.
 std::vector<OtherValue> fileValues(std::string_view text, bool complete = true);
+// The same of a file already read.
+std::vector<OtherValue> fileValues(const ParameterFileText& file);
 // The factory defaults of the rows that have one, in table order (header rows never).
 std::vector<OtherValue> defaultValues(std::span<const VDX_code> table, const ReviewState& state);
 

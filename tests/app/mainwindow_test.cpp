@@ -500,7 +500,22 @@ private slots:
         file.write("model=LX470\r\n0xF001=1\r\nno pair here\r\n");
         file.close();
         mainForm->statusBar()->clearMessage();
+        // Yes to the question about another model's file, then OK to the line left out.
+        QStringList boxes;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || (!boxes.isEmpty() && boxes.last() == box->objectName()))
+                return;
+            boxes << box->objectName();
+            box->button(box->objectName() == QStringLiteral("otherModelQuery") ? QMessageBox::Yes : QMessageBox::Ok)
+                ->click();
+        });
+        answer.start();
         vdx::openParametersFromFile(path);
+        answer.stop();
+        QCOMPARE(boxes, (QStringList{"otherModelQuery", "fileLinesReport"}));
         QVERIFY2(
             mainForm->statusBar()->currentMessage().startsWith(
                 chinese_ ? QString::fromUtf8("已载入 1 个值，忽略 1 行，文件中的型号 LX470 ≠ 当前型号 NV45")

@@ -2,12 +2,16 @@
 // drive (its Modbus TCP front end, and once its pseudo-terminal at 115200
 // baud): backup, restore and diff round trip; a backup byte for byte as the
 // program's Save writes it; get and set, values refused before anything is
-// sent (the drive's request log says what came); several stations with silent
-// ones; each exit status; Ctrl+C in the middle of a restore; the journal;
-// monitor's CSV; and backups over a link that loses requests or repeats replies.
+// sent (the drive's request log says what came); files refused before
+// anything is sent (cut short, a value above 65535, no parameter file, another
+// model) and a full disk that keeps the old backup; several stations with
+// silent ones; each exit status; Ctrl+C in the middle of a restore; the
+// journal; monitor's CSV; and backups over a link that loses requests or
+// repeats replies.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "support/file_size_limit.h"
 #include "link/poller.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
@@ -365,6 +370,92 @@ TEST_F(CliRun, RefusedValuesSendNothing) {
     EXPECT_TRUE(writesIn(sim->requests()).empty());
 }
 
+TEST_F(CliRun, FilesNotWholeOrOfAnotherModelAreRefusedBeforeAnythingIsSent) {
+    const QString backup = dir.filePath(QStringLiteral("backup.txt"));
+    ASSERT_EQ(runTcp({"backup", "-o", backup.toStdString()}).status, 0);
+    const std::string whole = fileText(backup);
+    ASSERT_EQ(whole.rfind("model=LX210\r\n", 0), 0u);
+    const auto file = [&](const char* name, const std::string& text) {
+        writeText(dir.filePath(QString::fromLatin1(name)), text);
+        return path(name);
+    };
+    std::string above = whole;
+    above.replace(above.find("0xF00A=5000"), 11, "0xF00A=99999");  // P0.10, the maximum frequency
+    std::string cut = whole;
+    cut.resize(cut.size() - 2);  // the last line loses its line end
+    const std::string lastLine = cut.substr(cut.rfind('\n') + 1);
+    const std::size_t lines = static_cast<std::size_t>(count(whole, "\n"));
+    const std::string nv45 = "model=NV45\r\n0xF00E=1500\r\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {"a value above 65535",
+         {"restore", file("above.txt", above)},
+         "above.txt is refused: line " + std::to_string(count(whole.substr(0, whole.find("0xF00A=")), "\n") + 1) +
+             " \"0xF00A=99999\": the value is above 65535; nothing sent"},
+        {"a file cut short",
+         {"restore", file("cut.txt", cut)},
+         "cut.txt is refused: line " + std::to_string(lines) + " \"" + lastLine +
+             "\": no line end, the file is cut short"},
+        {"a file cut short, diff", {"diff", path("cut.txt")}, "no line end, the file is cut short"},
+        {"a binary file",
+         {"diff", file("binary.bin", std::string("\x7F"
+                                                 "ELF\x02\x01\x01\0\0\n\0\x03\0=\x01\n",
+                                                 16))},
+         "binary.bin is not a parameter file: no line is KEY=number"},
+        {"a line that is not KEY=number",
+         {"restore", file("comment.txt", "model=LX210\r\n# pump 3\r\n0xF00E=1500\r\n")},
+         "comment.txt is refused: line 2 \"# pump 3\": not KEY=number; nothing sent"},
+        {"a file of another model",
+         {"restore", file("nv45.txt", nv45)},
+         "nv45.txt is a file of model NV45, not LX210 (--any-model takes it); nothing sent"},
+        {"another model's keys under the old fixed line",
+         {"restore", file("foreign.txt", "model=LX210\r\n0xF00E=1000\r\n0x0A05=3\r\n")},
+         "foreign.txt is not a parameter file of LX210: 1 of its 2 keys name no parameter of it (0x0A05)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->clearRequests();
+        std::vector<std::string> arguments = c.arguments;
+        const Ran r = runTcp(arguments);
+        EXPECT_EQ(r.status, 1) << describe(r);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << describe(r);
+        EXPECT_EQ(sim->requestCount(), 0u);
+    }
+    EXPECT_EQ(sim->registerValue(kMaxFrequency), 5000);
+
+    // --any-model takes another model's file: its values of this model's parameters
+    sim->clearRequests();
+    Ran r = runTcp({"restore", path("nv45.txt"), "--any-model"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(sim->registerValue(kLowerLimit), 1500);
+    r = runTcp({"diff", path("foreign.txt"), "--any-model"});
+    EXPECT_EQ(r.status, 3) << describe(r);
+    EXPECT_NE(r.out.find("0x0A05"), std::string::npos) << r.out;
+    r = runTcp({"backup", "-o", path("x.txt"), "--any-model"});
+    EXPECT_EQ(r.status, 1) << "backup reads no file: " << describe(r);
+}
+
+TEST_F(CliRun, AFullDiskKeepsThePreviousBackup) {
+    const QString backup = dir.filePath(QStringLiteral("backup.txt"));
+    ASSERT_EQ(runTcp({"backup", "-o", backup.toStdString()}).status, 0);
+    const std::string good = fileText(backup);
+    sim->setRegister(kLowerLimit, 2000);
+    Ran r;
+    {
+        // the child inherits the limit: no file of it grows past 1000 bytes
+        vdxtest::FileSizeLimit full(1000);
+        ASSERT_TRUE(full.ok());
+        r = runTcp({"--no-journal", "backup", "-o", backup.toStdString()});
+    }
+    EXPECT_EQ(r.status, 1) << describe(r);
+    EXPECT_NE(r.err.find("Cannot save " + backup.toStdString()), std::string::npos) << r.err;
+    EXPECT_EQ(fileText(backup), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"backup.txt"}) << "no temporary file is left";
+}
+
 TEST_F(CliRun, EveryExitStatus) {
     const std::string same = path("same.txt");
     ASSERT_EQ(runTcp({"backup", "-o", same}).status, 0);
@@ -621,7 +712,9 @@ TEST_F(CliRun, DiffOfTwoFilesNeedsNoDrive) {
     const QString b = dir.filePath(QStringLiteral("b.txt"));
     writeText(a, "model=LX210\r\n0xF00A=5000\r\n0xF00E=1000\r\n0xF011=200\r\n0x0A05=3\r\n");
     writeText(b, "model=LX210\r\n0xF00A=5000\r\n0xF00E=1500\r\n0xF002=1\r\n0xE305=1\r\n");
-    const Ran r = run({"--model", "LX210", "--json", "diff", a.toStdString(), b.toStdString()});
+    // keys of no LX210 parameter: the files are of another model unless --any-model says to take them
+    EXPECT_EQ(run({"--model", "LX210", "diff", a.toStdString(), b.toStdString()}).status, 1);
+    const Ran r = run({"--model", "LX210", "--json", "diff", a.toStdString(), b.toStdString(), "--any-model"});
     EXPECT_EQ(r.status, 3) << describe(r);
     EXPECT_EQ(sim->requestCount(), 0u);
     const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["differences"].toArray();
@@ -649,7 +742,7 @@ TEST_F(CliRun, DiffOfTwoFilesNeedsNoDrive) {
             << w.code;
         EXPECT_EQ(row["note"].toString(), QString::fromUtf8(w.note ? w.note : "")) << w.code;
     }
-    EXPECT_EQ(run({"--model", "LX210", "diff", a.toStdString(), a.toStdString()}).status, 0);
+    EXPECT_EQ(run({"--model", "LX210", "diff", a.toStdString(), a.toStdString(), "--any-model"}).status, 0);
 }
 
 // Drives at stations 3 and 17 of one line at 19200 baud with even parity,

@@ -93,6 +93,51 @@ void acceptFileName(QFileDialog* dialog, const QString& directory, const QString
     QFAIL(qPrintable(QStringLiteral("the file dialog means %1").arg(meant)));
 }
 
+// Answers the modal message box named `objectName` with the button whose role
+// or standard button `pick` finds, once, and remembers what it said; stops
+// looking when it goes out of scope.
+class BoxAnswer {
+public:
+    BoxAnswer(const QString& objectName, std::function<QAbstractButton*(QMessageBox*)> pick)
+        : objectName_(objectName), pick_(std::move(pick)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->objectName() != objectName_)
+                return;
+            timer_.stop();
+            seen = true;
+            text = box->text();
+            informative = box->informativeText();
+            defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+            defaultStandard = box->standardButton(box->defaultButton());
+            pick_(box)->click();
+        });
+        timer_.start();
+    }
+    static BoxAnswer standard(const QString& objectName, QMessageBox::StandardButton button) {
+        return BoxAnswer(objectName, [button](QMessageBox* box) { return box->button(button); });
+    }
+    static BoxAnswer byText(const QString& objectName, const QString& text) {
+        return BoxAnswer(objectName, [text](QMessageBox* box) -> QAbstractButton* {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == text)
+                    return b;
+            return box->buttons().first();
+        });
+    }
+    bool seen = false;
+    QString text;
+    QString informative;
+    QString defaultButton;
+    QMessageBox::StandardButton defaultStandard = QMessageBox::NoButton;
+
+private:
+    QString objectName_;
+    std::function<QAbstractButton*(QMessageBox*)> pick_;
+    QTimer timer_;
+};
+
 }  // namespace
 
 class GuiListTest : public QObject {
@@ -880,23 +925,51 @@ private slots:
                             QByteArray::number(table()[fine].MinValue) + "\r\nnonsense\r\n" +
                             vdx::parameterFileKey(table()[tooBig]).c_str() + "=" +
                             QByteArray::number(table()[tooBig].MaxValue + 1) + "\r\n");
-        vdx::openParametersFromFile(path);
+        const QString otherModel = chinese_ ? QString::fromUtf8("%1 是 NV45 机型的文件，不是 LX210").arg(path)
+                                            : QStringLiteral("%1 is a file of model NV45, not LX210").arg(path);
+
+        // a file of another model: No, the default, loads nothing
+        {
+            BoxAnswer no = BoxAnswer::standard(QStringLiteral("otherModelQuery"), QMessageBox::No);
+            vdx::openParametersFromFile(path);
+            QVERIFY(no.seen);
+            QCOMPARE(no.text, otherModel);
+            QCOMPARE(no.defaultStandard, QMessageBox::No);
+        }
+        QVERIFY(!table()[fine].CurrentValueValid && !table()[tooBig].CurrentValueValid);
         QCOMPARE(status.size(), std::size_t(1));
-        QCOMPARE(status[0].first, chinese_ ? QString::fromUtf8("已载入 2 个值，忽略 1 行，文件中的型号 NV45 ≠ 当前型号 "
-                                                               "LX210，1 个值可疑（标有 ?）")
-                                           : QString::fromUtf8("2 values loaded, 1 lines ignored, model in file NV45 "
-                                                               "≠ active LX210, 1 values doubtful (marked ?)"));
-        QVERIFY(status[0].second);
+        QCOMPARE(status[0],
+                 std::make_pair(
+                     (chinese_ ? QString::fromUtf8("未载入任何值：") : QStringLiteral("Nothing loaded: ")) + otherModel,
+                     true));
+
+        // Yes: loaded, and the line left out is named
+        {
+            BoxAnswer yes = BoxAnswer::standard(QStringLiteral("otherModelQuery"), QMessageBox::Yes);
+            BoxAnswer lines = BoxAnswer::standard(QStringLiteral("fileLinesReport"), QMessageBox::Ok);
+            vdx::openParametersFromFile(path);
+            QVERIFY(yes.seen && lines.seen);
+            QCOMPARE(lines.informative, chinese_ ? QString::fromUtf8("第 3 行“nonsense”：不是“键=数值”")
+                                                 : QStringLiteral("line 3 \"nonsense\": not KEY=number"));
+        }
+        QCOMPARE(status.size(), std::size_t(2));
+        QCOMPARE(status[1].first,
+                 chinese_ ? QString::fromUtf8(
+                                "已载入 2 个值，忽略 1 行，文件中的型号 NV45 ≠ 当前型号 LX210，1 个值可疑（标有 "
+                                "?）；第 3 行“nonsense”：不是“键=数值”")
+                          : QString::fromUtf8("2 values loaded, 1 lines ignored, model in file NV45 ≠ active LX210, 1 "
+                                              "values doubtful (marked ?); line 3 \"nonsense\": not KEY=number"));
+        QVERIFY(status[1].second);
         QCOMPARE(tempData[fine].NotRead, std::string());  // the file's value now
         QVERIFY(!tempData[tooBig].Doubt.empty());
 
-        // a file of the active model, all of it taken: a plain report
+        // a file of the active model, all of it taken: a plain report, no question
         const QString same = dir_.filePath(QStringLiteral("same_model.txt"));
         writeFile(same, QByteArray("model=LX210\r\n") + vdx::parameterFileKey(table()[fine]).c_str() + "=" +
                             QByteArray::number(table()[fine].MinValue) + "\r\n");
         vdx::openParametersFromFile(same);
-        QCOMPARE(status.size(), std::size_t(2));
-        QCOMPARE(status[1], std::make_pair(chinese_ ? QString::fromUtf8("已载入 1 个值，忽略 0 行")
+        QCOMPARE(status.size(), std::size_t(3));
+        QCOMPARE(status[2], std::make_pair(chinese_ ? QString::fromUtf8("已载入 1 个值，忽略 0 行")
                                                     : QStringLiteral("1 values loaded, 0 lines ignored"),
                                            false));
 
@@ -907,12 +980,171 @@ private slots:
             LogCapture log;
             vdx::openParametersFromFile(missing);
         }
-        QCOMPARE(status.size(), std::size_t(3));
-        QVERIFY2(status[2].first.startsWith(
+        QCOMPARE(status.size(), std::size_t(4));
+        QVERIFY2(status[3].first.startsWith(
                      (chinese_ ? QString::fromUtf8("无法打开 ") : QStringLiteral("Cannot open ")) + missing),
-                 qPrintable(status[2].first));
-        QVERIFY(status[2].second);
+                 qPrintable(status[3].first));
+        QVERIFY(status[3].second);
         QCOMPARE(table()[fine].CurrentValue, before);
+        vdx::setPageStatusOutput({});
+    }
+
+    // Values above 65535 are refused and a cut last line is left out, each
+    // named; a file with no KEY=number line loads nothing at all.
+    void openNamesTheLinesItLeavesOut() {
+        std::vector<std::pair<QString, bool>> status;
+        vdx::setPageStatusOutput([&](const QString& t, bool problem) { status.emplace_back(t, problem); });
+        QStringList used;
+        vdx::setParameterFileUsed([&](const QString& p) { used << p; });
+        const std::vector<std::size_t> rows = p0Rows(plainNumber);
+        const std::string key0 = vdx::parameterFileKey(table()[rows.at(0)]);
+        const std::string key1 = vdx::parameterFileKey(table()[rows.at(1)]);
+        const std::string key2 = vdx::parameterFileKey(table()[rows.at(2)]);
+        table()[rows[1]].CurrentValue = 7;
+        table()[rows[1]].CurrentValueValid = true;
+        const QString cut = dir_.filePath(QStringLiteral("cut.txt"));
+        writeFile(cut,
+                  QByteArray::fromStdString("model=LX210\r\n" + key0 + "=1\r\n" + key1 + "=99999\r\n" + key2 + "=12"));
+        {
+            BoxAnswer lines = BoxAnswer::standard(QStringLiteral("fileLinesReport"), QMessageBox::Ok);
+            vdx::openParametersFromFile(cut);
+            QVERIFY(lines.seen);
+            QCOMPARE(lines.text, chinese_ ? QString::fromUtf8("%1：2 行未载入").arg(cut)
+                                          : QStringLiteral("%1: 2 lines left out").arg(cut));
+            const QStringList named =
+                chinese_
+                    ? QStringList{QString::fromUtf8("第 3 行“%1=99999”：数值超过 65535").arg(key1.c_str()),
+                                  QString::fromUtf8("第 4 行“%1=12”：没有行尾，文件不完整").arg(key2.c_str())}
+                    : QStringList{
+                          QStringLiteral("line 3 \"%1=99999\": the value is above 65535").arg(key1.c_str()),
+                          QStringLiteral("line 4 \"%1=12\": no line end, the file is cut short").arg(key2.c_str())};
+            QCOMPARE(lines.informative.split(QLatin1Char('\n')), named);
+        }
+        QCOMPARE(int(table()[rows[0]].CurrentValue), 1);
+        QCOMPARE(int(table()[rows[1]].CurrentValue), 7);  // refused, not taken modulo 65536
+        QVERIFY(!table()[rows[2]].CurrentValueValid);     // the cut last line is left out
+        QCOMPARE(status.size(), std::size_t(1));
+        QVERIFY2(status[0].first.endsWith(chinese_ ? QString::fromUtf8("数值超过 65535（另有 1 行）")
+                                                   : QStringLiteral("the value is above 65535 (and 1 more lines)")),
+                 qPrintable(status[0].first));
+        QVERIFY(status[0].second);
+        QCOMPARE(used, QStringList{cut});
+
+        // a binary file: not a parameter file, nothing loaded, not listed among the recent files
+        const QString binary = dir_.filePath(QStringLiteral("picture.png"));
+        QByteArray bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        bytes += QByteArray::fromStdString("\n" + key0 + "=5 \n");  // a pair but for its trailing blank
+        writeFile(binary, bytes);
+        {
+            BoxAnswer warning = BoxAnswer::standard(QStringLiteral("notParameterFile"), QMessageBox::Ok);
+            vdx::openParametersFromFile(binary);
+            QVERIFY(warning.seen);
+            QCOMPARE(warning.text,
+                     chinese_ ? QString::fromUtf8("%1 不是参数文件：没有“键=数值”的行").arg(binary)
+                              : QStringLiteral("%1 is not a parameter file: no line is KEY=number").arg(binary));
+        }
+        QCOMPARE(int(table()[rows[0]].CurrentValue), 1);
+        QCOMPARE(status.size(), std::size_t(2));
+        QVERIFY(status[1].second);
+        QCOMPARE(used, QStringList{cut});
+        vdx::setParameterFileUsed({});
+        vdx::setPageStatusOutput({});
+    }
+
+    // A file value above the limit another parameter of the same file sets is
+    // marked and counted, as one outside its own range is.
+    void openMarksValuesTheFilesOtherParametersDoNotAllow() {
+        std::vector<std::pair<QString, bool>> status;
+        vdx::setPageStatusOutput([&](const QString& t, bool problem) { status.emplace_back(t, problem); });
+        const QString path = dir_.filePath(QStringLiteral("limits.txt"));
+        // P0.10 maximum 50.00 Hz, P0.12 upper limit 30.00 Hz, P0.14 lower limit 40.00 Hz: each outside the other's
+        // limit
+        writeFile(path, "model=LX210\r\n0xF00A=5000\r\n0xF00C=3000\r\n0xF00E=4000\r\n");
+        vdx::openParametersFromFile(path);
+        std::size_t lower = 0;
+        while (vdx::parameterFileKey(table()[lower]) != "0xF00E" || table()[lower].FirstMenu) ++lower;
+        QVERIFY2(QString::fromStdString(tempData[lower].Doubt).contains(QStringLiteral("P0-12")),
+                 tempData[lower].Doubt.c_str());
+        QCOMPARE(status.size(), std::size_t(1));
+        QVERIFY2(status[0].first.endsWith(chinese_ ? QString::fromUtf8("，2 个值可疑（标有 ?）")
+                                                   : QStringLiteral(", 2 values doubtful (marked ?)")),
+                 qPrintable(status[0].first));
+        vdx::setPageStatusOutput({});
+    }
+
+    // Save with edits not written asks which values to save; the drive's
+    // values leave out an edit whose row the drive has not given.
+    void saveAsksAboutEditsNotWritten() {
+        std::vector<std::pair<QString, bool>> status;
+        vdx::setPageStatusOutput([&](const QString& t, bool problem) { status.emplace_back(t, problem); });
+        const std::vector<std::size_t> rows = p0Rows(plainNumber);
+        const std::size_t edited = rows.at(0), kept = rows.at(1);
+        table()[kept].CurrentValue = static_cast<uint16_t>(table()[kept].MinValue);
+        table()[kept].CurrentValueValid = true;
+        doubleClick(itemPoint(0, 100));
+        doubleClick(itemPoint(int(edited - headerRow(0)), 500));
+        QVERIFY(ValueSetForm->isVisible());
+        edit_text->setText(text(vdx::decimalText(table()[edited].MinValue, vdx::decimalsOf(table()[edited].Types))));
+        btn_OK->click();
+        QVERIFY(vdx::reviewState()[edited].notWritten());
+        const std::string keptLine =
+            vdx::parameterFileKey(table()[kept]) + "=" + std::to_string(table()[kept].MinValue);
+        const std::string editedLine =
+            vdx::parameterFileKey(table()[edited]) + "=" + std::to_string(table()[edited].MinValue);
+        const QString drive =
+            chinese_ ? QString::fromUtf8("保存变频器的值") : QStringLiteral("Save the drive's values");
+        const QString withEdits =
+            chinese_ ? QString::fromUtf8("保存包含修改的值") : QStringLiteral("Save with the edits");
+
+        // Cancel: no file dialog
+        bool fileDialogShown = false;
+        QTimer guard;
+        guard.setInterval(20);
+        connect(&guard, &QTimer::timeout, this, [&] {
+            if (SaveDialog1 != nullptr && QApplication::activeModalWidget() == SaveDialog1) {
+                fileDialogShown = true;
+                SaveDialog1->reject();
+            }
+        });
+        guard.start();
+        {
+            BoxAnswer cancel = BoxAnswer::standard(QStringLiteral("saveEditsQuery"), QMessageBox::Cancel);
+            btn_Save->click();
+            QVERIFY(cancel.seen);
+            QCOMPARE(cancel.text, chinese_ ? QString::fromUtf8("1 行已修改但未写入变频器。")
+                                           : QStringLiteral("1 edited rows are not written to the drive."));
+            QCOMPARE(cancel.defaultButton, drive);
+        }
+        guard.stop();
+        QVERIFY(!fileDialogShown);
+
+        const struct {
+            const char* file;
+            QString answer;
+            std::string text;
+            QString status;
+        } cases[] = {
+            {"drive.txt", drive, "model=LX210\r\n" + keptLine + "\r\n",
+             chinese_ ? QString::fromUtf8("；保存的是变频器的值，1 处修改未保存")
+                      : QStringLiteral("; the drive's values, 1 edits not saved")},
+            {"edits.txt", withEdits,
+             "model=LX210\r\n" + (edited < kept ? editedLine + "\r\n" + keptLine : keptLine + "\r\n" + editedLine) +
+                 "\r\n",
+             chinese_ ? QString::fromUtf8("；包含 1 处未写入变频器的修改")
+                      : QStringLiteral("; with 1 edits not written to the drive")},
+        };
+        for (const auto& c : cases) {
+            const QString path = dir_.filePath(QString::fromLatin1(c.file));
+            BoxAnswer answer = BoxAnswer::byText(QStringLiteral("saveEditsQuery"), c.answer);
+            whenModal([](QWidget* w) { return w == SaveDialog1; },
+                      [&](QWidget*) { acceptFileName(SaveDialog1, dir_.path(), QString::fromLatin1(c.file), {path}); });
+            status.clear();
+            btn_Save->click();
+            QVERIFY(answer.seen);
+            QCOMPARE(readFile(path).toStdString(), c.text);
+            QCOMPARE(status.size(), std::size_t(1));
+            QVERIFY2(status[0].first.endsWith(c.status), qPrintable(status[0].first));
+        }
         vdx::setPageStatusOutput({});
     }
 };

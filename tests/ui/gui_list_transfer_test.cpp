@@ -759,7 +759,7 @@ TEST_F(Transfer, SaveAfterAPartialReadAllLeavesOutTheRowsNotRead) {
     }
     LogCapture log;
     vdx::readAllParameters();
-    std::string want = "model=LX210\r\n";
+    std::string want = "model=LX220\r\n";  // the model of the table read
     std::size_t refused = 0;
     for (std::size_t i = 0; i < table().size(); ++i) {
         const VDX_code& r = table()[i];
@@ -808,13 +808,40 @@ TEST_F(Transfer, SaveAfterAPartialReadAllLeavesOutTheRowsNotRead) {
                                     .arg(refused));
 }
 
+// Clicks, in turn, the button of each text (without its '&') in the modal message boxes shown.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(QStringList texts) : texts_(std::move(texts)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || texts_.isEmpty())
+                return;
+            for (QAbstractButton* button : box->buttons()) {
+                if (QString(button->text()).remove(u'&') == texts_.first() && button->isEnabled()) {
+                    texts_.removeFirst();
+                    button->click();
+                    return;
+                }
+            }
+        });
+        timer_.start();
+    }
+    bool allClicked() const { return texts_.isEmpty(); }
+
+private:
+    QStringList texts_;
+    QTimer timer_;
+};
+
 TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
     activate("LX210");
     connect(VDX_data_LX210);
     // three parameters with RAM addresses, the drive holding 1 in each
     std::vector<std::size_t> rows;
     for (std::size_t i = 1; rows.size() < 3; ++i) {
-        if (table()[i].FirstMenu || !vdx::ramWriteAddress(table()[i]) || table()[i].MaxValue < 2)
+        if (table()[i].FirstMenu || !vdx::ramWriteAddress(table()[i]) || table()[i].MaxValue < 2 ||
+            table()[i].MaxValue >= 65535)  // one above the maximum must be a value a file can give
             continue;
         rows.push_back(i);
     }
@@ -854,7 +881,12 @@ TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
     });
     answer.start();
     rig_->drive.clearRequests();
-    vdx::compareWithFile(path);
+    {
+        // the key no row has makes it a file of another model: compared once the user says so
+        BoxAnswer yes({QStringLiteral("Yes")});
+        vdx::compareWithFile(path);
+        EXPECT_TRUE(yes.allClicked());
+    }
     vdx::setJournal(nullptr);
 
     // listed: the row that differs, the one out of range and the unknown key; only the first ticked
@@ -876,32 +908,6 @@ TEST_F(Transfer, CompareWithAFileWritesOnlyTheRowsTickedAndJournalsThem) {
     EXPECT_EQ(entries[0].outcome, QStringLiteral("verified"));
     EXPECT_EQ(entries[1].event, vdx::JournalEvent::Compare);
 }
-
-// Clicks, in turn, the button of each text (without its '&') in the modal message boxes shown.
-class BoxAnswer {
-public:
-    explicit BoxAnswer(QStringList texts) : texts_(std::move(texts)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || texts_.isEmpty())
-                return;
-            for (QAbstractButton* button : box->buttons()) {
-                if (QString(button->text()).remove(u'&') == texts_.first() && button->isEnabled()) {
-                    texts_.removeFirst();
-                    button->click();
-                    return;
-                }
-            }
-        });
-        timer_.start();
-    }
-    bool allClicked() const { return texts_.isEmpty(); }
-
-private:
-    QStringList texts_;
-    QTimer timer_;
-};
 
 TEST_F(Transfer, FactoryDefaultsAreKeptPerModelComparedAndWritten) {
     QTemporaryDir dir;
@@ -1000,7 +1006,19 @@ TEST_F(Transfer, WriteEditedRowsWritesExactlyTheRowsEdited) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.data(), static_cast<qint64>(text.size()));
     }
+    vdx::readAllParameters();
     vdx::openParametersFromFile(path);
+    // Save saves what the drive holds until the edits are written
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    const auto savedValue = [&](std::size_t row) {
+        vdx::saveParametersToFile(saved);
+        QFile file(saved);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return vdx::parseParameterText(file.readAll().toStdString())[vdx::parameterFileKey(table()[row])];
+    };
+    ASSERT_TRUE(vdx::reviewState()[rows[0]].drive.has_value());
+    ASSERT_NE(*vdx::reviewState()[rows[0]].drive, 3);
+    EXPECT_EQ(savedValue(rows[0]), *vdx::reviewState()[rows[0]].drive);
     const vdx::ReviewState& review = vdx::reviewState();
     std::vector<std::size_t> edited;
     for (const vdx::RowValue& v : review.edits()) edited.push_back(v.row);
@@ -1044,6 +1062,7 @@ TEST_F(Transfer, WriteEditedRowsWritesExactlyTheRowsEdited) {
         EXPECT_EQ(e.outcome, QStringLiteral("verified"));
     }
     EXPECT_TRUE(review[rows[0]].verified() && !review[rows[0]].notWritten());
+    EXPECT_EQ(savedValue(rows[0]), 3);
     EXPECT_TRUE(review[p1].verified());
     EXPECT_TRUE(review[tooBig].writeFailed() && review[tooBig].notWritten()) << "left out, marked, still edited";
     const QList<vdx::TransferSummaryDialog*> shown = summaries();
@@ -1127,6 +1146,73 @@ TEST_F(Transfer, WriteAllAsksFirstAndNoSendsNothing) {
     }
     for (const auto& [address, value] : writesOf(rig_->drive.requests()))
         EXPECT_NE(address, *vdx::ramWriteAddress(table()[tooBig])) << "the value not allowed is never sent";
+}
+
+TEST_F(Transfer, AFileOfAnotherModelLoadsNothingUnlessTheUserSaysSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A whole LX210 file as the program saves it now, and a whole NV45 file of the old form.
+    activate("LX210");
+    for (VDX_code& r : table()) {
+        r.CurrentValue = 1;
+        r.CurrentValueValid = !r.FirstMenu;
+    }
+    const QString lx210 = dir.filePath(QStringLiteral("lx210.txt"));
+    vdx::saveParametersToFile(lx210);
+    activate("NV45");
+    for (VDX_code& r : table()) {
+        r.CurrentValue = 2;
+        r.CurrentValueValid = !r.FirstMenu;
+    }
+    const QString nv45 = dir.filePath(QStringLiteral("nv45.txt"));
+    vdx::saveParametersToFile(nv45);
+    QFile file(nv45);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    ASSERT_TRUE(saved.startsWith("model=NV45\r\n"));
+    const QString old = dir.filePath(QStringLiteral("old.txt"));
+    file.setFileName(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(saved).replace("model=NV45", "model=LX210"));
+    file.close();
+    const auto loaded = [this] {
+        return std::size_t(std::count_if(table().begin(), table().end(),
+                                         [](const VDX_code& r) { return !r.FirstMenu && r.CurrentValueValid; }));
+    };
+
+    // the old fixed line on NV45's keys: no question
+    clearValues();
+    {
+        BoxAnswer unasked({QStringLiteral("No")});
+        vdx::openParametersFromFile(old);
+        EXPECT_FALSE(unasked.allClicked());
+    }
+    EXPECT_EQ(loaded(), parameterCount());
+    EXPECT_EQ(table()[1].CurrentValue, 2);
+
+    // LX210's file: asked, No loads nothing, Yes loads the keys NV45 shares
+    clearValues();
+    status_.clear();
+    {
+        BoxAnswer no({QStringLiteral("No")});
+        vdx::openParametersFromFile(lx210);
+        EXPECT_TRUE(no.allClicked());
+    }
+    EXPECT_EQ(loaded(), 0u);
+    ASSERT_EQ(status_.size(), std::size_t(1));
+    EXPECT_TRUE(status_[0].first.startsWith(QStringLiteral("Nothing loaded: %1 is not a parameter file of NV45: 104 "
+                                                           "of its 291 keys name no parameter of it")
+                                                .arg(lx210)))
+        << status_[0].first.toStdString();
+    EXPECT_TRUE(status_[0].first.endsWith(QStringLiteral("; its keys are those of LX210")));
+    {
+        BoxAnswer yes({QStringLiteral("Yes")});
+        vdx::openParametersFromFile(lx210);
+        EXPECT_TRUE(yes.allClicked());
+    }
+    EXPECT_GT(loaded(), 0u);
+    EXPECT_EQ(table()[1].CurrentValue, 1);
 }
 
 TEST_F(Transfer, FastReadAsksForRunsOfParametersAndReadsTheSameValues) {

@@ -1,5 +1,8 @@
-// Parameter files both ways: the text save writes, the pairs open takes, the
-// read limit, and malformed files that must leave the table as it was.
+// Parameter files both ways: the text save writes (naming the model), the
+// pairs open takes and the lines it names and leaves out (cut short, not
+// KEY=number, above 65535), the read limit, malformed files that must leave
+// the table as it was, a write that fails leaving the old file whole, and
+// whose file it is (its model line, or its keys).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,10 +10,12 @@
 #include <QTemporaryDir>
 
 #include <random>
+#include <set>
 
 #include "drive_fixtures.h"
 #include "models/catalogue.h"
 #include "support/languages.h"
+#include "support/file_size_limit.h"
 #include "support/log_capture.h"
 #include "values/param_file.h"
 
@@ -40,13 +45,15 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 TEST(ParameterFile, SaveWritesTheModelLineAndValidParameters) {
     VDX_code table[] = {row(0xF0, 0, true), row(0xF0, 1), row(0xF0, 8), row(0xF0, 9), row(0x1F, 2), row(0xA5, 3)};
-    EXPECT_EQ(parameterFileText(table), "model=LX210\r\n") << "no valid value: the model line alone";
+    EXPECT_EQ(parameterFileText("LX210", table), "model=LX210\r\n") << "no valid value: the model line alone";
+    EXPECT_EQ(parameterFileText("NV45", table), "model=NV45\r\n") << "the line names the model saved";
     set(table[0], 7);  // a header with a value is still not saved
     set(table[1], 2);
     set(table[2], 5000);
     set(table[4], 65531);  // -5 of a signed parameter, as its word
     set(table[5], 0);
-    EXPECT_EQ(parameterFileText(table), "model=LX210\r\n0xF001=2\r\n0xF008=5000\r\n0x1F02=65531\r\n0xA503=0\r\n");
+    EXPECT_EQ(parameterFileText("LX210", table),
+              "model=LX210\r\n0xF001=2\r\n0xF008=5000\r\n0x1F02=65531\r\n0xA503=0\r\n");
     EXPECT_EQ(parameterFileKey(row(0xF0, 1)), "0xF001");
     EXPECT_EQ(parameterFileKey(row(0x1F, 2)), "0x1F02");
     EXPECT_EQ(parameterFileKey(row(0xC1, 71)), "0xC147");
@@ -62,10 +69,10 @@ TEST(ParameterFile, PairsOfAText) {
         {"CR LF lines", "model=LX210\r\n0xF001=2\r\n0xF008=5000\r\n", {{"0xF001", 2}, {"0xF008", 5000}}},
         {"LF lines", "model=LX210\n0xF001=2\n0xF008=5000\n", {{"0xF001", 2}, {"0xF008", 5000}}},
         {"mixed line ends", "0xF001=2\r\n0xF008=5000\n0xF009=1\r\n", {{"0xF001", 2}, {"0xF008", 5000}, {"0xF009", 1}}},
-        {"no final line end", "0xF001=2\r\n0xF002=3", {{"0xF001", 2}, {"0xF002", 3}}},
-        {"modulo 65536",
-         "0xF001=70000\r\n0xF002=65536\r\n0xF003=4294967295\r\n",
-         {{"0xF001", 4464}, {"0xF002", 0}, {"0xF003", 65535}}},
+        {"no final line end: the cut line is left out", "0xF001=2\r\n0xF002=3", {{"0xF001", 2}}},
+        {"above 65535 refused, not taken modulo 65536",
+         "0xF001=70000\r\n0xF002=65536\r\n0xF003=4294967295\r\n0xF004=65535\r\n0xF005=99999\r\n",
+         {{"0xF004", 65535}}},
         {"more than 32 bits", "0xF001=4294967296\r\n0xF002=99999999999999999999999\r\n", {}},
         {"later pairs win", "0xF001=1\r\n0xF001=2\r\n0xF001=3\r\n", {{"0xF001", 3}}},
         {"leading zeros", "0xF001=0007\r\n", {{"0xF001", 7}}},
@@ -119,7 +126,7 @@ TEST_F(ParameterFileOnDisk, SavedFileReopensToTheSameValuesAndValidity) {
         }
         const Snapshot saved = snapshot(table);
         LogCapture log;
-        const std::string text = parameterFileText(table);
+        const std::string text = parameterFileText(entry.table->VDX_model_name, table);
         ASSERT_TRUE(writeParameterFile(path("saved.txt"), text).isEmpty());
         EXPECT_EQ(log.take(), QStringList{QString::number(text.size()) + QStringLiteral(" <nil>")});
 
@@ -191,12 +198,19 @@ TEST_F(ParameterFileOnDisk, OnlyTheFirst100000BytesAreRead) {
     EXPECT_EQ(loadParameterFile(path("cut.txt"), table), 1);
     EXPECT_EQ(snapshot(table), (Snapshot{{{1, true}, {0, false}, {0, false}}}));
 
-    // a file of exactly the limit is whole: its last line counts even without a line end
-    QByteArray exact = QByteArray(static_cast<qsizetype>(kParameterFileReadLimit) - 10, 'y') + "\n0xF003=77";
+    // a file of exactly the limit is read whole, but its last line without a line end is still left out
+    QByteArray exact = QByteArray(static_cast<qsizetype>(kParameterFileReadLimit) - 11, 'y') + "\n0xF003=77\n";
     ASSERT_TRUE(writeBytes(path("exact.txt"), exact));
     EXPECT_TRUE(readParameterFile(path("exact.txt")).complete);
     EXPECT_EQ(loadParameterFile(path("exact.txt"), table), 1);
     EXPECT_EQ(table[2].CurrentValue, 77);
+    exact.chop(1);
+    exact.prepend('y');
+    ASSERT_TRUE(writeBytes(path("exact.txt"), exact));
+    EXPECT_TRUE(readParameterFile(path("exact.txt")).complete);
+    table[2].CurrentValueValid = false;
+    EXPECT_EQ(loadParameterFile(path("exact.txt"), table), 0);
+    EXPECT_FALSE(table[2].CurrentValueValid);
 }
 
 TEST_F(ParameterFileOnDisk, MalformedFilesLeaveTheTableUnchanged) {
@@ -259,23 +273,208 @@ TEST_F(ParameterFileOnDisk, MalformedFilesLeaveTheTableUnchanged) {
 TEST(ParameterFile, SaveLeavesOutTheRowsAskedFor) {
     VDX_code table[] = {row(0xF0, 0, true), row(0xF0, 1), row(0xF0, 2), row(0xF0, 3)};
     for (VDX_code& r : table) set(r, 9);
-    EXPECT_EQ(parameterFileText(table, [](std::size_t i) { return i == 2; }),
+    EXPECT_EQ(parameterFileText("LX210", table, [](std::size_t i) { return i == 2; }),
               "model=LX210\r\n0xF001=9\r\n0xF003=9\r\n");
-    EXPECT_EQ(parameterFileText(table, [](std::size_t) { return false; }), parameterFileText(table));
+    EXPECT_EQ(parameterFileText("LX210", table, [](std::size_t) { return false; }), parameterFileText("LX210", table));
 }
 
-TEST(ParameterFile, ModelLine) {
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {"model=LX210\r\n0xF001=2\r\n", "LX210"},
-        {"0xF001=2\nmodel=NV45\nmodel=LX470\n", "NV45"},  // the first model line
-        {"0xF001=2\r\n", std::nullopt},
-        {"model=\r\n", ""},
-        {"model=LX210 0xF001=2 0xF008=5000", "LX210"},  // no line ends: the name ends at the blank
-        {"model=LX210\r0xF001=2\r", "LX210"},
-        {"models=LX210\r\n", std::nullopt},
-        {"model=" + std::string(100, 'A'), std::string(32, 'A')},
+TEST(ParameterFile, TheReaderNamesEveryLineItLeavesOut) {
+    using F = FileLineFault;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool complete;
+        std::vector<FileLineNote> notes;
+        std::vector<FilePair> pairs;
+        std::optional<std::string> model;
+        bool pairShaped;
     };
-    for (const auto& [text, model] : cases) EXPECT_EQ(parameterFileModel(text), model) << text;
+    const Case cases[] = {
+        {"a saved file", "model=NV45\r\n0xF001=2\r\n", true, {}, {{"0xF001", 2, 2}}, "NV45", true},
+        {"any first line, empty lines",
+         "drive 3 of line 2\r\n\r\n0xF001=2\n\n",
+         true,
+         {},
+         {{"0xF001", 2, 3}},
+         std::nullopt,
+         true},
+        {"a first line that is a pair", "0xF001=2\r\n", true, {}, {{"0xF001", 2, 1}}, std::nullopt, true},
+        {"the source line of kept defaults",
+         "model=NV45\r\nsource=x y\r\n0xF001=2\r\n",
+         true,
+         {},
+         {{"0xF001", 2, 3}},
+         "NV45",
+         true},
+        {"a model line further down is no model line",
+         "0xF001=2\nmodel=NV45\n",
+         true,
+         {{2, F::NotAPair, "model=NV45"}},
+         {{"0xF001", 2, 1}},
+         std::nullopt,
+         true},
+        {"cut short",
+         "model=NV45\r\n0xF001=2\r\n0xF002=1",
+         true,
+         {{3, F::NoLineEnd, "0xF002=1"}},
+         {{"0xF001", 2, 2}},
+         "NV45",
+         true},
+        {"cut after the CR", "model=NV45\r\n0xF001=2\r", true, {{2, F::NoLineEnd, "0xF001=2"}}, {}, "NV45", true},
+        {"above 65535 and not KEY=number",
+         "model=NV45\r\n0xF00A=99999\r\n# pump 3\r\n0xF00B=1\r\n",
+         true,
+         {{2, F::AboveWord, "0xF00A=99999"}, {3, F::NotAPair, "# pump 3"}},
+         {{"0xF00B", 1, 4}},
+         "NV45",
+         true},
+        {"past the read limit in a line",
+         "model=NV45\r\n0xF001=2\r\n0xF0",
+         false,
+         {{3, F::PastReadLimit, "0xF0"}},
+         {{"0xF001", 2, 2}},
+         "NV45",
+         true},
+        {"past the read limit after a line end",
+         "0xF001=2\r\n",
+         false,
+         {{2, F::PastReadLimit, ""}},
+         {{"0xF001", 2, 1}},
+         std::nullopt,
+         true},
+        {"only a value above 65535: a parameter file all the same",
+         "x\n0xF001=70000\n",
+         true,
+         {{2, F::AboveWord, "0xF001=70000"}},
+         {},
+         std::nullopt,
+         true},
+        {"no KEY=number line at all",
+         "PK\x03\x04\x01\nabc\n",
+         true,
+         {{2, F::NotAPair, "abc"}},
+         {},
+         std::nullopt,
+         false},
+        {"one line without a line end", "model=NV45", true, {{1, F::NoLineEnd, "model=NV45"}}, {}, std::nullopt, false},
+        {"a long line is named by its beginning",
+         "x\n" + std::string(100, 'a') + "\n",
+         true,
+         {{2, F::NotAPair, std::string(40, 'a')}},
+         {},
+         std::nullopt,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParameterFileText file = readParameterText(c.text, c.complete);
+        EXPECT_EQ(file.notes, c.notes);
+        EXPECT_EQ(file.pairs, c.pairs);
+        EXPECT_EQ(file.model, c.model);
+        EXPECT_EQ(file.pairShaped, c.pairShaped);
+        EXPECT_EQ(file.cut(), !c.notes.empty() &&
+                                  (c.notes.back().fault == F::NoLineEnd || c.notes.back().fault == F::PastReadLimit));
+    }
+    EXPECT_EQ(readParameterText("model=NV45\r\nsource=after reset\r\n").source, "after reset");
+    const std::pair<std::string, std::optional<std::string>> models[] = {
+        {"model=LX210 0xF001=2 0xF008=5000\n", "LX210"},  // the name ends at a blank
+        {"model=\r\n", ""},
+        {"models=LX210\r\n", std::nullopt},
+        {"model=" + std::string(100, 'A') + "\n", std::string(32, 'A')},
+    };
+    for (const auto& [text, model] : models) EXPECT_EQ(readParameterText(text).model, model) << text;
+}
+
+TEST(ParameterFile, NotesInWords) {
+    const vdxtest::LanguageScope english("en");
+    using F = FileLineFault;
+    const std::vector<FileLineNote> notes = {{7, F::NotAPair, "nonsense"},
+                                             {12, F::AboveWord, "0xF00A=99999"},
+                                             {292, F::NoLineEnd, "0xF40E=1"},
+                                             {8001, F::PastReadLimit, "0x"}};
+    EXPECT_EQ(fileLineNoteTexts(notes),
+              (QStringList{"line 7 \"nonsense\": not KEY=number", "line 12 \"0xF00A=99999\": the value is above 65535",
+                           "line 292 \"0xF40E=1\": no line end, the file is cut short",
+                           "line 8001: the file goes on past 100000 bytes, the rest is not read"}));
+    EXPECT_EQ(fileLineNoteTexts(notes, 2).last(), "... and 2 more lines");
+}
+
+TEST_F(ParameterFileOnDisk, AFailedWriteLeavesTheOldFileWhole) {
+    // A disk that fills up: the old good file keeps its bytes, and the failure is told.
+    const QByteArray old = "model=NV45\r\n0xF001=2\r\n";
+    ASSERT_TRUE(writeBytes(path("backup.txt"), old));
+    std::string text = "model=NV45\r\n";
+    while (text.size() < 4000) text += "0xF001=3\r\n";
+    QString error;
+    {
+        vdxtest::FileSizeLimit full(1000);
+        ASSERT_TRUE(full.ok());
+        LogCapture log;
+        error = writeParameterFile(path("backup.txt"), text);
+    }
+    EXPECT_FALSE(error.isEmpty());
+    QFile f(path("backup.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"backup.txt"}) << "no temporary file is left";
+}
+
+namespace {
+// A whole file of `model` as a read all saves it: every parameter valid.
+std::string wholeFile(std::string_view model, const char* firstLine = nullptr) {
+    std::vector<VDX_code> rows(modelTable(model, false)->VDX_code.begin(), modelTable(model, false)->VDX_code.end());
+    for (VDX_code& r : rows) set(r, 1);
+    std::string text = parameterFileText(model, rows);
+    if (firstLine != nullptr)
+        text.replace(0, text.find('\r'), firstLine);
+    return text;
+}
+}  // namespace
+
+TEST(ParameterFile, WhoseFileItIsByItsModelLineOrItsKeys) {
+    nameModelTables();
+    const std::span<const VDX_code> nv45 = modelTable("NV45", false)->VDX_code;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool other;
+        std::optional<std::string> named;
+        std::vector<std::string> fitting;
+    };
+    const Case cases[] = {
+        {"a file of the active model", wholeFile("NV45"), false, "NV45", {}},
+        {"the old fixed line on a whole NV45 file", wholeFile("NV45", "model=LX210"), false, std::nullopt, {}},
+        {"no model line", wholeFile("NV45", "saved 2019"), false, std::nullopt, {}},
+        {"the name in any case", wholeFile("NV45", "model=nv45"), false, "nv45", {}},
+        {"a whole LX210 file, new or old: its keys tell", wholeFile("LX210"), true, std::nullopt, {"LX210"}},
+        {"a whole LX470 file without a model line", wholeFile("LX470", "x"), true, std::nullopt, {"LX470"}},
+        {"another model's line, every key shared", "model=LX470\r\n0xF001=1\r\n", true, "LX470", {}},
+        {"an unknown model's line", "model=XY9\r\n0xF001=1\r\n", true, "XY9", {}},
+        {"the active model's line, a key it has not", "model=NV45\r\n0xF001=1\r\n0x0A05=3\r\n", true, "NV45", {}},
+        {"an empty model line: the keys tell", "model=\r\n0xF001=1\r\n", false, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileModel model = fileModel(readParameterText(c.text), nv45, "NV45");
+        EXPECT_EQ(model.other, c.other);
+        EXPECT_EQ(model.named, c.named);
+        EXPECT_EQ(model.fitting, c.fitting);
+    }
+
+    EXPECT_FALSE(fileModel(readParameterText("model=LX470\r\n0xF001=1\r\n"), nv45, "").other)
+        << "without an active model name only the keys tell";
+
+    const vdxtest::LanguageScope english("en");
+    const FileModel byLine = fileModel(readParameterText("model=LX470\r\n0xF001=1\r\n"), nv45, "NV45");
+    EXPECT_EQ(otherModelText("a.txt", byLine, "NV45").toStdString(), "a.txt is a file of model LX470, not NV45");
+    const FileModel byKeys = fileModel(readParameterText("model=LX210\r\n0xF001=1\r\n0x0A05=3\r\n"), nv45, "NV45");
+    EXPECT_EQ(byKeys.foreignKeys, std::vector<std::string>{"0x0A05"});
+    EXPECT_EQ(otherModelText("b.txt", byKeys, "NV45").toStdString(),
+              "b.txt is not a parameter file of NV45: 1 of its 2 keys name no parameter of it (0x0A05)");
+    const FileModel lx210 = fileModel(readParameterText(wholeFile("LX210")), nv45, "NV45");
+    EXPECT_TRUE(otherModelText("c.txt", lx210, "NV45").endsWith("; its keys are those of LX210"));
+    EXPECT_EQ(withoutForeignKeys(readParameterText(wholeFile("LX210")), nv45).pairs.size(),
+              lx210.keys - lx210.foreignKeys.size());
 }
 
 TEST_F(ParameterFileOnDisk, OpenTellsValuesLoadedLinesIgnoredAndTheModel) {
@@ -296,7 +495,13 @@ TEST_F(ParameterFileOnDisk, OpenTellsValuesLoadedLinesIgnoredAndTheModel) {
          4,
          "LX210",
          {2}},
-        {"nothing but nonsense", "a\r\nb\r\nc", 0, 3, std::nullopt, {}},
+        {"nothing but nonsense: any first line, then a line named, and a cut one",
+         "a\r\nb\r\nc",
+         0,
+         2,
+         std::nullopt,
+         {}},
+        {"a value above 65535 changes no row", "model=LX210\r\n0xF101=99999\r\n0xF102=6\r\n", 1, 1, "LX210", {3}},
     };
     LogCapture log;
     for (const Case& c : cases) {
@@ -358,6 +563,11 @@ TEST(ParameterFile, OpenReportText) {
     EXPECT_EQ(openReportText(path, load, "NV45").toStdString(), "512 values loaded, 3 lines ignored");
     load.model = "LX210";  // the line save writes for every model: it names none
     EXPECT_EQ(openReportText(path, load, "NV45").toStdString(), "512 values loaded, 3 lines ignored");
+    load.notes = {{12, FileLineFault::AboveWord, "0xF00A=99999"}, {13, FileLineFault::NoLineEnd, "0xF00B"}};
+    EXPECT_EQ(openReportText(path, load, "NV45").toStdString(),
+              "512 values loaded, 3 lines ignored; line 12 \"0xF00A=99999\": the value is above 65535 (and 1 more "
+              "lines)");
+    load.notes.clear();
     load.error = QStringLiteral("EOF");
     EXPECT_EQ(openReportText(path, load, "NV45").toStdString(), "Cannot open /tmp/p.txt: EOF; nothing loaded");
 

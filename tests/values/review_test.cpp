@@ -194,6 +194,29 @@ TEST_F(Review, FilterByTextAndCategory) {
     EXPECT_FALSE(containsText("ab", "abc"));
 }
 
+TEST_F(Review, SaveTakesTheDrivesValuesOrTheEdits) {
+    // P0.00 read as 5000 and edited to 6000; P1.02 never read and edited to 7 (the table holds the edits).
+    const auto edit = [this](std::size_t i, uint16_t value) {
+        table[i].CurrentValue = value;
+        table[i].CurrentValueValid = true;
+        ASSERT_TRUE(state.edit(i, value));
+    };
+    edit(1, 6000);
+    edit(8, 7);
+    const auto values = [](const std::vector<VDX_code>& rows) {
+        std::vector<std::optional<uint16_t>> v;
+        for (const VDX_code& r : rows)
+            v.push_back(r.CurrentValueValid ? std::optional<uint16_t>(r.CurrentValue) : std::nullopt);
+        return v;
+    };
+    using V = std::vector<std::optional<uint16_t>>;
+    EXPECT_EQ(values(savedValues(table, state, SavedValues::Drive)),
+              (V{std::nullopt, 5000, 100, 21, 1, std::nullopt, 55, 380, std::nullopt, 0}))
+        << "the drive's values: an edit of a row never read leaves it out";
+    EXPECT_EQ(values(savedValues(table, state, SavedValues::WithEdits)),
+              (V{std::nullopt, 6000, 100, 21, 1, std::nullopt, 55, 380, 7, 0}));
+}
+
 TEST_F(Review, CompareWithAFileShowsWhatCannotBeWritten) {
     read({std::nullopt, 5000, 100, 21, 1, std::nullopt, 55, std::nullopt, std::nullopt, 0});
     const std::string file =
@@ -291,19 +314,23 @@ TEST_F(Review, FactoryDefaultsFromAFileKeptAndGivenToTheRows) {
     // P0.00 and P0.01 of this table, the key of a header, a key of no row, and a line that is no pair
     const QString chosen = dir.filePath(QStringLiteral("after-reset.txt"));
     ASSERT_TRUE(writeFile(chosen, "model=LX210\r\n0xF000=5000\r\n0xF001=200\r\n0x1F00=1\r\n0xEEEE=7\r\nnoise\r\n"));
-    const FactoryDefaults read = readFactoryDefaults(chosen, table);
+    const FactoryDefaults read = readFactoryDefaults(chosen, table, "NV45");
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.pairs, (ParameterPairs{{"0xF000", 5000}, {"0xF001", 200}}));
     EXPECT_EQ(read.ignored, 2u) << "the header's key and the key of no row";
+    EXPECT_EQ(read.notes, (std::vector<FileLineNote>{{6, FileLineFault::NotAPair, "noise"}}));
+    EXPECT_FALSE(read.otherModel.isEmpty()) << "two keys name no parameter of this table: the caller asks";
 
     const QString kept = factoryDefaultsPath(dir.filePath(QStringLiteral("data")), "NV45");
     ASSERT_EQ(storeFactoryDefaults(kept, table, read.pairs, "NV45", QStringLiteral("after-reset.txt\nx")), QString());
     const ParameterFileRead bytes = readParameterFile(kept);
     EXPECT_EQ(bytes.text, "model=NV45\r\nsource=after-reset.txt x\r\n0xF000=5000\r\n0xF001=200\r\n");
-    const FactoryDefaults again = readFactoryDefaults(kept, table);
+    const FactoryDefaults again = readFactoryDefaults(kept, table, "NV45");
     EXPECT_EQ(again.pairs, read.pairs);
     EXPECT_EQ(again.source, QStringLiteral("after-reset.txt x"));
     EXPECT_EQ(again.ignored, 0u);
+    EXPECT_TRUE(again.notes.empty()) << "the source line is no line left out";
+    EXPECT_TRUE(again.otherModel.isEmpty());
 
     // the drive has P0.00 = 5000 and P0.01 = 100
     EXPECT_EQ(applyFactoryDefaults(state, table, again.pairs), 2u);
@@ -320,12 +347,23 @@ TEST_F(Review, FactoryDefaultsFromAFileKeptAndGivenToTheRows) {
 TEST_F(Review, FactoryDefaultsThatCannotBeTaken) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_FALSE(readFactoryDefaults(dir.filePath(QStringLiteral("missing.txt")), table).ok());
+    EXPECT_FALSE(readFactoryDefaults(dir.filePath(QStringLiteral("missing.txt")), table, "NV45").ok());
     const QString foreign = dir.filePath(QStringLiteral("other-model.txt"));
     ASSERT_TRUE(writeFile(foreign, "model=LX210\r\n0xA000=1\r\n0xB101=2\r\n"));
-    const FactoryDefaults none = readFactoryDefaults(foreign, table);
+    const FactoryDefaults none = readFactoryDefaults(foreign, table, "NV45");
     EXPECT_FALSE(none.ok()) << "no key names a parameter of this table";
     EXPECT_TRUE(none.pairs.empty());
+    // a file cut short, or no parameter file at all, gives no defaults
+    const QString cut = dir.filePath(QStringLiteral("cut.txt"));
+    ASSERT_TRUE(writeFile(cut, "model=NV45\r\n0xF000=5000\r\n0xF001=2"));
+    EXPECT_EQ(readFactoryDefaults(cut, table, "NV45").error.toStdString(),
+              cut.toStdString() + " is cut short: line 3 \"0xF001=2\": no line end, the file is cut short");
+    const QString binary = dir.filePath(QStringLiteral("binary.bin"));
+    ASSERT_TRUE(writeFile(binary, QByteArray("\x7F"
+                                             "ELF\x02\x01\n\x00\x01=\x02\n",
+                                             12)));
+    EXPECT_EQ(readFactoryDefaults(binary, table, "NV45").error.toStdString(),
+              binary.toStdString() + " is not a parameter file: no line is KEY=number");
 
     // a folder that cannot be made (a file stands in its way): nothing written, the old file whole
     const QString blocker = dir.filePath(QStringLiteral("data"));

@@ -130,7 +130,7 @@ QString ModbusClient::open() {
     outOfStep_ = drainFirst_ = frameError_ = countLost_ = longDrain_ = answering_ = false;
     lateSeen_ = false;
     strayWatch_ = 0;
-    owed_ = presumedLost_ = answerCount_ = unconfirmed_ = doubt_ = 0;
+    owed_ = presumedLost_ = answerCount_ = unconfirmed_ = doubt_ = calm_ = 0;
     lastFrame_.clear();
     recentFrames_.clear();
     lastLineActivity_ = std::chrono::steady_clock::now();
@@ -226,6 +226,7 @@ void ModbusClient::strayLocked(const uint8_t* frame, int length, const char* why
     ++strays_;
     strayWatch_ = kStrayWatch;
     outOfStep_ = true;
+    calm_ = 0;
     const bool repeat = std::equal(frame, frame + length, lastFrame_.begin(), lastFrame_.end());
     // A frame the line has not carried lately may be the late reply of a
     // request presumed lost: once it has come, that one is owed nothing more.
@@ -479,9 +480,17 @@ ModbusClient::Exchange ModbusClient::exchangeLocked(const uint8_t* request, int 
         // before this request and its reply could have crossed the line, is
         // not this request's answer (a copy of a reply sent again, a late
         // reply): it is thrown away, and the request waits on for its own.
+        // How soon a reply can come is learnt from the line: a port without
+        // wire time (a pseudo-terminal, a bridge to TCP) answers sooner than
+        // a real line could; before the first answer, nothing is too soon.
         const bool ownFunction = reply[1] == request[1] || reply[1] == (request[1] | 0x80);
-        const auto possible = x.sent + requestWire + frameTime(settings_, rc) - frameTime(settings_, 1);
-        if (!ownFunction || came < possible) {
+        bool tooSoon = false;
+        if (answerCount_ > 0) {
+            const microseconds fastest = *std::min_element(answers_.begin(), answers_.begin() + answerCount_);
+            tooSoon = came < x.sent + requestWire + frameTime(settings_, rc) + std::min(fastest, microseconds(0)) -
+                                 frameTime(settings_, 1);
+        }
+        if (!ownFunction || tooSoon) {
             strayLocked(reply, rc,
                         !ownFunction ? "the answer to another request" : "came before it could be an answer");
             continue;
@@ -524,8 +533,6 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
     }
     // Only a read's reply can be taken for another's: a write's echo repeats the request whole.
     const bool read = request[1] == kReadHoldingRegisters;
-    const bool repeatsLast =
-        read && std::equal(reply, reply + x.length, lastFrame_.begin(), lastFrame_.end());  // possibly a copy
     const bool seenBefore = seenLatelyLocked(reply, x.length);  // a repeater's copy, not a late reply
     noteFrameLocked(reply, x.length);
     const microseconds answer = answerTime(x, requestLength, x.length);
@@ -562,11 +569,13 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
         outOfStep("A late reply of an earlier request came: the line is out of step");
         return;
     }
-    // Until the drive's usual answer time has passed (and a little, for the
-    // timing of the line and the drive): the reply of this request, when
-    // another frame was taken for it, comes by then. (One that comes later
-    // still shows before the next reply, and puts this read in doubt.)
-    const bool untilUsual = read && (strayWatch_ > 0 || (repeatsLast && early));
+    // A reply that came sooner than the drive answers, and every reply while
+    // strays were seen lately, is confirmed until the drive's usual answer
+    // time has passed (and a little, for the timing of the line and the
+    // drive): the reply of this request, when another frame was taken for it,
+    // comes by then. (One that comes later still shows before the next reply,
+    // and puts this read in doubt.)
+    const bool untilUsual = read && (strayWatch_ > 0 || early);
     const auto usual = x.sent + frameTime(settings_, requestLength) + typical + frameTime(settings_, expectedLength) +
                        silence_ + frameTime(settings_, 1) + microseconds(250);
     const auto afterReply = [&] {
@@ -648,29 +657,35 @@ void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange
 }
 
 void ModbusClient::confirmedLocked(const Exchange& x, bool read, bool learn) {
+    using std::chrono::microseconds;
     if (strayWatch_ > 0)
         --strayWatch_;
-    const std::chrono::microseconds a = answerTime(x, 8, x.length);
-    std::chrono::microseconds low = a;
-    for (int i = 0; i < answerCount_; ++i) low = std::min(low, answers_[static_cast<std::size_t>(i)]);
-    // Not sooner than the drive usually answers: a frame taken early may be another's.
-    const bool usual = answerCount_ == 0 || a + frameTime(settings_, 2) + std::chrono::microseconds(1000) >= low;
+    const microseconds a = answerTime(x, 8, x.length);
+    std::array<microseconds, kAnswerTimes> sorted = answers_;
+    std::sort(sorted.begin(), sorted.begin() + answerCount_);
+    // Sooner than the drive has answered of late, or far later than it
+    // usually does: the frame taken may be another request's reply.
+    const bool early = answerCount_ > 0 && a + frameTime(settings_, 1) + microseconds(250) < sorted[0];
+    const bool late = answerCount_ > 0 && a > sorted[static_cast<std::size_t>(answerCount_ / 2)] +
+                                                  frameTime(settings_, 2) + microseconds(1000);
     if (presumedLost_ > 0 && std::chrono::steady_clock::now() >= presumedUntil_)
         presumedLost_ = 0;
     // While a request is presumed lost, its late reply may come: no answer
     // time is learnt from that while. (A read that took it is put in doubt
     // by its own reply, which then comes after it.)
-    const bool inStep = usual;
-    if (inStep && learn && presumedLost_ == 0) {
+    if (!early && learn && presumedLost_ == 0) {
         answers_[static_cast<std::size_t>(answerNext_)] = a;
         answerNext_ = (answerNext_ + 1) % kAnswerTimes;
         answerCount_ = std::min(answerCount_ + 1, kAnswerTimes);
     }
-    // The reply just taken stays in doubt until the next one: a reply of its
-    // request that comes later than usual would show only then.
+    // The line is known to be in step once two replies in a row came when
+    // the drive answers; the reply just taken stays in doubt until the next
+    // one in any case: a reply of its request that comes later than usual
+    // would show only then.
+    calm_ = early || late ? 0 : calm_ + 1;
     if (read)
-        unconfirmed_ = inStep ? 1 : unconfirmed_ + 1;
-    else if (inStep)
+        unconfirmed_ = calm_ >= 2 ? 1 : unconfirmed_ + 1;
+    else if (calm_ >= 2)
         unconfirmed_ = 0;
 }
 
@@ -699,7 +714,7 @@ bool ModbusClient::setStation(uint8_t station) {
     // What the station before still owes is no answer for this one: a late
     // reply of it carries the other station's address and fails as such.
     // What the line taught about the drive before is forgotten too.
-    owed_ = presumedLost_ = answerCount_ = unconfirmed_ = 0;
+    owed_ = presumedLost_ = answerCount_ = unconfirmed_ = calm_ = 0;
     countLost_ = longDrain_ = answering_ = drainFirst_ = outOfStep_ = lateSeen_ = false;
     strayWatch_ = 0;
     lastFrame_.clear();

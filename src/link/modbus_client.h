@@ -129,7 +129,7 @@ private:
     // when no other frame follows it within the confirm window (3.5
     // characters; longer while the line is out of step; until the drive's
     // usual answer time has passed while strays were seen lately, or when the
-    // reply repeats the last frame and came sooner than the drive answers). A
+    // reply came sooner than the drive answers). A
     // copy of the reply that follows changes nothing; the reply of this
     // request that follows a late reply of a request presumed lost is taken
     // instead (into `reply`); anything else fails the exchange as out of step.
@@ -209,6 +209,7 @@ private:
     // reads put in doubt that the next read reports (ReadResult::doubted).
     int unconfirmed_ = 0;
     int doubt_ = 0;
+    int calm_ = 0;      // exchanges in a row whose replies came when the drive answers
     int strays_ = 0;    // frames thrown away during the transaction under way
     RawFrames frames_;  // the bytes of the last transaction
 };

@@ -114,18 +114,25 @@ std::string outOfStepWords() {
 
 // The requests of a read run that gave values, and the rows the link put in
 // doubt since (ReadResult::doubted): those are read again one by one, each up
-// to kMaxRereads times, or marked failed.
+// to kMaxRereads times, or marked failed. A row read again that gives the
+// value it gave before is settled: two reads agree, and a frame taken for
+// another's answer would have had to bring that same value twice.
 class Doubts {
 public:
     explicit Doubts(std::size_t steps) : rereads_(steps, 0), queued_(steps, false) {}
-    // A request that gave values for the steps first .. first + count - 1.
-    void took(std::size_t first, std::size_t count) { taken_.emplace_back(first, count); }
+    // A request that gave values for the steps first .. first + count - 1;
+    // `settled`: a read again that agreed with the value before.
+    void took(std::size_t first, std::size_t count, bool settled = false) {
+        taken_.push_back(Taken{first, count, settled});
+    }
     // The link puts the last `doubted` requests that gave values in doubt.
     void doubt(int doubted, const std::vector<std::optional<uint16_t>>& results) {
         for (; doubted > 0 && !taken_.empty(); --doubted) {
-            const auto [first, count] = taken_.back();
+            const Taken t = taken_.back();
             taken_.pop_back();
-            for (std::size_t k = first; k < first + count && k < results.size(); ++k)
+            if (t.settled)
+                continue;
+            for (std::size_t k = t.first; k < t.first + t.count && k < results.size(); ++k)
                 if (results[k] && !queued_[k]) {
                     queued_[k] = true;
                     again_.push_back(k);
@@ -144,7 +151,12 @@ public:
     bool mayReadAgain(std::size_t k) { return ++rereads_[k] <= kMaxRereads; }
 
 private:
-    std::vector<std::pair<std::size_t, std::size_t>> taken_;
+    struct Taken {
+        std::size_t first;
+        std::size_t count;
+        bool settled;
+    };
+    std::vector<Taken> taken_;
     std::deque<std::size_t> again_;
     std::vector<int> rereads_;
     std::vector<bool> queued_;
@@ -196,8 +208,9 @@ std::vector<std::optional<uint16_t>> runReadAll(ParameterBus& bus, std::span<con
             doubts.doubt(reply.doubted, results);
             if (reply.ok() && !reply.values.empty()) {
                 logValue(steps[j], reply.values.front());
+                const bool agrees = results[j] == reply.values.front();
                 results[j] = reply.values.front();
-                doubts.took(j, 1);
+                doubts.took(j, 1, agrees);
                 StepReport entry{steps[j].row, stepCode(steps[j].group, steps[j].serial)};
                 entry.outcome = StepOutcome::Done;
                 report.replace(j, std::move(entry));

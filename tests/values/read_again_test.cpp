@@ -98,6 +98,23 @@ TEST(ReadAllOutOfStep, RowsInDoubtAreReadAgainAndEveryValueIsRight) {
     }
 }
 
+// A row read again that gives the value it gave before is settled: two reads
+// agree. Here every read of it is out of step, but each brings the value the
+// drive holds there (its neighbours hold the same): read again once, kept.
+TEST(ReadAllOutOfStep, ARowReadAgainThatAgreesIsKept) {
+    Drive d;
+    valuestest::DriveBus bus(d.drive);
+    for (std::size_t k : {39u, 40u, 41u}) d.drive.set(d.plan[k].address, 777);
+    d.outOfStepAt(40, 1, true);
+    TransferReport report;
+    const LogCapture log;
+    const auto results = runReadAll(bus, d.plan, {}, report);
+    EXPECT_EQ(d.wrongValues(results), 0u);
+    EXPECT_EQ(results[40], uint16_t{777});
+    EXPECT_EQ(report.failed(), 0u);
+    EXPECT_EQ(LogCapture::lines().filter(QStringLiteral("read again")).size(), 1);
+}
+
 // A row that is out of step each time it is read again is marked failed after
 // a few reads, with the reason; so is a row in doubt when the run is
 // cancelled before it was read again.

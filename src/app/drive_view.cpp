@@ -4,6 +4,8 @@
 #include "ui/gui_control.h"
 #include "ui/gui_list.h"
 
+#include <limits>
+
 vdx::PageState pageState;
 
 namespace vdx {
@@ -30,34 +32,22 @@ PageOutputs pageOutputs() {
     return {showLamp, ::canvas_Hz, ::canvas_Speed, Gui_control_showMonitorValue, {}, {}, showStale};
 }
 
-GuiPollerView::GuiPollerView() {
-    if (wake_.fd() >= 0) {
-        notifier_ = std::make_unique<QSocketNotifier>(wake_.fd(), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
-    }
+GuiPollerView::GuiPollerView() : changes_(std::numeric_limits<std::size_t>::max()) {
+    changes_.connect(inbox_, [this](std::vector<Change> changes, uint64_t) {
+        for (const Change& change : changes) change(outputs_);
+    });
 }
 
-GuiPollerView::~GuiPollerView() = default;
+GuiPollerView::~GuiPollerView() {
+    changes_.disconnect();
+}
 
 void GuiPollerView::drain() {
-    wake_.clear();
-    std::vector<Change> changes;
-    {
-        std::lock_guard lock(mutex_);
-        changes.swap(queue_);
-    }
-    for (const Change& change : changes) change(outputs_);
+    inbox_.carryOut();
 }
 
 void GuiPollerView::post(Change change) {
-    bool first = false;
-    {
-        std::lock_guard lock(mutex_);
-        first = queue_.empty();
-        queue_.push_back(std::move(change));
-    }
-    if (first)
-        wake_.notify();
+    changes_.add(std::move(change));
 }
 
 void GuiPollerView::showLamp(Lamp lamp, bool shown) {

@@ -2,15 +2,12 @@
 // The link thread's way to the pages: every change it asks for is queued and
 // carried out on the GUI thread, in the order asked, and the two widget states
 // the poller needs are published here by the GUI thread.
-#include <QSocketNotifier>
 #include <QString>
 
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <vector>
 
-#include "common/wake_signal.h"
+#include "common/queued_batch.h"
+#include "common/queued_call.h"
 #include "link/modbus.h"
 
 namespace vdx {
@@ -36,10 +33,11 @@ struct PageOutputs {
 // the journal) are left to the caller.
 PageOutputs pageOutputs();
 
-// The link's calls only append to a queue under a std::mutex and wake the GUI
-// thread through an event descriptor; the GUI thread then carries out the
-// whole queue in one pass. Nothing runs while there is nothing to do, and no
-// Qt object is touched from another thread.
+// The link's calls hand their changes to the GUI thread in batches (a
+// QueuedBatch: the first change after a batch was carried out queues one call
+// on the GUI thread's event loop, and that call carries out every change that
+// came until then, in order). Nothing runs while there is nothing to do, and
+// no Qt object is touched from another thread.
 class GuiPollerView final : public LinkView {
 public:
     // Made on the GUI thread. Changes still queued when the view is destroyed
@@ -52,7 +50,7 @@ public:
     PageOutputs& outputs() { return outputs_; }
 
     // Carries out every queued change now, in order (GUI thread only; the
-    // wake-up calls it).
+    // queued call does it otherwise).
     void drain();
 
     void showLamp(Lamp lamp, bool shown) override;
@@ -69,11 +67,9 @@ private:
     using Change = std::function<void(const PageOutputs&)>;
     void post(Change change);
 
-    std::mutex mutex_;  // Protects queue_ only.
-    std::vector<Change> queue_;
-    WakeSignal wake_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    PageOutputs outputs_;  // read and written on the GUI thread only
+    CallInbox inbox_;              // on the GUI thread; its calls go with the view
+    QueuedBatch<Change> changes_;  // never full: no change is dropped
+    PageOutputs outputs_;          // read and written on the GUI thread only
 };
 
 }  // namespace vdx

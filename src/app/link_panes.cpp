@@ -5,10 +5,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "app/gui.h"
 #include "common/log_feed.h"
+#include "common/queued_call.h"
 #include "link/settings.h"
 #include "models/catalogue.h"
 #include "ui/line_health_indicator.h"
@@ -23,6 +23,7 @@ namespace {
 QPointer<TrafficView> traffic;
 QPointer<LogPane> log;
 QPointer<LineHealthIndicator> health;
+QPointer<CallInbox> healthInbox;  // the link's counters for the indicator; goes with it
 
 void showDock(QDockWidget* dock) {
     if (dock == nullptr)
@@ -53,22 +54,22 @@ void buildLinkPanes(QMainWindow* window, QMenu* functions, const MainMenuCaption
     showLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+7")));
     QObject::connect(showLog, &QAction::triggered, window, [] { showLogPane(); });
 
-    // At the status bar's right: the counters, taken once a second (a copy
-    // that never waits on the line), and the line's health.
+    // At the status bar's right: the counters, as the link hands them over,
+    // and the line's health.
     health = new LineHealthIndicator(window->statusBar());
     window->statusBar()->addPermanentWidget(health);
     health->setOnClick([] { showTrafficView(); });
-    auto* timer = new QTimer(health);
-    QObject::connect(timer, &QTimer::timeout, health, [] {
-        if (health != nullptr)
-            health->showTraffic(driveLink != nullptr ? driveLink->traffic() : LinkTraffic{});
-    });
-    timer->start(1000);
+    healthInbox = new CallInbox(health);
 }
 
-void showTrafficOf(const DriveLink* link) {
+void showTrafficOf(DriveLink* link) {
     if (traffic != nullptr)
         traffic->setSource(link != nullptr ? &link->trafficLog() : nullptr);
+    if (link != nullptr && healthInbox != nullptr)
+        link->reportTraffic(*healthInbox, [](const LinkTraffic& latest) {
+            if (health != nullptr)
+                health->takeTraffic(latest);
+        });
 }
 
 void showTrafficView() {

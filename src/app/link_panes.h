@@ -22,13 +22,13 @@ class LineHealthIndicator;
 struct MainMenuCaptions;
 
 // Builds the two docks on `window` and their entries at the end of
-// `functions`, and the indicator in `window`'s status bar; the indicator
-// shows the counters of the program's link (driveLink) once a second.
+// `functions`, and the indicator in `window`'s status bar.
 void buildLinkPanes(QMainWindow* window, QMenu* functions, const MainMenuCaptions& captions);
 
-// The traffic view lists the transactions of `link` (null: none); set it
-// before the link goes.
-void showTrafficOf(const DriveLink* link);
+// The traffic view lists the transactions of `link` (null: none), and the
+// indicator shows its counters, as the link hands them over; set it before
+// the link goes.
+void showTrafficOf(DriveLink* link);
 
 void showTrafficView();
 void showLogPane();

@@ -1,7 +1,5 @@
 #include "common/log_feed.h"
 
-#include <algorithm>
-
 namespace vdx {
 
 int logSeverity(QtMsgType type) {
@@ -15,31 +13,27 @@ int logSeverity(QtMsgType type) {
     return 1;
 }
 
-LogFeed::LogFeed(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
+LogFeed::LogFeed(std::size_t limit) : lines_(limit) {}
 
 void LogFeed::post(QtMsgType type, QString text) {
-    if (!isOpen())
-        return;
-    std::lock_guard lock(mutex_);
-    if (lines_.size() >= limit_) {
-        lines_.pop_front();
-        ++dropped_;
-    }
-    lines_.push_back(LogLine{type, std::move(text)});
+    if (isOpen())
+        lines_.add(LogLine{type, std::move(text)});
+}
+
+void LogFeed::connect(const CallInbox& inbox, QueuedBatch<LogLine>::Deliver deliver) {
+    lines_.connect(inbox, std::move(deliver));
+}
+
+void LogFeed::disconnect() {
+    lines_.disconnect();
 }
 
 std::vector<LogLine> LogFeed::take() {
-    std::deque<LogLine> taken;
-    {
-        std::lock_guard lock(mutex_);
-        taken.swap(lines_);
-    }
-    return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+    return lines_.take();
 }
 
 uint64_t LogFeed::dropped() const {
-    std::lock_guard lock(mutex_);
-    return dropped_;
+    return lines_.pushedOut();
 }
 
 LogFeed& logFeed() {

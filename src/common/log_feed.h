@@ -1,9 +1,10 @@
 #pragma once
 // The hand-over of log lines to a window (the log pane): every line the log
 // handler writes to standard error is also posted here, from whatever thread
-// logged it, and the GUI thread takes what came in batches on a timer.
-// Posting only appends under a lock held for that; lines beyond the limit
-// that nobody took push the oldest out. Standard error is not changed by it.
+// logged it, and reaches the window's thread in batches (a QueuedBatch: the
+// first line after a batch was taken queues one call there). Lines beyond the
+// limit that nobody took push the oldest out. Standard error is not changed
+// by it.
 
 #include <QString>
 #include <QtGlobal>
@@ -11,9 +12,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <vector>
+
+#include "common/queued_batch.h"
 
 namespace vdx {
 
@@ -38,18 +39,22 @@ public:
 
     // Any thread: keeps `text` (moved in, never shared) while open.
     void post(QtMsgType type, QString text);
-    // Any thread (the GUI's timer): every line posted since the last take, oldest first.
+
+    // The window's thread: the lines come to `deliver` through `inbox`, in
+    // batches, oldest first; those waiting now come at once. Replaces the
+    // window before.
+    void connect(const CallInbox& inbox, QueuedBatch<LogLine>::Deliver deliver);
+    // No window from now on: lines wait (up to the limit) for the next.
+    void disconnect();
+
+    // Any thread: every line waiting, oldest first (they go to no window then).
     std::vector<LogLine> take();
     // Lines pushed out before anyone took them, in all.
     uint64_t dropped() const;
 
 private:
-    const std::size_t limit_;
     std::atomic<bool> open_{false};
-    // Protects lines_ and dropped_; held only to append or to swap them out.
-    mutable std::mutex mutex_;
-    std::deque<LogLine> lines_;
-    uint64_t dropped_ = 0;
+    QueuedBatch<LogLine> lines_;
 };
 
 // The feed the log handler (installLogHandler) posts every line to; closed

@@ -318,43 +318,52 @@ ScanRunner::~ScanRunner() {
         worker_.join();
 }
 
-bool ScanRunner::start(ScanPlan plan, std::shared_future<void> portFree) {
+bool ScanRunner::start(ScanPlan plan, std::shared_future<void> portFree, ScanReports reports) {
     {
         std::lock_guard lock(mutex_);
         if (state_.running)
             return false;
-        state_ =
-            State{true, false, ScanProgress{0, static_cast<int>(plan.probes.size()), {}}, {}, {}, state_.version + 1};
+        state_ = State{true, false, ScanProgress{0, static_cast<int>(plan.probes.size()), {}}, {}, {}};
     }
     if (worker_.joinable())
         worker_.join();  // the scan before has finished: its thread is ending
     cancel_.store(false);
-    worker_ = std::thread([this, plan = std::move(plan), portFree = std::move(portFree)] {
+    // Made here, only called on the reports' thread: the worker hands it on.
+    auto told = std::make_shared<const ScanReports>(std::move(reports));
+    worker_ = std::thread([this, plan = std::move(plan), portFree = std::move(portFree), told] {
         // The link closes the port after its transaction under way; a cancel meanwhile ends the wait.
         while (portFree.valid() && !cancel_.load() &&
                portFree.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         }
         ScanControl control;
         control.cancel = &cancel_;
-        control.progress = [this](const ScanProgress& p) {
-            std::lock_guard lock(mutex_);
-            state_.progress = p;
-            ++state_.version;
+        control.progress = [this, told](const ScanProgress& p) {
+            {
+                std::lock_guard lock(mutex_);
+                state_.progress = p;
+            }
+            if (told->progress)
+                told->to.post([told, p] { told->progress(p); });
         };
-        control.hit = [this](const ScanHit& hit) {
-            std::lock_guard lock(mutex_);
-            state_.hits.push_back(hit);
-            ++state_.version;
+        control.hit = [this, told](const ScanHit& hit) {
+            {
+                std::lock_guard lock(mutex_);
+                state_.hits.push_back(hit);
+            }
+            if (told->hit)
+                told->to.post([told, hit] { told->hit(hit); });
         };
-        ScanOutcome outcome = runScan(plan, factory_, control);
+        const ScanOutcome outcome = runScan(plan, factory_, control);
         {
             std::lock_guard lock(mutex_);
-            state_.outcome = std::move(outcome);
+            state_.outcome = outcome;
             state_.running = false;
             state_.finished = true;
-            ++state_.version;
         }
         changed_.notify_all();
+        // Told last, once the runner takes the next scan.
+        if (told->finished)
+            told->to.post([told, outcome] { told->finished(outcome); });
     });
     return true;
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "common/outcome.h"
+#include "common/queued_call.h"
 #include "common/timing.h"
 #include "link/modbus.h"
 #include "link/settings.h"
@@ -139,10 +140,21 @@ struct ScanControl {
 // the scan goes on. A port or connection that fails ends it.
 ScanOutcome runScan(const ScanPlan& plan, const TransportFactory& factory, const ScanControl& control = {});
 
+// What a scan run by a ScanRunner tells as it goes, each as a call queued
+// through `to` (on the GUI thread's CallInbox), in the order it happens:
+// progress before each probe and once at the end, each hit as it comes, and
+// the outcome last. None comes once the inbox is gone.
+struct ScanReports {
+    CallPoster to;
+    std::function<void(const ScanProgress&)> progress;
+    std::function<void(const ScanHit&)> hit;
+    std::function<void(const ScanOutcome&)> finished;
+};
+
 // Runs one scan at a time on a worker thread of its own. The GUI thread
-// starts it, looks at its state (on a timer) and cancels it; none of these
-// waits on the scan. The destructor cancels and joins: it waits at most for
-// the transaction under way.
+// starts it and cancels it, and is told how it goes (ScanReports); none of
+// these waits on the scan. The destructor cancels and joins: it waits at most
+// for the transaction under way.
 class ScanRunner {
 public:
     explicit ScanRunner(TransportFactory factory = modbusTransports());
@@ -152,8 +164,9 @@ public:
 
     // Starts `plan`; the worker first waits for `portFree` when it is valid
     // (a link closing the port the scan takes; a cancel ends that wait and
-    // the scan asks nothing). False while a scan runs.
-    bool start(ScanPlan plan, std::shared_future<void> portFree = {});
+    // the scan asks nothing). How it goes is told to `reports`. False while a
+    // scan runs.
+    bool start(ScanPlan plan, std::shared_future<void> portFree = {}, ScanReports reports = {});
     // The scan ends after the transaction under way.
     void cancel();
 
@@ -163,8 +176,8 @@ public:
         ScanProgress progress;
         std::vector<ScanHit> hits;  // so far
         ScanOutcome outcome;        // once finished
-        uint64_t version = 0;       // changes with every change above
     };
+    // Any thread: the scan as it is now (tests; the GUI is told by ScanReports).
     State state() const;
 
     // Test hook (any thread): waits (real time, at most `limit`) until the scan has finished.

@@ -9,7 +9,7 @@ namespace vdx {
 void TrafficCounters::record(LinkError kind, std::chrono::microseconds turnaround, bool retry, int strays) {
     if (kind == LinkError::Closed)
         return;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     LinkTraffic& t = traffic_;
     ++t.requests;
     t.strays += static_cast<uint64_t>(std::max(strays, 0));
@@ -32,6 +32,9 @@ void TrafficCounters::record(LinkError kind, std::chrono::microseconds turnaroun
         case LinkError::Io: ++t.ioErrors; break;
         case LinkError::Closed: break;
     }
+    const LinkTraffic now = t;
+    lock.unlock();
+    reports_.add(now);
 }
 
 LinkTraffic TrafficCounters::snapshot() const {
@@ -40,8 +43,18 @@ LinkTraffic TrafficCounters::snapshot() const {
 }
 
 void TrafficCounters::reset() {
-    std::lock_guard lock(mutex_);
-    traffic_ = {};
+    {
+        std::lock_guard lock(mutex_);
+        traffic_ = {};
+    }
+    reports_.add(LinkTraffic{});
+}
+
+void TrafficCounters::reportTo(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver) {
+    reports_.connect(inbox, [deliver = std::move(deliver)](std::vector<LinkTraffic> copies, uint64_t) {
+        if (!copies.empty())
+            deliver(copies.back());
+    });
 }
 
 namespace {

@@ -1,16 +1,19 @@
 #pragma once
 // The link's traffic counters: what went over the line since the link was
 // opened, by outcome, with the turnaround of the replies. The link thread
-// counts each request as it ends; any thread (the GUI's status bar, a traffic
-// view) takes a copy at any time without waiting on the line.
+// counts each request as it ends; any thread takes a copy at any time without
+// waiting on the line, and a receiver on the GUI thread (the status bar's
+// line-health indicator) is handed each change as it comes.
 
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "common/outcome.h"
+#include "common/queued_batch.h"
 
 namespace vdx {
 
@@ -53,10 +56,17 @@ public:
     // Back to zero (a new link).
     void reset();
 
+    // The receiver's thread: each change (a request counted, a reset) comes
+    // to `deliver` through `inbox` as a copy of the counters; changes that
+    // come faster than the receiver takes them fold into the latest. The
+    // last change made before the call comes at once. Replaces the receiver before.
+    void reportTo(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver);
+
 private:
     // Protects traffic_; held only to count or to copy, never across a transaction.
     mutable std::mutex mutex_;
     LinkTraffic traffic_;
+    QueuedBatch<LinkTraffic> reports_{1};  // the latest copy, for the receiver
 };
 
 // The counters in one short line for the status bar:

@@ -138,11 +138,15 @@ public:
     // Any thread, without waiting on the line: what went over the line since
     // the last link was opened (every transaction, retries included).
     LinkTraffic traffic() const { return traffic_.snapshot(); }
+    // The receiver's thread: each change of those counters, handed over
+    // through `inbox` (TrafficCounters::reportTo).
+    void reportTraffic(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver) {
+        traffic_.reportTo(inbox, std::move(deliver));
+    }
 
-    // Any thread, without waiting on the line: one record per try of every
-    // request of every link this DriveLink opened, the newest kept (the
-    // traffic view takes them in batches).
-    const TrafficLog& trafficLog() const { return trafficLog_; }
+    // One record per try of every request of every link this DriveLink
+    // opened, handed to a receiver in batches (the traffic view connects).
+    TrafficLog& trafficLog() { return trafficLog_; }
 
     // Test hooks (any thread): whether the link thread holds a poller now,
     // and waits (real time, at most `limit`) until `done` holds after a step.
@@ -209,8 +213,8 @@ private:
     bool pollerAsked_ = false;  // a modbusRun since the last stop: a poller runs or will
     uint64_t nextCommandId_ = 0;
 
-    TrafficCounters traffic_;  // counted on the link thread, read by any
-    TrafficLog trafficLog_;    // appended on the link thread, read by any
+    TrafficCounters traffic_;  // counted on the link thread, read by any, reported to the GUI thread
+    TrafficLog trafficLog_;    // appended on the link thread, handed to the GUI thread
 
     // Link thread only.
     std::unique_ptr<RegisterTransport> transport_;

@@ -1,22 +1,22 @@
 #pragma once
 // The link's transaction records: one per try of a request (a retry is a
 // record of its own), with its time, what was asked, how it ended and the
-// bytes on the line, kept in a ring of the newest ones.
+// bytes on the line, handed to a receiver (the traffic view) in batches.
 //
-// The link thread appends and never waits: each slot of the ring is guarded
-// by its own sequence number (a sequence lock), so a reader copying a slot
-// never holds up the writer, and a copy the writer overwrote meanwhile is
-// recognised and left out. Readers (the traffic view on the GUI thread, on a
-// timer) take what is new in batches by sequence number.
+// The link thread appends under a lock held only to add the record; the
+// first record after a batch was taken queues one call on the receiver's
+// thread (common/queued_batch.h), which takes every record that came until
+// then. Records nobody took wait, the newest `capacity` of them; older ones
+// are pushed out and counted.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "common/outcome.h"
+#include "common/queued_batch.h"
 #include "common/timing.h"
 #include "link/transport.h"
 
@@ -46,38 +46,38 @@ struct TrafficRecord {
 class TrafficLog {
 public:
     static constexpr std::size_t kDefaultCapacity = 10000;
+    using Deliver = QueuedBatch<TrafficRecord>::Deliver;
 
-    // Keeps the newest `capacity` records (at least 1).
+    // Keeps the newest `capacity` records nobody took (at least 1).
     explicit TrafficLog(std::size_t capacity = kDefaultCapacity);
-    ~TrafficLog();
     TrafficLog(const TrafficLog&) = delete;
     TrafficLog& operator=(const TrafficLog&) = delete;
 
     // One writing thread at a time (the link thread): stores a copy of
-    // `record` under the next sequence number, overwriting the oldest when
-    // full, and returns that number. Never waits and never allocates.
+    // `record` under the next sequence number, pushing out the oldest record
+    // nobody took when `capacity` wait, and returns that number. Never waits
+    // on the line or on the receiver.
     uint64_t append(const TrafficRecord& record);
 
     // Any thread: the sequence number of the newest record, 0 before the first.
     uint64_t lastSeq() const { return last_.load(std::memory_order_acquire); }
 
-    // Any thread: the records after `seq`, oldest first, at most `limit`.
-    // Records overwritten already are gone: the first record's seq then is
-    // more than seq + 1. Never holds up the writer.
-    std::vector<TrafficRecord> takeSince(uint64_t seq, std::size_t limit = kDefaultCapacity) const;
+    // The receiver's thread: the records come to `deliver` through `inbox`,
+    // in batches, oldest first, with how many were pushed out before they
+    // were taken; those waiting now come at once. Replaces the receiver before.
+    void connect(const CallInbox& inbox, Deliver deliver);
+    // No receiver from now on: records wait (the newest `capacity`) for the next.
+    void disconnect();
 
-    std::size_t capacity() const { return capacity_; }
+    // Any thread: every record waiting, oldest first (they go to no receiver then).
+    std::vector<TrafficRecord> take();
+    // Records pushed out before anyone took them, in all.
+    uint64_t pushedOut() const;
+
+    std::size_t capacity() const { return records_.limit(); }
 
 private:
-    static constexpr std::size_t kWords = (sizeof(TrafficRecord) + 7) / 8;
-    // A record's bytes as atomic words, and the seq of the record they hold (0 while written).
-    struct Slot {
-        std::atomic<uint64_t> seq{0};
-        std::atomic<uint64_t> words[kWords];
-    };
-
-    const std::size_t capacity_;
-    const std::unique_ptr<Slot[]> slots_;
+    QueuedBatch<TrafficRecord> records_;
     std::atomic<uint64_t> last_{0};
 };
 

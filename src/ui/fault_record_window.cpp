@@ -15,9 +15,6 @@ namespace vdx {
 
 namespace {
 
-// How often the window looks whether the worker has ended, in milliseconds.
-constexpr int kRecordPollInterval = 30;
-
 QString modelName(const VDX_data& table) {
     return QString::fromUtf8(table.VDX_model_name.data(), static_cast<qsizetype>(table.VDX_model_name.size()));
 }
@@ -67,14 +64,11 @@ FaultRecordWindow::FaultRecordWindow(BusFactory bus, QWidget* parent)
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
 
-    poll_.setInterval(kRecordPollInterval);
-    QObject::connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
     QObject::connect(readButton_, &QPushButton::clicked, this, [this] { read(); });
     QObject::connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
 FaultRecordWindow::~FaultRecordWindow() {
-    poll_.stop();
     cancel_.store(true);
     if (worker_.joinable())
         worker_.join();
@@ -103,15 +97,13 @@ void FaultRecordWindow::read() {
         captionFor("Reading the fault record of the %1...", "正在读取 %1 的故障记录...").arg(modelName(recordTable_)));
     readButton_->setEnabled(false);
     cancel_.store(false);
-    ended_.store(false);
     values_.clear();
     // The worker only talks to the drive, through the bus; it hands its
-    // outcome over in values_ and report_ and says so in ended_.
-    worker_ = std::thread([this] {
+    // outcome over in values_ and report_, and queues finish() when done.
+    worker_ = std::thread([this, toWindow = inbox_.poster()] {
         values_ = readFaultRecord(*bus_, steps_, report_, &cancel_);
-        ended_.store(true, std::memory_order_release);
+        toWindow.post([this] { finish(); });
     });
-    poll_.start();
 }
 
 void FaultRecordWindow::showSteps() {
@@ -126,13 +118,7 @@ void FaultRecordWindow::showSteps() {
     table_->resizeColumnsToContents();
 }
 
-void FaultRecordWindow::poll() {
-    if (ended_.load(std::memory_order_acquire))
-        finish();
-}
-
 void FaultRecordWindow::finish() {
-    poll_.stop();
     worker_.join();
     bus_.reset();
     lines_ = faultRecordLines(recordTable_, steps_, values_, report_);

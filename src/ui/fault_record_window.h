@@ -7,10 +7,10 @@
 // A parameter that could not be read says why on its row; the others are
 // read all the same. The reads run on a worker thread through a register bus
 // (each waits for its transaction on the link thread); the window never waits
-// on the drive.
+// on the drive, and learns of the read's end by a call the worker queues on
+// the GUI thread.
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/queued_call.h"
 #include "values/drive_fault.h"
 #include "values/param_transfer.h"
 #include "values/transfer_report.h"
@@ -57,26 +58,24 @@ public:
 
 private:
     void showSteps();
-    void poll();
     void finish();
 
     BusFactory busFactory_;
     QTableWidget* table_;
     QLabel* status_;
     QPushButton* readButton_;
-    QTimer poll_;
 
     // The read under way: planned on the GUI thread, run by the worker, taken
-    // back by the GUI thread once ended_ is set.
+    // back by the GUI thread once the worker has ended (finish, queued by it).
     VDX_data recordTable_{};  // the table the read was planned from
     std::vector<FaultRecordStep> steps_;
     std::unique_ptr<ParameterBus> bus_;
-    std::vector<std::optional<uint16_t>> values_;  // written by the worker until ended_
-    TransferReport report_;                        // written by the worker until ended_
+    std::vector<std::optional<uint16_t>> values_;  // written by the worker until it ends
+    TransferReport report_;                        // written by the worker until it ends
     std::atomic<bool> cancel_{false};
-    std::atomic<bool> ended_{false};
     std::thread worker_;
     std::vector<FaultRecordLine> lines_;
+    CallInbox inbox_;  // the worker's end; dropped with the window
 };
 
 }  // namespace vdx

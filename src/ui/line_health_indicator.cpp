@@ -20,7 +20,22 @@ LineHealthIndicator::LineHealthIndicator(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("trafficLine"));
     setTextFormat(Qt::RichText);
     setCursor(Qt::PointingHandCursor);
+    tick_.setInterval(kTickMs);
+    QObject::connect(&tick_, &QTimer::timeout, this, [this] { tick(); });
     showTraffic({});
+}
+
+void LineHealthIndicator::takeTraffic(const LinkTraffic& latest) {
+    latest_ = latest;
+    if (!tick_.isActive())
+        tick_.start();
+}
+
+void LineHealthIndicator::tick() {
+    showTraffic(latest_);
+    // Nothing in the window: nothing changes until the counters do.
+    if (window_.recent().requests == 0)
+        tick_.stop();
 }
 
 void LineHealthIndicator::showTraffic(const LinkTraffic& snapshot) {

@@ -3,9 +3,13 @@
 // (green, amber, red by the error rate of the last seconds; grey while
 // nothing goes out) and the link's counters in one short line, every counter
 // in its tooltip. A click opens the traffic view.
+// It judges the counters once a second, and only while there is something to
+// judge: from a change of the counters until the window has seen none for
+// its whole length (grey then); with no traffic it runs nothing.
 
 #include <QColor>
 #include <QLabel>
+#include <QTimer>
 
 #include <functional>
 
@@ -23,10 +27,19 @@ class LineHealthIndicator : public QLabel {
 public:
     // The seconds of traffic the colour judges (one copy a second).
     static constexpr int kWindowTicks = 10;
+    static constexpr int kTickMs = 1000;
 
     explicit LineHealthIndicator(QWidget* parent = nullptr);
 
-    // A new copy of the link's counters (the status bar's timer, once a second).
+    // The link's counters changed (handed over by the link): they are shown
+    // at the next tick, and the ticks run until the window is quiet again.
+    void takeTraffic(const LinkTraffic& latest);
+    // One tick: the latest counters into the window and on show; the ticks
+    // stop once the window saw no request.
+    void tick();
+    bool ticking() const { return tick_.isActive(); }
+
+    // Shows `snapshot` now as the window's newest copy.
     void showTraffic(const LinkTraffic& snapshot);
     LineHealth health() const { return health_; }
 
@@ -38,6 +51,8 @@ protected:
 private:
     TrafficWindow window_{kWindowTicks};
     LineHealth health_ = LineHealth::Idle;
+    LinkTraffic latest_;  // the counters as last handed over
+    QTimer tick_;
     std::function<void()> onClick_;
 };
 

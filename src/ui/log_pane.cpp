@@ -12,7 +12,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,8 +93,7 @@ LogPane::LogPane(LogFeed& feed, QWidget* parent)
       level_(new QComboBox),
       copy_(new QPushButton(captionFor("Copy", "复制"))),
       clear_(new QPushButton(captionFor("Clear", "清除"))),
-      dropped_(new QLabel),
-      timer_(new QTimer(this)) {
+      dropped_(new QLabel) {
     setObjectName(QStringLiteral("logPane"));
     setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
     filter_->setSourceModel(model_);
@@ -141,12 +139,14 @@ LogPane::LogPane(LogFeed& feed, QWidget* parent)
                      [this] { setMinimumLevel(static_cast<QtMsgType>(level_->currentData().toInt())); });
     QObject::connect(copy_, &QPushButton::clicked, this, [this] { copy(); });
     QObject::connect(clear_, &QPushButton::clicked, this, [this] { clear(); });
-    QObject::connect(timer_, &QTimer::timeout, this, [this] { poll(); });
-    timer_->start(kPollMs);
+    feed_.connect(inbox_, [this](std::vector<LogLine> lines, uint64_t) { append(std::move(lines)); });
 }
 
-void LogPane::poll() {
-    std::vector<LogLine> lines = feed_.take();
+void LogPane::takeWaiting() {
+    inbox_.carryOut();
+}
+
+void LogPane::append(std::vector<LogLine> lines) {
     const uint64_t dropped = feed_.dropped();
     if (dropped > 0) {
         dropped_->setText(captionFor("%1 lines came faster than shown and are only on standard error",

@@ -1,7 +1,8 @@
 #pragma once
 // The log pane: a dock with the diagnostic log lines the program writes to
-// standard error, taken from the log feed in batches on a timer, filtered by
-// level, with copy (the lines selected, or all shown) and clear.
+// standard error, handed over by the log feed in batches as they come (a
+// queued call on the GUI thread; nothing runs while no line comes), filtered
+// by level, with copy (the lines selected, or all shown) and clear.
 
 #include <QAbstractListModel>
 #include <QDockWidget>
@@ -13,12 +14,12 @@
 #include <vector>
 
 #include "common/log_feed.h"
+#include "common/queued_call.h"
 
 class QComboBox;
 class QLabel;
 class QListView;
 class QPushButton;
-class QTimer;
 
 namespace vdx {
 
@@ -54,14 +55,15 @@ private:
 
 class LogPane : public QDockWidget {
 public:
-    static constexpr int kPollMs = 250;
     static constexpr std::size_t kLineLimit = 10000;
 
-    // `feed` (opened by the caller) must outlive the pane.
+    // Takes the feed's lines from now on (and those waiting); `feed`
+    // (opened by the caller) must outlive the pane.
     explicit LogPane(LogFeed& feed, QWidget* parent = nullptr);
 
-    // Takes what the feed has now (the timer calls it).
-    void poll();
+    // Shows the lines the feed has handed over and not yet shown, now
+    // (the event loop does it soon anyway).
+    void takeWaiting();
     // Shows only lines of `level` or more severe (debug shows all).
     void setMinimumLevel(QtMsgType level);
     // The lines selected, or every line shown when none is, one a line.
@@ -79,6 +81,8 @@ public:
     const LogLevelFilter* filter() const { return filter_; }
 
 private:
+    void append(std::vector<LogLine> lines);
+
     LogFeed& feed_;
     LogLineModel* model_;
     LogLevelFilter* filter_;
@@ -87,7 +91,7 @@ private:
     QPushButton* copy_;
     QPushButton* clear_;
     QLabel* dropped_;
-    QTimer* timer_;
+    CallInbox inbox_;  // the feed's batches; dropped with the pane
 };
 
 }  // namespace vdx

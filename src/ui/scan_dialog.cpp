@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -24,9 +23,6 @@
 namespace vdx {
 
 namespace {
-// How often the window shows the scan's progress, in milliseconds.
-constexpr int kScanPollInterval = 50;
-
 QString stationText(const Modbusinis& s) {
     return QString::number(s.InverterAddress);
 }
@@ -48,8 +44,7 @@ ScanDialog::ScanDialog(PortSetWindow& form, TransportFactory factory, QWidget* p
       status_(new QLabel(this)),
       results_(new QTreeWidget(this)),
       use_(new QPushButton(captionFor("Use", "使用"), this)),
-      close_(new QPushButton(captionFor("Close", "关闭"), this)),
-      timer_(new QTimer(this)) {
+      close_(new QPushButton(captionFor("Close", "关闭"), this)) {
     setObjectName(QStringLiteral("scanDialog"));
     setWindowTitle(captionFor("Scan", "扫描"));
     if (parent != nullptr)
@@ -138,8 +133,6 @@ ScanDialog::ScanDialog(PortSetWindow& form, TransportFactory factory, QWidget* p
                      [this](QTreeWidgetItem* item, int) { useResult(results_->indexOfTopLevelItem(item)); });
     QObject::connect(results_, &QTreeWidget::currentItemChanged, this,
                      [this](QTreeWidgetItem* item, QTreeWidgetItem*) { use_->setEnabled(item != nullptr); });
-    timer_->setInterval(kScanPollInterval);
-    QObject::connect(timer_, &QTimer::timeout, this, [this] { poll(); });
 
     start_->setDefault(true);
     setRunning(false);
@@ -148,7 +141,10 @@ ScanDialog::ScanDialog(PortSetWindow& form, TransportFactory factory, QWidget* p
     refreshLine();
 }
 
-ScanDialog::~ScanDialog() = default;
+// The runner goes first (its worker ends), then the inbox with what it still held.
+ScanDialog::~ScanDialog() {
+    runner_.reset();
+}
 
 Modbusinis ScanDialog::portLine() const {
     const PortSetChoice c = form_.choice();
@@ -173,7 +169,7 @@ void ScanDialog::refreshLine() {
 }
 
 bool ScanDialog::scanRunning() const {
-    return runner_->state().running;
+    return running_;
 }
 
 void ScanDialog::setRunning(bool running) {
@@ -208,14 +204,16 @@ bool ScanDialog::startScan() {
     }
     results_->clear();
     hits_.clear();
-    shownHits_ = 0;
-    shownVersion_ = 0;
     use_->setEnabled(false);
     const std::shared_future<void> portFree = release_ ? release_(line) : std::shared_future<void>();
     portTaken_ = portFree.valid();
     const int total = static_cast<int>(plan->probes.size());
-    if (!runner_->start(std::move(*plan), portFree))
+    ScanReports reports{inbox_.poster(), [this](const ScanProgress& p) { showProgress(p); },
+                        [this](const ScanHit& hit) { addResult(hit); },
+                        [this](const ScanOutcome& outcome) { showFinished(outcome); }};
+    if (!runner_->start(std::move(*plan), portFree, std::move(reports)))
         return false;
+    running_ = true;
     bar_->setRange(0, std::max(total, 1));
     bar_->setValue(0);
     showStatus(
@@ -224,7 +222,6 @@ bool ScanDialog::startScan() {
             : captionFor("Scanning...", "正在扫描..."),
         false);
     setRunning(true);
-    timer_->start();
     return true;
 }
 
@@ -248,37 +245,28 @@ void ScanDialog::addResult(const ScanHit& hit) {
     hits_.push_back(hit);
 }
 
-void ScanDialog::poll() {
-    const ScanRunner::State st = runner_->state();
-    if (st.version == shownVersion_)
-        return;
-    shownVersion_ = st.version;
-    for (std::size_t i = shownHits_; i < st.hits.size(); ++i) addResult(st.hits[i]);
-    shownHits_ = st.hits.size();
+void ScanDialog::showProgress(const ScanProgress& progress) {
+    bar_->setMaximum(std::max(progress.total, 1));
+    bar_->setValue(std::min(progress.done, std::max(progress.total, 1)));
+    const Modbusinis& asking = progress.asking;
+    if (!cancel_->isEnabled() || asking.Address.isEmpty())
+        return;  // cancelling, or past the last probe
     const int found =
         static_cast<int>(std::count_if(hits_.begin(), hits_.end(), [](const ScanHit& h) { return h.present(); }));
-    bar_->setMaximum(std::max(st.progress.total, 1));
-    bar_->setValue(std::min(st.progress.done, std::max(st.progress.total, 1)));
-    if (st.running) {
-        const Modbusinis& asking = st.progress.asking;
-        if (cancel_->isEnabled() && !asking.Address.isEmpty()) {  // not cancelling, and the first probe is under way
-            const QString what = modes_->currentIndex() == StationMode
-                                     ? captionFor("station %1", "地址 %1").arg(stationText(asking))
-                                     : scanLineText(asking);
-            showStatus(captionFor("Asking %1 (%2 of %3), %4 found", "正在询问 %1（%2 / %3），已找到 %4")
-                           .arg(what)
-                           .arg(st.progress.done + 1)
-                           .arg(st.progress.total)
-                           .arg(found),
-                       false);
-        }
-        return;
-    }
-    if (!st.finished)
-        return;
-    timer_->stop();
+    const QString what = modes_->currentIndex() == StationMode
+                             ? captionFor("station %1", "地址 %1").arg(stationText(asking))
+                             : scanLineText(asking);
+    showStatus(captionFor("Asking %1 (%2 of %3), %4 found", "正在询问 %1（%2 / %3），已找到 %4")
+                   .arg(what)
+                   .arg(progress.done + 1)
+                   .arg(progress.total)
+                   .arg(found),
+               false);
+}
+
+void ScanDialog::showFinished(const ScanOutcome& out) {
+    running_ = false;
     setRunning(false);
-    const ScanOutcome& out = st.outcome;
     QString text;
     bool problem = false;
     if (!out.error.isEmpty()) {

@@ -2,8 +2,8 @@
 // The scan window of the port settings window: finds a drive's station (the
 // station scan) or its line speed and parity (the line scan). The scans are
 // those of link/line_scan.h, run by a ScanRunner on its worker thread; this
-// window only starts, shows (on a timer) and cancels, so the GUI thread never
-// waits on a scan. The port and line come from the port window's current
+// window only starts, shows what the runner tells it (calls queued on the GUI
+// thread) and cancels, so the GUI thread never waits on a scan. The port and line come from the port window's current
 // choice; a result chosen (double-click or Use) goes back into the port
 // window's boxes, and the user applies it there with OK as always.
 
@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 
+#include "common/queued_call.h"
 #include "link/line_scan.h"
 #include "link/modbus.h"
 
@@ -24,7 +25,6 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTimer;
 class QTreeWidget;
 
 namespace vdx {
@@ -87,7 +87,9 @@ protected:
 
 private:
     void refreshLine();
-    void poll();  // the runner's state into the window
+    // What the runner tells, carried out on the GUI thread.
+    void showProgress(const ScanProgress& progress);
+    void showFinished(const ScanOutcome& outcome);
     void showStatus(const QString& text, bool problem);
     void setRunning(bool running);
     void addResult(const ScanHit& hit);
@@ -95,8 +97,7 @@ private:
     PortSetWindow& form_;
     std::unique_ptr<ScanRunner> runner_;
     PortRelease release_;
-    uint64_t shownVersion_ = 0;
-    std::size_t shownHits_ = 0;
+    bool running_ = false;       // a scan started and its end not yet shown
     std::vector<ScanHit> hits_;  // as listed, row by row
     bool portTaken_ = false;     // the last scan freed the link's port
 
@@ -113,7 +114,7 @@ private:
     QTreeWidget* results_;
     QPushButton* use_;
     QPushButton* close_;
-    QTimer* timer_;
+    CallInbox inbox_;  // what the runner tells; dropped with the window
 };
 
 }  // namespace vdx

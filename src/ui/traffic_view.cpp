@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,8 +130,7 @@ TrafficView::TrafficView(QWidget* parent)
       save_(new QPushButton(captionFor("Save as text…", "另存为文本…"))),
       count_(new QLabel),
       detail_(new QLabel),
-      saveStatus_(new QLabel),
-      timer_(new QTimer(this)) {
+      saveStatus_(new QLabel) {
     setObjectName(QStringLiteral("trafficView"));
     setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
 
@@ -198,33 +196,50 @@ TrafficView::TrafficView(QWidget* parent)
     QObject::connect(bytes_, &QPushButton::toggled, this, [this](bool on) { setBytesShown(on); });
     QObject::connect(save_, &QPushButton::clicked, this, [this] { saveAsText(); });
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showDetail(); });
-    QObject::connect(timer_, &QTimer::timeout, this, [this] { poll(); });
-    timer_->start(kPollMs);
 }
 
-void TrafficView::setSource(const TrafficLog* log) {
+void TrafficView::setSource(TrafficLog* log) {
+    if (log_ != nullptr)
+        log_->disconnect();
     log_ = log;
-    seen_ = 0;
     missed_ = 0;
+    held_.clear();
+    heldInAll_ = 0;
+    if (log_ != nullptr)
+        log_->connect(inbox_, [this](std::vector<TrafficRecord> records, uint64_t pushedOut) {
+            take(std::move(records), pushedOut);
+        });
     showCount();
 }
 
-void TrafficView::poll() {
-    if (log_ == nullptr || paused_) {
+void TrafficView::takeWaiting() {
+    inbox_.carryOut();
+}
+
+void TrafficView::take(std::vector<TrafficRecord> records, uint64_t pushedOut) {
+    missed_ += pushedOut;
+    if (!paused_) {
+        show(records);
+        return;
+    }
+    // Paused: the list keeps still; the newest wait, as many as the log keeps.
+    heldInAll_ += records.size();
+    held_.insert(held_.end(), records.begin(), records.end());
+    const std::size_t keep = log_ != nullptr ? log_->capacity() : TrafficLog::kDefaultCapacity;
+    if (held_.size() > keep)
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(held_.size() - keep));
+    showCount();
+}
+
+void TrafficView::show(const std::vector<TrafficRecord>& records) {
+    if (records.empty()) {
         showCount();
         return;
     }
-    std::vector<TrafficRecord> batch = log_->takeSince(seen_, log_->capacity());
-    if (batch.empty()) {
-        showCount();
-        return;
-    }
-    missed_ += batch.back().seq - seen_ - batch.size();  // overwritten before they were taken
-    seen_ = batch.back().seq;
     // The view follows the newest line unless the user scrolled away from it.
     const QScrollBar* bar = table_->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
-    model_->append(batch);
+    model_->append(records);
     if (atEnd)
         table_->scrollToBottom();
     showCount();
@@ -232,18 +247,30 @@ void TrafficView::poll() {
 }
 
 void TrafficView::setPaused(bool paused) {
+    if (paused_ && !paused) {
+        // What came meanwhile goes in as one batch, after what the log still
+        // has for the view; what no longer fitted is missed.
+        takeWaiting();
+        missed_ += heldInAll_ - held_.size();
+        const std::vector<TrafficRecord> held(held_.begin(), held_.end());
+        held_.clear();
+        heldInAll_ = 0;
+        paused_ = false;
+        show(held);
+    }
     paused_ = paused;
     if (pause_->isChecked() != paused)
         pause_->setChecked(paused);
-    if (!paused)
-        poll();
     showCount();
 }
 
 void TrafficView::clear() {
     model_->clear();
+    // Paused or not: what was recorded until now is cleared, handed over or not.
     if (log_ != nullptr)
-        seen_ = log_->lastSeq();  // paused or not: what was recorded until now is cleared
+        log_->take();
+    held_.clear();
+    heldInAll_ = 0;
     missed_ = 0;
     showCount();
     showDetail();
@@ -261,7 +288,7 @@ void TrafficView::setBytesShown(bool shown) {
 void TrafficView::showCount() {
     QString text = captionFor("%1 lines", "%1 行").arg(model_->rowCount());
     if (paused_ && log_ != nullptr) {
-        const uint64_t waiting = log_->lastSeq() - seen_;
+        const uint64_t waiting = heldInAll_;
         text += QStringLiteral(" · ") + captionFor("paused: %1 new", "已暂停：%1 条新记录").arg(waiting);
         if (waiting > log_->capacity())
             text += QStringLiteral(" ") +

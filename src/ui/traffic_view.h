@@ -1,6 +1,7 @@
 #pragma once
 // The traffic view: a dock that lists the link's transactions, one line per
-// try, newest last, taken from the link's record ring in batches on a timer.
+// try, newest last, handed over by the link's traffic log in batches as they
+// come (a queued call on the GUI thread; nothing runs while nothing comes).
 // Pause keeps the list still (recording goes on), Clear empties it, Bytes
 // shows the request and reply in hex as columns, the selected line's bytes
 // show below the list, and Save as text writes the lines listed to a file.
@@ -15,12 +16,12 @@
 #include <functional>
 #include <vector>
 
+#include "common/queued_call.h"
 #include "link/traffic_log.h"
 
 class QLabel;
 class QPushButton;
 class QTableView;
-class QTimer;
 
 namespace vdx {
 
@@ -68,17 +69,15 @@ private:
 
 class TrafficView : public QDockWidget {
 public:
-    // How often the view takes what is new, in ms.
-    static constexpr int kPollMs = 250;
-
     explicit TrafficView(QWidget* parent = nullptr);
 
-    // The ring the records come from (null: none); the next poll takes every
-    // record it holds. Must outlive the view or be replaced.
-    void setSource(const TrafficLog* log);
+    // The log the records come from (null: none), every record it holds
+    // first. Must outlive the view or be replaced.
+    void setSource(TrafficLog* log);
 
-    // Takes what is new from the source now (the timer calls it); nothing while paused.
-    void poll();
+    // Shows the records the log has handed over and not yet shown, now (the
+    // event loop does it soon anyway); while paused they wait in the view.
+    void takeWaiting();
 
     void setPaused(bool paused);
     bool paused() const { return paused_; }
@@ -99,7 +98,7 @@ public:
     QPushButton* clearButton() const { return clear_; }
     QPushButton* bytesButton() const { return bytes_; }
     QPushButton* saveButton() const { return save_; }
-    // "1234 lines", "Paused: 56 new lines", and records the ring no longer held.
+    // "1234 lines", "Paused: 56 new lines", and records no longer kept.
     QLabel* countLabel() const { return count_; }
     // The selected line's bytes in hex.
     QLabel* detailLabel() const { return detail_; }
@@ -107,14 +106,18 @@ public:
     QLabel* saveStatus() const { return saveStatus_; }
 
 private:
+    // A batch from the log, and how many it pushed out before.
+    void take(std::vector<TrafficRecord> records, uint64_t pushedOut);
+    void show(const std::vector<TrafficRecord>& records);
     void showCount();
     void showDetail();
     QString askSavePath();
 
-    const TrafficLog* log_ = nullptr;
-    uint64_t seen_ = 0;    // the newest seq taken from the ring
-    uint64_t missed_ = 0;  // records the ring had overwritten before they were taken
+    TrafficLog* log_ = nullptr;
+    uint64_t missed_ = 0;  // records pushed out before they were shown
     bool paused_ = false;
+    std::deque<TrafficRecord> held_;  // come while paused: the newest, as many as the log keeps
+    uint64_t heldInAll_ = 0;          // come while paused, those no longer held too
     std::function<QString()> savePathProvider_;
 
     TrafficTableModel* model_;
@@ -126,7 +129,7 @@ private:
     QLabel* count_;
     QLabel* detail_;
     QLabel* saveStatus_;
-    QTimer* timer_;
+    CallInbox inbox_;  // the log's batches; dropped with the view
 };
 
 }  // namespace vdx

@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <thread>
 
 #include "common/captions.h"
+#include "common/queued_call.h"
 
 namespace vdx {
 
@@ -22,9 +22,6 @@ namespace {
 
 // Only one transfer at a time; read and written on the GUI thread only.
 bool running = false;
-
-// How often the dialog shows the worker's progress, in milliseconds.
-constexpr int kProgressInterval = 30;
 
 }  // namespace
 
@@ -95,30 +92,38 @@ bool runWithProgress(QWidget* parent, const TransferCaptions& captions, int tota
         return false;
     running = true;
     TransferDialog dialog(parent, captions, total);
-    // The worker only talks to the drive; it hands its progress over in two
-    // atomics that the dialog reads on a timer, so it never calls into Qt.
-    std::atomic<int> done{0};
-    std::atomic<int> failed{0};
-    std::atomic<bool> ended{false};
+    // The worker only talks to the drive; its progress and its end reach the
+    // dialog as calls queued on the GUI thread (never a call into Qt's widgets
+    // from the worker). Those still queued when the dialog goes are dropped.
+    CallInbox inbox;
+    const CallPoster toDialog = inbox.poster();
+    // GUI thread: the worker's end has been carried out; rows done and failed as the job last said.
+    bool ended = false;
+    int doneRows = 0;
+    int failedRows = 0;
     TransferControl control;
     control.cancel = &dialog.cancelFlag();
-    control.progress = [&done](int rows, int) { done.store(rows, std::memory_order_release); };
-    control.failures = [&failed](int rows) { failed.store(rows, std::memory_order_release); };
-    std::thread worker([&job, &control, &ended] {
+    control.progress = [&](int rows, int) {
+        toDialog.post([&, rows] {
+            doneRows = rows;
+            dialog.showProgress(doneRows, total, failedRows);
+        });
+    };
+    control.failures = [&](int rows) {
+        toDialog.post([&, rows] {
+            failedRows = rows;
+            dialog.showProgress(doneRows, total, failedRows);
+        });
+    };
+    std::thread worker([&job, &control, &toDialog, &dialog, &ended] {
         job(control);
-        ended.store(true, std::memory_order_release);
-    });
-    QTimer timer;
-    timer.setInterval(kProgressInterval);
-    QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
-        dialog.showProgress(done.load(std::memory_order_acquire), total, failed.load(std::memory_order_acquire));
-        if (ended.load(std::memory_order_acquire))
+        toDialog.post([&dialog, &ended] {
+            ended = true;
             dialog.done(QDialog::Accepted);
+        });
     });
-    timer.start();
     dialog.exec();
-    timer.stop();
-    if (!ended.load(std::memory_order_acquire))
+    if (!ended)
         dialog.requestCancel();  // the event loop was told to quit: stop after the transaction under way
     worker.join();
     running = false;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/captions.h"
 #include "ui/file_folders.h"
@@ -196,20 +197,33 @@ TrafficView::TrafficView(QWidget* parent)
     QObject::connect(bytes_, &QPushButton::toggled, this, [this](bool on) { setBytesShown(on); });
     QObject::connect(save_, &QPushButton::clicked, this, [this] { saveAsText(); });
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showDetail(); });
+    // Shown as a dock of its own or as the current tab of a tabbed group: the records come in.
+    QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) { follow(shown); });
 }
 
 void TrafficView::setSource(TrafficLog* log) {
-    if (log_ != nullptr)
-        log_->disconnect();
+    follow(false);
     log_ = log;
     missed_ = 0;
     held_.clear();
     heldInAll_ = 0;
-    if (log_ != nullptr)
-        log_->connect(inbox_, [this](std::vector<TrafficRecord> records, uint64_t pushedOut) {
-            take(std::move(records), pushedOut);
-        });
+    wasHidden_ = false;
+    follow(isVisible());
     showCount();
+}
+
+void TrafficView::follow(bool shown) {
+    if (log_ == nullptr || shown == following_)
+        return;
+    following_ = shown;
+    if (!shown) {
+        log_->disconnect();
+        wasHidden_ = true;
+        return;
+    }
+    log_->connect(inbox_, [this](std::vector<TrafficRecord> records, uint64_t pushedOut) {
+        take(std::move(records), pushedOut);
+    });
 }
 
 void TrafficView::takeWaiting() {
@@ -217,13 +231,17 @@ void TrafficView::takeWaiting() {
 }
 
 void TrafficView::take(std::vector<TrafficRecord> records, uint64_t pushedOut) {
-    missed_ += pushedOut;
+    // Records the log let go while the view was not shown: the list keeps no
+    // more than the log does, so it would have let them go too.
+    const bool letGo = std::exchange(wasHidden_, false);
     if (!paused_) {
-        show(records);
+        if (!letGo)
+            missed_ += pushedOut;
+        list(records);
         return;
     }
     // Paused: the list keeps still; the newest wait, as many as the log keeps.
-    heldInAll_ += records.size();
+    heldInAll_ += records.size() + pushedOut;
     held_.insert(held_.end(), records.begin(), records.end());
     const std::size_t keep = log_ != nullptr ? log_->capacity() : TrafficLog::kDefaultCapacity;
     if (held_.size() > keep)
@@ -231,7 +249,7 @@ void TrafficView::take(std::vector<TrafficRecord> records, uint64_t pushedOut) {
     showCount();
 }
 
-void TrafficView::show(const std::vector<TrafficRecord>& records) {
+void TrafficView::list(const std::vector<TrafficRecord>& records) {
     if (records.empty()) {
         showCount();
         return;
@@ -256,7 +274,7 @@ void TrafficView::setPaused(bool paused) {
         held_.clear();
         heldInAll_ = 0;
         paused_ = false;
-        show(held);
+        list(held);
     }
     paused_ = paused;
     if (pause_->isChecked() != paused)

@@ -2,6 +2,8 @@
 // The traffic view: a dock that lists the link's transactions, one line per
 // try, newest last, handed over by the link's traffic log in batches as they
 // come (a queued call on the GUI thread; nothing runs while nothing comes).
+// While the view is not shown the records wait in the log (its newest, as
+// many as the list keeps), and come in one batch when it is shown again.
 // Pause keeps the list still (recording goes on), Clear empties it, Bytes
 // shows the request and reply in hex as columns, the selected line's bytes
 // show below the list, and Save as text writes the lines listed to a file.
@@ -75,8 +77,9 @@ public:
     // first. Must outlive the view or be replaced.
     void setSource(TrafficLog* log);
 
-    // Shows the records the log has handed over and not yet shown, now (the
-    // event loop does it soon anyway); while paused they wait in the view.
+    // While shown: lists the records the log has handed over and not yet
+    // listed, now (the event loop does it soon anyway); while paused they
+    // wait in the view.
     void takeWaiting();
 
     void setPaused(bool paused);
@@ -106,15 +109,19 @@ public:
     QLabel* saveStatus() const { return saveStatus_; }
 
 private:
+    // Takes the log's batches while the view is shown (`shown`), leaves them in the log otherwise.
+    void follow(bool shown);
     // A batch from the log, and how many it pushed out before.
     void take(std::vector<TrafficRecord> records, uint64_t pushedOut);
-    void show(const std::vector<TrafficRecord>& records);
+    void list(const std::vector<TrafficRecord>& records);
     void showCount();
     void showDetail();
     QString askSavePath();
 
     TrafficLog* log_ = nullptr;
-    uint64_t missed_ = 0;  // records pushed out before they were shown
+    bool following_ = false;  // connected to log_: the view is shown
+    bool wasHidden_ = false;  // the next batch is the first since the view was shown again
+    uint64_t missed_ = 0;     // records pushed out before they were shown
     bool paused_ = false;
     std::deque<TrafficRecord> held_;  // come while paused: the newest, as many as the log keeps
     uint64_t heldInAll_ = 0;          // come while paused, those no longer held too

@@ -1,7 +1,7 @@
 // The link's reports reach the GUI thread in the order the link made them, are
-// carried out only there, in one pass per wake-up, and are dropped once the
-// view is gone. While nothing is queued the view runs nothing: the GUI thread
-// sleeps in its event loop until the wake-up.
+// carried out only there, in one queued call per burst, and are dropped once
+// the view is gone. While nothing is queued the view runs nothing: the GUI
+// thread sleeps in its event loop until the queued call.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ vdx::PageOutputs recorder(Recorded& r) {
             }};
 }
 
-// Counts, on the GUI thread, the timer events and the socket activations
+// Counts, on the GUI thread, the timer events and the queued calls
 // delivered to any object.
 class EventCounter : public QObject {
 public:
@@ -65,7 +65,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Timer)
             ++timers;
-        else if (event->type() == QEvent::SockAct)
+        else if (event->type() == QEvent::MetaCall)
             ++wakeUps;
         return false;
     }

@@ -359,7 +359,7 @@ TEST(TcpClient, AReplyWithAnotherTransactionIdNeverAnswersALaterRequest) {
         EXPECT_EQ(strays, c.strays);
         EXPECT_EQ(counters.snapshot().strays, static_cast<uint64_t>(c.strays));
         int recorded = 0;
-        for (const TrafficRecord& r : log.takeSince(0)) recorded += r.strays;
+        for (const TrafficRecord& r : log.take()) recorded += r.strays;
         EXPECT_EQ(recorded, c.strays);
         EXPECT_EQ(LogCapture::lines().filter(QStringLiteral("thrown away while waiting for")).size(), c.strays);
         const std::vector<uint16_t> ids = peer.transactionIds();

@@ -1,5 +1,5 @@
-// The transaction records: the ring keeps the newest with exact sequence
-// numbers across its wrap; the retrying transport records every try on the
+// The transaction records: the log keeps the newest nobody took, with exact
+// sequence numbers, and counts those it pushed out; the retrying transport records every try on the
 // fake drive with a fake clock, exactly as the counters count them, with the
 // clock's times and the frames' bytes; the checksum against known frames.
 #include <gtest/gtest.h>
@@ -37,13 +37,14 @@ TEST(TrafficLog, KeepsTheNewestTenThousandWithExactSequenceNumbers) {
     TrafficLog log;
     ASSERT_GE(log.capacity(), 10000u);
     EXPECT_EQ(log.lastSeq(), 0u);
-    EXPECT_TRUE(log.takeSince(0).empty());
+    EXPECT_TRUE(log.take().empty());
 
     const uint64_t total = 25'000;
     for (uint64_t i = 1; i <= total; ++i) ASSERT_EQ(log.append(numbered(i)), i);
     EXPECT_EQ(log.lastSeq(), total);
+    EXPECT_EQ(log.pushedOut(), total - log.capacity());
 
-    const std::vector<TrafficRecord> all = log.takeSince(0);
+    const std::vector<TrafficRecord> all = log.take();
     ASSERT_EQ(all.size(), log.capacity());
     for (std::size_t k = 0; k < all.size(); ++k) {
         const uint64_t seq = total - log.capacity() + 1 + k;
@@ -56,25 +57,22 @@ TEST(TrafficLog, KeepsTheNewestTenThousandWithExactSequenceNumbers) {
         ASSERT_EQ(all[k].frames, want.frames) << seq;
     }
 
-    // In batches from a sequence number, and a limit per batch.
-    const std::vector<TrafficRecord> last = log.takeSince(total - 3);
-    ASSERT_EQ(last.size(), 3u);
-    EXPECT_EQ(last.front().seq, total - 2);
-    EXPECT_EQ(last.back().seq, total);
-    const std::vector<TrafficRecord> some = log.takeSince(total - 100, 7);
-    ASSERT_EQ(some.size(), 7u);
-    EXPECT_EQ(some.front().seq, total - 99);
-    EXPECT_TRUE(log.takeSince(total).empty());
-    EXPECT_TRUE(log.takeSince(total + 5).empty());
+    // Taken once: the next take has only what came since, numbered on.
+    EXPECT_TRUE(log.take().empty());
+    log.append(numbered(1));
+    const std::vector<TrafficRecord> next = log.take();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next.front().seq, total + 1);
 }
 
-TEST(TrafficLog, ARingOfOtherSizesWrapsAlike) {
+TEST(TrafficLog, LogsOfOtherSizesKeepTheNewestAlike) {
     for (const std::size_t capacity : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
         SCOPED_TRACE(capacity);
         TrafficLog log(capacity);
         for (uint64_t i = 1; i <= 200; ++i) log.append(numbered(i));
-        const std::vector<TrafficRecord> kept = log.takeSince(0);
+        const std::vector<TrafficRecord> kept = log.take();
         ASSERT_EQ(kept.size(), capacity);
+        EXPECT_EQ(log.pushedOut(), 200 - capacity);
         for (std::size_t k = 0; k < kept.size(); ++k) {
             EXPECT_EQ(kept[k].seq, 200 - capacity + 1 + k);
             EXPECT_EQ(kept[k].address, static_cast<uint16_t>(kept[k].seq));
@@ -147,7 +145,7 @@ TEST(TrafficRecords, MatchTheInjectedFaultsAndTheCountersExactly) {
         {3, 1, LinkError::BadReply, 0, 0, 5ms},  {3, 1, LinkError::None, 0, 1, 5ms},
         {6, 8, LinkError::None, 0, 0, 5ms},
     };
-    const std::vector<TrafficRecord> records = log.takeSince(0);
+    const std::vector<TrafficRecord> records = log.take();
     ASSERT_EQ(records.size(), std::size(want));
     ASSERT_EQ(records.size(), drive.requestCount());
     Clock::time_point at = t0;
@@ -207,7 +205,7 @@ TEST(TrafficRecords, MatchTheInjectedFaultsAndTheCountersExactly) {
     // A closed port: recorded as such (no bytes), not counted.
     link.close();
     EXPECT_EQ(link.readHoldingRegisters(kRecordedRegister, 1).kind, LinkError::Closed);
-    const std::vector<TrafficRecord> closed = log.takeSince(records.size());
+    const std::vector<TrafficRecord> closed = log.take();
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].kind, LinkError::Closed);
     EXPECT_EQ(closed[0].frames.requestLength, 0);

@@ -1,10 +1,12 @@
-// The transaction records across threads: a reader taking batches while the
-// writer laps a small ring gets only whole records, in order, never one torn
-// by an overwrite; and the link thread records every request the drive saw,
+// The transaction records across threads: the receiver on its event loop gets
+// whole records in batches, in order, while the writer appends faster than a
+// small log keeps (those pushed out are counted, none is lost unseen); and
+// the link thread records every request the drive saw,
 // the poller's, the transfers' and the user commands', across two links.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <QCoreApplication>
+
 #include <thread>
 
 #include "link/fake_drive.h"
@@ -50,42 +52,42 @@ Modbusinis stationThreeSettings(const char* port) {
 
 }  // namespace
 
-TEST(TrafficLogThreads, AReaderGetsWholeRecordsInOrderWhileTheWriterLapsTheRing) {
-    TrafficLog log(64);  // small: the writer overwrites slots while the reader copies them
+TEST(TrafficLogThreads, TheReceiverGetsWholeRecordsInOrderWhileTheWriterOutrunsTheLog) {
+    int argc = 1;
+    char program[] = "link_threads_test";
+    char* argv[] = {program, nullptr};
+    QCoreApplication app(argc, argv);
+    TrafficLog log(64);  // small: the writer pushes records out before the receiver takes them
+    CallInbox inbox;
     constexpr uint64_t kTotal = 100'000;
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (uint64_t seq = 1; seq <= kTotal; ++seq) log.append(numbered(seq));
-        done = true;
-    });
-    uint64_t taken = 0;
+    uint64_t received = 0;
+    uint64_t pushedOut = 0;
     uint64_t torn = 0;
-    uint64_t seen = 0;  // the newest seq taken in order
-    for (bool last = false; !last;) {
-        last = done;
-        // All the ring holds, from the oldest: the slot the writer overwrites next.
-        const std::vector<TrafficRecord> all = log.takeSince(0);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            torn += whole(all[i]) ? 0 : 1;
-            if (i > 0 && all[i].seq <= all[i - 1].seq)
-                ADD_FAILURE() << "seq " << all[i].seq << " after " << all[i - 1].seq;
-        }
-        // What came since the last batch, in order.
-        for (const TrafficRecord& r : log.takeSince(seen, 16)) {
+    uint64_t seen = 0;  // the newest seq received
+    int batches = 0;
+    log.connect(inbox, [&](std::vector<TrafficRecord> records, uint64_t lost) {
+        ++batches;
+        pushedOut += lost;
+        for (const TrafficRecord& r : records) {
             if (r.seq <= seen)
                 ADD_FAILURE() << "seq " << r.seq << " after " << seen;
             torn += whole(r) ? 0 : 1;
             seen = r.seq;
         }
-        taken += all.size();
-    }
+        received += records.size();
+    });
+    std::thread writer([&] {
+        for (uint64_t seq = 1; seq <= kTotal; ++seq) log.append(numbered(seq));
+    });
+    // Every record comes as received or pushed out: the loop sleeps until the next batch.
+    while (received + pushedOut < kTotal) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     writer.join();
     EXPECT_EQ(torn, 0u);
-    EXPECT_GT(taken, 0u);
+    EXPECT_EQ(received + pushedOut, kTotal);  // each record either received or counted as pushed out
+    EXPECT_EQ(pushedOut, log.pushedOut());
+    EXPECT_EQ(seen, kTotal);
+    EXPECT_LT(batches, static_cast<int>(kTotal));  // records come in batches, not one call each
     EXPECT_EQ(log.lastSeq(), kTotal);
-    const std::vector<TrafficRecord> end = log.takeSince(0);
-    ASSERT_EQ(end.size(), log.capacity());
-    EXPECT_EQ(end.back().seq, kTotal);
 }
 
 // What the link thread records is what the drive saw, in the same order,
@@ -123,7 +125,7 @@ TEST(TrafficLogThreads, TheLinkRecordsEveryRequestTheDriveSaw) {
     ASSERT_TRUE(link.waitUntilIdle());
 
     const std::vector<FakeDrive::Request> requests = drive.requests();
-    const std::vector<TrafficRecord> records = link.trafficLog().takeSince(0);
+    const std::vector<TrafficRecord> records = link.trafficLog().take();
     ASSERT_EQ(records.size(), requests.size());
     EXPECT_EQ(records.size() - firstLink, link.traffic().requests);  // the counters start anew, the records go on
     for (std::size_t i = 0; i < records.size(); ++i) {

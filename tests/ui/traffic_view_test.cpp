@@ -1,7 +1,8 @@
-// The traffic view over a ring of its own: rows appended in batches, pause
-// while recording goes on, clear, the bytes on demand, records the ring no
-// longer held, and save as text; the log pane's level filter and copy; the
-// line-health indicator's colour and click.
+// The traffic view over a log of its own: rows appended in batches, pause
+// while recording goes on, clear, records that wait while the view is not
+// shown, the bytes on demand, records the log no longer held, and save as
+// text; the log pane's level filter and copy; the line-health indicator's
+// colour and click, and its ticks only while there is traffic to judge.
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
@@ -71,7 +72,7 @@ private slots:
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         TrafficLog log;
         append(log, 9, 0x100);
-        const std::vector<TrafficRecord> all = log.takeSince(0);
+        const std::vector<TrafficRecord> all = log.take();
         model.append({all.begin(), all.begin() + 3});
         model.append({all.begin() + 3, all.begin() + 7});
         QCOMPARE(inserted.size(), 2);
@@ -101,17 +102,18 @@ private slots:
     void pauseKeepsTheViewStillWhileRecordingGoesOn() {
         TrafficLog log;
         TrafficView view;
+        view.show();
         view.setSource(&log);
         QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
         append(log, 5, 0x10);
-        view.poll();
+        view.takeWaiting();
         QCOMPARE(view.model()->rowCount(), 5);
         QCOMPARE(view.countLabel()->text(), QString("5 lines"));
 
         view.pauseButton()->click();
         QVERIFY(view.paused());
         append(log, 3, 0x20);
-        view.poll();
+        view.takeWaiting();
         QCOMPARE(view.model()->rowCount(), 5);
         QCOMPARE(view.countLabel()->text(), QString("5 lines · paused: 3 new"));
 
@@ -124,18 +126,41 @@ private slots:
         view.clearButton()->click();
         QCOMPARE(view.model()->rowCount(), 0);
         append(log, 2, 0x30);
-        view.poll();
+        view.takeWaiting();
         QCOMPARE(seqs(*view.model()), (QList<uint64_t>{9, 10}));
     }
 
-    void recordsTheRingNoLongerHeldAreCounted() {
+    void recordsTheLogNoLongerHeldAreCounted() {
         TrafficLog log(4);
         append(log, 10, 0x40);
         TrafficView view;
+        view.show();
         view.setSource(&log);
-        view.poll();
+        view.takeWaiting();
         QCOMPARE(seqs(*view.model()), (QList<uint64_t>{7, 8, 9, 10}));
         QCOMPARE(view.countLabel()->text(), QString("4 lines · 6 older lines no longer kept"));
+    }
+
+    // While the view is not shown nothing runs for it: the records wait in the
+    // log and come in one batch when it is shown again, none counted as missed.
+    void recordsWaitWhileTheViewIsNotShown() {
+        TrafficLog log;
+        TrafficView view;
+        view.show();
+        view.setSource(&log);
+        append(log, 2, 0x60);
+        view.takeWaiting();
+        QCOMPARE(view.model()->rowCount(), 2);
+        view.hide();
+        QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
+        append(log, 3, 0x70);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.model()->rowCount(), 2);
+        view.show();
+        view.takeWaiting();
+        QCOMPARE(seqs(*view.model()), (QList<uint64_t>{1, 2, 3, 4, 5}));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(view.countLabel()->text(), QString("5 lines"));
     }
 
     void bytesOnDemand() {
@@ -143,8 +168,9 @@ private slots:
         log.append(record(0x3000));
         log.append(record(0x3001, vdx::LinkError::Timeout));
         TrafficView view;
+        view.show();
         view.setSource(&log);
-        view.poll();
+        view.takeWaiting();
         QVERIFY(view.table()->isColumnHidden(TrafficTableModel::Request));
         view.bytesButton()->click();
         QVERIFY(!view.table()->isColumnHidden(TrafficTableModel::Request));
@@ -161,8 +187,9 @@ private slots:
         TrafficLog log;
         append(log, 3, 0x50);
         TrafficView view;
+        view.show();
         view.setSource(&log);
-        view.poll();
+        view.takeWaiting();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("traffic.txt");
@@ -191,7 +218,7 @@ private slots:
             {QtCriticalMsg, "c: broken"}, {QtInfoMsg, "i: Port restored"},
         };
         for (const auto& [type, text] : lines) feed.post(type, text);
-        pane.poll();
+        pane.takeWaiting();
         QCOMPARE(pane.list()->model()->rowCount(), 5);
         QCOMPARE(pane.selectedText(),
                  QString("d: detail\ni: Port lost: /dev/ttyUSB0\nw: careful\nc: broken\ni: Port restored"));
@@ -213,7 +240,7 @@ private slots:
         QCOMPARE(pane.levelBox()->currentIndex(), 1);
         feed.post(QtDebugMsg, "d: hidden");
         feed.post(QtInfoMsg, "i: shown");
-        pane.poll();
+        pane.takeWaiting();
         QCOMPARE(pane.list()->model()->rowCount(), 5);
 
         pane.list()->selectionModel()->select(pane.list()->model()->index(2, 0), QItemSelectionModel::Select);
@@ -252,6 +279,36 @@ private slots:
         indicator.setOnClick([&] { ++clicks; });
         QTest::mouseClick(&indicator, Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // The ticks run from a change of the counters until the window has seen
+    // no request for its whole length; with no traffic nothing runs.
+    void healthIndicatorTicksOnlyWhileThereIsTrafficToJudge() {
+        vdx::LineHealthIndicator indicator;
+        QVERIFY(!indicator.ticking());
+        vdx::LinkTraffic t;
+        t.requests = 20;
+        t.replies = 20;
+        indicator.takeTraffic(t);
+        QVERIFY(indicator.ticking());
+        QCOMPARE(indicator.health(), vdx::LineHealth::Idle);  // shown at the next tick
+        indicator.tick();
+        QCOMPARE(indicator.health(), vdx::LineHealth::Good);
+        QVERIFY(indicator.text().contains("req 20"));
+        for (int i = 0; i < vdx::LineHealthIndicator::kWindowTicks - 1; ++i) {
+            indicator.tick();  // nothing new: the window still holds the 20
+            QVERIFY(indicator.ticking());
+        }
+        indicator.tick();
+        QCOMPARE(indicator.health(), vdx::LineHealth::Idle);
+        QVERIFY(!indicator.ticking());
+        QVERIFY(indicator.text().contains("req 20"));  // the counters stay on show
+        t.requests = 21;
+        t.replies = 21;
+        indicator.takeTraffic(t);
+        QVERIFY(indicator.ticking());
+        indicator.tick();
+        QCOMPARE(indicator.health(), vdx::LineHealth::Good);
     }
 };
 

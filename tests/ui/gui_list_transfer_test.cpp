@@ -487,7 +487,8 @@ TEST_P(TransferInLanguage, CancelStopsASilentDriveAndKeepsWhatWasRead) {
     EXPECT_TRUE(watch.cancelled);
     EXPECT_TRUE(watch.buttonDisabledAfterCancel);
     EXPECT_EQ(watch.title.toStdString(), chinese_ ? "下载" : "DownLoad");
-    EXPECT_TRUE(watch.firstLabel.endsWith(QStringLiteral("/ %1").arg(parameterCount())))
+    // Done of total; the rows that failed already may follow.
+    EXPECT_TRUE(watch.firstLabel.contains(QStringLiteral("/ %1").arg(parameterCount())))
         << watch.firstLabel.toStdString();
     EXPECT_TRUE(watch.firstLabel.startsWith(chinese_ ? QString::fromUtf8("正在从变频器读取参数：")
                                                      : QStringLiteral("Reading parameters from the drive: ")))

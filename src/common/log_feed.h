@@ -29,7 +29,9 @@ int logSeverity(QtMsgType type);
 
 class LogFeed {
 public:
-    static constexpr std::size_t kDefaultLimit = 5000;
+    // As many lines as the log pane lists: a pane hidden for a while takes
+    // what waited and misses none it would have listed.
+    static constexpr std::size_t kDefaultLimit = 10000;
 
     explicit LogFeed(std::size_t limit = kDefaultLimit);
 

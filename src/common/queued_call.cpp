@@ -3,6 +3,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer, with a Qt built without it: Qt's event queue is guarded by
+// a lock it cannot see, so the queue's own bookkeeping and the event a post
+// allocates look unguarded to it, on either thread (an application-wide
+// event filter reads each event before the inbox takes the hand-over lock).
+// What Qt itself does inside its library (allocations, copies) is left out of
+// its view; every access of this program's code is still checked. Defined
+// here, where every program that posts across threads links it.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n";
+}
+#endif
+
 namespace vdx {
 
 bool CallPoster::reaches() const {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/captions.h"
 
@@ -139,19 +140,41 @@ LogPane::LogPane(LogFeed& feed, QWidget* parent)
                      [this] { setMinimumLevel(static_cast<QtMsgType>(level_->currentData().toInt())); });
     QObject::connect(copy_, &QPushButton::clicked, this, [this] { copy(); });
     QObject::connect(clear_, &QPushButton::clicked, this, [this] { clear(); });
-    feed_.connect(inbox_, [this](std::vector<LogLine> lines, uint64_t) { append(std::move(lines)); });
+    // Shown as a dock of its own or as the current tab of a tabbed group: the lines come in.
+    QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) { follow(shown); });
+}
+
+LogPane::~LogPane() {
+    if (following_)
+        feed_.disconnect();
+}
+
+void LogPane::follow(bool shown) {
+    if (shown == following_)
+        return;
+    following_ = shown;
+    if (!shown) {
+        feed_.disconnect();
+        wasHidden_ = true;
+        return;
+    }
+    feed_.connect(inbox_,
+                  [this](std::vector<LogLine> lines, uint64_t pushedOut) { append(std::move(lines), pushedOut); });
 }
 
 void LogPane::takeWaiting() {
     inbox_.carryOut();
 }
 
-void LogPane::append(std::vector<LogLine> lines) {
-    const uint64_t dropped = feed_.dropped();
-    if (dropped > 0) {
+void LogPane::append(std::vector<LogLine> lines, uint64_t pushedOut) {
+    // Lines the feed let go while the pane was not shown: it keeps as many as
+    // the list, which would have let them go too.
+    if (!std::exchange(wasHidden_, false))
+        missed_ += pushedOut;
+    if (missed_ > 0) {
         dropped_->setText(captionFor("%1 lines came faster than shown and are only on standard error",
                                      "%1 行来得太快，仅写入标准错误输出")
-                              .arg(dropped));
+                              .arg(missed_));
         dropped_->show();
     }
     if (lines.empty())

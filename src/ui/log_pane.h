@@ -2,7 +2,9 @@
 // The log pane: a dock with the diagnostic log lines the program writes to
 // standard error, handed over by the log feed in batches as they come (a
 // queued call on the GUI thread; nothing runs while no line comes), filtered
-// by level, with copy (the lines selected, or all shown) and clear.
+// by level, with copy (the lines selected, or all shown) and clear. While the
+// pane is not shown the lines wait in the feed and come in one batch when it
+// is shown again.
 
 #include <QAbstractListModel>
 #include <QDockWidget>
@@ -57,12 +59,13 @@ class LogPane : public QDockWidget {
 public:
     static constexpr std::size_t kLineLimit = 10000;
 
-    // Takes the feed's lines from now on (and those waiting); `feed`
-    // (opened by the caller) must outlive the pane.
+    // Takes the feed's lines (those waiting first) while shown; `feed`
+    // (opened by the caller, keeping at least kLineLimit lines) must outlive the pane.
     explicit LogPane(LogFeed& feed, QWidget* parent = nullptr);
+    ~LogPane() override;
 
-    // Shows the lines the feed has handed over and not yet shown, now
-    // (the event loop does it soon anyway).
+    // While shown: lists the lines the feed has handed over and not yet
+    // listed, now (the event loop does it soon anyway).
     void takeWaiting();
     // Shows only lines of `level` or more severe (debug shows all).
     void setMinimumLevel(QtMsgType level);
@@ -81,9 +84,14 @@ public:
     const LogLevelFilter* filter() const { return filter_; }
 
 private:
-    void append(std::vector<LogLine> lines);
+    // Takes the feed's batches while the pane is shown (`shown`), leaves them in the feed otherwise.
+    void follow(bool shown);
+    void append(std::vector<LogLine> lines, uint64_t pushedOut);
 
     LogFeed& feed_;
+    bool following_ = false;  // connected to the feed: the pane is shown
+    bool wasHidden_ = true;   // the next batch is the first since the pane was shown (again)
+    uint64_t missed_ = 0;     // lines the feed pushed out while the pane was shown
     LogLineModel* model_;
     LogLevelFilter* filter_;
     QListView* list_;

@@ -201,13 +201,17 @@ TrafficView::TrafficView(QWidget* parent)
     QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) { follow(shown); });
 }
 
+TrafficView::~TrafficView() {
+    follow(false);
+}
+
 void TrafficView::setSource(TrafficLog* log) {
     follow(false);
     log_ = log;
     missed_ = 0;
     held_.clear();
     heldInAll_ = 0;
-    wasHidden_ = false;
+    wasHidden_ = !isVisible();
     follow(isVisible());
     showCount();
 }

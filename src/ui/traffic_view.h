@@ -72,6 +72,7 @@ private:
 class TrafficView : public QDockWidget {
 public:
     explicit TrafficView(QWidget* parent = nullptr);
+    ~TrafficView() override;
 
     // The log the records come from (null: none), every record it holds
     // first. Must outlive the view or be replaced.

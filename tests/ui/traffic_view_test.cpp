@@ -213,6 +213,7 @@ private slots:
         vdx::LogFeed feed;
         feed.setOpen(true);
         vdx::LogPane pane(feed);
+        pane.show();
         const std::pair<QtMsgType, QString> lines[] = {
             {QtDebugMsg, "d: detail"},    {QtInfoMsg, "i: Port lost: /dev/ttyUSB0"}, {QtWarningMsg, "w: careful"},
             {QtCriticalMsg, "c: broken"}, {QtInfoMsg, "i: Port restored"},
@@ -250,6 +251,16 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QString("i: Port lost: /dev/ttyUSB0\nc: broken"));
         pane.clearButton()->click();
         QCOMPARE(pane.list()->model()->rowCount(), 0);
+
+        // Not shown: nothing runs for the pane, the lines wait in the feed and come when it is shown.
+        pane.hide();
+        feed.post(QtInfoMsg, "i: while hidden");
+        QCoreApplication::processEvents();
+        QCOMPARE(pane.list()->model()->rowCount(), 0);
+        pane.show();
+        pane.takeWaiting();
+        QCOMPARE(pane.selectedText(), QString("i: while hidden"));
+        QVERIFY(pane.droppedLabel()->isHidden());
     }
 
     void healthIndicatorColoursAndOpensTheView() {

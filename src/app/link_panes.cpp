@@ -65,11 +65,20 @@ void buildLinkPanes(QMainWindow* window, QMenu* functions, const MainMenuCaption
 void showTrafficOf(DriveLink* link) {
     if (traffic != nullptr)
         traffic->setSource(link != nullptr ? &link->trafficLog() : nullptr);
-    if (link != nullptr && healthInbox != nullptr)
-        link->reportTraffic(*healthInbox, [](const LinkTraffic& latest) {
-            if (health != nullptr)
-                health->takeTraffic(latest);
-        });
+    if (health == nullptr || healthInbox == nullptr)
+        return;
+    if (link == nullptr) {
+        health->setTrafficSource(nullptr);
+        return;
+    }
+    // One copy of the counters a tick at most, and none while they stay as they are.
+    health->setTrafficSource([link] {
+        if (healthInbox != nullptr)
+            link->reportNextTraffic(*healthInbox, [](const LinkTraffic& latest) {
+                if (health != nullptr)
+                    health->takeTraffic(latest);
+            });
+    });
 }
 
 void showTrafficView() {

@@ -9,7 +9,7 @@ namespace vdx {
 void TrafficCounters::record(LinkError kind, std::chrono::microseconds turnaround, bool retry, int strays) {
     if (kind == LinkError::Closed)
         return;
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     LinkTraffic& t = traffic_;
     ++t.requests;
     t.strays += static_cast<uint64_t>(std::max(strays, 0));
@@ -32,9 +32,8 @@ void TrafficCounters::record(LinkError kind, std::chrono::microseconds turnaroun
         case LinkError::Io: ++t.ioErrors; break;
         case LinkError::Closed: break;
     }
-    const LinkTraffic now = t;
-    lock.unlock();
-    reports_.add(now);
+    changed_ = true;
+    reportLocked();
 }
 
 LinkTraffic TrafficCounters::snapshot() const {
@@ -43,18 +42,25 @@ LinkTraffic TrafficCounters::snapshot() const {
 }
 
 void TrafficCounters::reset() {
-    {
-        std::lock_guard lock(mutex_);
-        traffic_ = {};
-    }
-    reports_.add(LinkTraffic{});
+    std::lock_guard lock(mutex_);
+    traffic_ = {};
+    changed_ = true;
+    reportLocked();
 }
 
-void TrafficCounters::reportTo(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver) {
-    reports_.connect(inbox, [deliver = std::move(deliver)](std::vector<LinkTraffic> copies, uint64_t) {
-        if (!copies.empty())
-            deliver(copies.back());
-    });
+void TrafficCounters::reportNextChange(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver) {
+    std::lock_guard lock(mutex_);
+    receiver_ = inbox.poster();
+    deliver_ = std::move(deliver);
+    reportLocked();
+}
+
+void TrafficCounters::reportLocked() {
+    if (!changed_ || !receiver_)
+        return;
+    changed_ = false;
+    receiver_.post([deliver = deliver_, copy = traffic_] { deliver(copy); });
+    receiver_ = CallPoster();  // once: the receiver asks for the next
 }
 
 namespace {

@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "common/outcome.h"
-#include "common/queued_batch.h"
+#include "common/queued_call.h"
 
 namespace vdx {
 
@@ -56,17 +56,23 @@ public:
     // Back to zero (a new link).
     void reset();
 
-    // The receiver's thread: each change (a request counted, a reset) comes
-    // to `deliver` through `inbox` as a copy of the counters; changes that
-    // come faster than the receiver takes them fold into the latest. The
-    // last change made before the call comes at once. Replaces the receiver before.
-    void reportTo(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver);
+    // The receiver's thread: the next change of the counters (a request
+    // counted, a reset) comes to `deliver` through `inbox` as a copy of the
+    // counters, once; the receiver asks again for the one after (a display
+    // that shows them once a second asks once a second). A change made since
+    // the last one handed over comes at once. Replaces the receiver before.
+    void reportNextChange(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver);
 
 private:
-    // Protects traffic_; held only to count or to copy, never across a transaction.
+    // With mutex_ held: hands the counters to the receiver that asked, if one did.
+    void reportLocked();
+
+    // Protects everything below; held only to count, to copy or to post, never across a transaction.
     mutable std::mutex mutex_;
     LinkTraffic traffic_;
-    QueuedBatch<LinkTraffic> reports_{1};  // the latest copy, for the receiver
+    bool changed_ = false;  // since the last copy handed over
+    CallPoster receiver_;   // asked for the next change (empty once it is handed over)
+    std::function<void(const LinkTraffic&)> deliver_;
 };
 
 // The counters in one short line for the status bar:

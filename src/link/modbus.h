@@ -138,10 +138,10 @@ public:
     // Any thread, without waiting on the line: what went over the line since
     // the last link was opened (every transaction, retries included).
     LinkTraffic traffic() const { return traffic_.snapshot(); }
-    // The receiver's thread: each change of those counters, handed over
-    // through `inbox` (TrafficCounters::reportTo).
-    void reportTraffic(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver) {
-        traffic_.reportTo(inbox, std::move(deliver));
+    // The receiver's thread: the next change of those counters, handed over
+    // through `inbox` (TrafficCounters::reportNextChange).
+    void reportNextTraffic(const CallInbox& inbox, std::function<void(const LinkTraffic&)> deliver) {
+        traffic_.reportNextChange(inbox, std::move(deliver));
     }
 
     // One record per try of every request of every link this DriveLink

@@ -25,6 +25,12 @@ LineHealthIndicator::LineHealthIndicator(QWidget* parent) : QLabel(parent) {
     showTraffic({});
 }
 
+void LineHealthIndicator::setTrafficSource(std::function<void()> askNext) {
+    askNext_ = std::move(askNext);
+    if (askNext_)
+        askNext_();
+}
+
 void LineHealthIndicator::takeTraffic(const LinkTraffic& latest) {
     latest_ = latest;
     if (!tick_.isActive())
@@ -36,6 +42,8 @@ void LineHealthIndicator::tick() {
     // Nothing in the window: nothing changes until the counters do.
     if (window_.recent().requests == 0)
         tick_.stop();
+    if (askNext_)
+        askNext_();
 }
 
 void LineHealthIndicator::showTraffic(const LinkTraffic& snapshot) {

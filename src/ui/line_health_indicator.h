@@ -31,11 +31,15 @@ public:
 
     explicit LineHealthIndicator(QWidget* parent = nullptr);
 
-    // The link's counters changed (handed over by the link): they are shown
-    // at the next tick, and the ticks run until the window is quiet again.
+    // How the indicator asks for the next change of the link's counters
+    // (the answer comes to takeTraffic): asked now, and after each tick, so
+    // that no more than one a tick is handed over. None: it asks nothing.
+    void setTrafficSource(std::function<void()> askNext);
+    // The link's counters changed: they are shown at the next tick, and the
+    // ticks run until the window is quiet again.
     void takeTraffic(const LinkTraffic& latest);
     // One tick: the latest counters into the window and on show; the ticks
-    // stop once the window saw no request.
+    // stop once the window saw no request. Then asks for the next change.
     void tick();
     bool ticking() const { return tick_.isActive(); }
 
@@ -53,6 +57,7 @@ private:
     LineHealth health_ = LineHealth::Idle;
     LinkTraffic latest_;  // the counters as last handed over
     QTimer tick_;
+    std::function<void()> askNext_;
     std::function<void()> onClick_;
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "link/fake_drive.h"
+#include "link/link_traffic.h"
 #include "link/modbus.h"
 #include "link/register_map.h"
 #include "link/traffic_log.h"
@@ -88,6 +89,40 @@ TEST(TrafficLogThreads, TheReceiverGetsWholeRecordsInOrderWhileTheWriterOutrunsT
     EXPECT_EQ(seen, kTotal);
     EXPECT_LT(batches, static_cast<int>(kTotal));  // records come in batches, not one call each
     EXPECT_EQ(log.lastSeq(), kTotal);
+}
+
+// The counters go to the GUI thread once per ask: the first change after it
+// comes, the changes that follow wait for the next ask, which then gets the
+// counters as they are at once.
+TEST(TrafficLogThreads, CountersAreHandedOverOncePerAsk) {
+    int argc = 1;
+    char program[] = "link_threads_test";
+    char* argv[] = {program, nullptr};
+    QCoreApplication app(argc, argv);
+    CallInbox inbox;
+    TrafficCounters counters;
+    std::vector<uint64_t> shown;
+    const auto ask = [&] {
+        counters.reportNextChange(inbox, [&](const LinkTraffic& t) { shown.push_back(t.requests); });
+    };
+    ask();
+    const auto count = [&](int n) {
+        std::thread([&] {
+            for (int i = 0; i < n; ++i) counters.record(LinkError::None, 1ms, false);
+        }).join();
+    };
+    count(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<uint64_t>{1});  // the first change; the other two wait for an ask
+    count(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<uint64_t>{1});
+    ask();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, (std::vector<uint64_t>{1, 5}));  // what changed meanwhile, at once
+    ask();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.size(), 2u);  // nothing changed since
 }
 
 // What the link thread records is what the drive saw, in the same order,

@@ -297,6 +297,9 @@ private slots:
     void healthIndicatorTicksOnlyWhileThereIsTrafficToJudge() {
         vdx::LineHealthIndicator indicator;
         QVERIFY(!indicator.ticking());
+        int asked = 0;
+        indicator.setTrafficSource([&] { ++asked; });
+        QCOMPARE(asked, 1);
         vdx::LinkTraffic t;
         t.requests = 20;
         t.replies = 20;
@@ -306,6 +309,7 @@ private slots:
         indicator.tick();
         QCOMPARE(indicator.health(), vdx::LineHealth::Good);
         QVERIFY(indicator.text().contains("req 20"));
+        QCOMPARE(asked, 2);  // the next change of the counters, once a tick
         for (int i = 0; i < vdx::LineHealthIndicator::kWindowTicks - 1; ++i) {
             indicator.tick();  // nothing new: the window still holds the 20
             QVERIFY(indicator.ticking());

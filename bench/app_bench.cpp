@@ -324,8 +324,8 @@ void BM_WakeupsPolling(benchmark::State& state) {
             return;
         }
         // The port window ("Set") comes up with the drive's port first; Enter is its OK.
-        if (!xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(program.pid), "--name", "^Set$",
-                      "windowactivate", "--sync", "%1", "key", "Return"})) {
+        if (!xdotool({"search", "--all", "--sync", "--onlyvisible", "--pid", std::to_string(program.pid), "--name",
+                      "^Set$", "windowactivate", "--sync", "%1", "key", "Return"})) {
             state.SkipWithError("could not press OK in the port window");
             return;
         }

@@ -1,9 +1,9 @@
 #pragma once
 // Values that come from any thread in bursts (log lines, transaction
-// records, the latest counters) handed to a receiver on the GUI thread in
-// batches: the first value after a batch was taken posts one call to the
-// receiver's CallInbox (common/queued_call.h), and that call takes every
-// value that came until it runs. A burst costs one call, and nothing runs
+// records, the pages' changes of a poll step) handed to a receiver on the
+// GUI thread in batches: the first value after a batch was taken posts one
+// call to the receiver's CallInbox (common/queued_call.h), and that call
+// takes every value that came until it runs. A burst costs one call, and nothing runs
 // while nothing comes.
 //
 // Values wait for the receiver, up to a limit: beyond it the oldest are

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -408,6 +409,37 @@ void addTrendSample(const vdx::TrendSample& sample) {
 }
 
 namespace {
+// --quit-after-shown: prints "shown" when the watched window is first exposed
+// on the screen and ends the event loop, so that a benchmark can time the
+// start-up from outside as a user sees it.
+class QuitWhenExposed : public QObject {
+public:
+    explicit QuitWhenExposed(QWindow* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+        if (window->isExposed())  // exposed already while it was shown
+            done();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed())
+            done();
+        return false;
+    }
+
+private:
+    void done() {
+        if (done_)
+            return;
+        done_ = true;
+        vdx::printLine(QStringLiteral("shown"));
+        // Queued: the loop may not run yet, and quit() outside it does nothing.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    QWindow* window_;
+    bool done_ = false;
+};
+
 // Starts the simulated drive for --simulate; nothing when it is not asked for
 // or cannot start (one log line then).
 std::unique_ptr<vdx::sim::SimulatedDrive> startSimulatedDrive(const vdx::LaunchOptions& options) {
@@ -496,6 +528,8 @@ int Gui(int& argc, char** argv, const vdx::LaunchOptions& options) {
         Gui_setform(vdx::comlist2(vdx::launchPorts(options, simulatedPort, simulatedTcp)), mainForm,
                     [&link] { vdx::confirmPortSettings(*PortSetForm, link); });
         vdx::applyRememberedPort(*PortSetForm, simulated != nullptr || !options.ports.isEmpty());
+        if (options.quitAfterShown && PortSetForm->windowHandle() != nullptr)
+            new QuitWhenExposed(PortSetForm->windowHandle());
         vdx::wireRememberedSlots();
         // Before the link and the simulated drive go, a scan under way ends.
         const std::unique_ptr<vdx::ScanDialog> scan = vdx::wirePortScan(*PortSetForm, link);

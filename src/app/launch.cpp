@@ -32,11 +32,15 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
         QStringLiteral("Language of the user interface, en or cn (default: %1).").arg(QLatin1String(defaultLanguage())),
         QStringLiteral("LANGUAGE"));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    QCommandLineOption quitAfterShown(QStringLiteral("quit-after-shown"),
+                                      QStringLiteral("Print \"shown\" once the port window is shown, then exit."));
+    quitAfterShown.setFlags(QCommandLineOption::HiddenFromHelp);  // a benchmark's hook, not a user's option
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(port);
     parser.addOption(simulate);
     parser.addOption(lang);
+    parser.addOption(quitAfterShown);
 
     LaunchParse result;
     if (!parser.parse(arguments)) {
@@ -64,6 +68,7 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
     }
     result.options.ports = parser.values(port);
     result.options.simulate = parser.isSet(simulate);
+    result.options.quitAfterShown = parser.isSet(quitAfterShown);
     for (const QString& path : result.options.ports) {
         if (path.isEmpty()) {
             result.stop = true;

@@ -20,6 +20,10 @@ struct LaunchOptions {
     // The settings file (values/app_settings.h); empty: the user's own
     // (SettingsStore::defaultPath). Not a command-line option: tests set it.
     QString settingsFile;
+    // --quit-after-shown, left out of --help: for the start-up benchmark
+    // (bench/app_bench.cpp), print "shown" once the port window is on the
+    // screen and end the program.
+    bool quitAfterShown = false;
 };
 
 // Result of reading the command line: the options, or the text to print and

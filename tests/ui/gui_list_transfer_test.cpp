@@ -409,6 +409,7 @@ TEST_F(Transfer, ReadAllFillsEveryParameter) {
     }
     rig_->drive.clearRequests();
     LogCapture log;
+    const VerboseLog verbose;  // the line of every row read
     DialogWatch watch;
     vdx::readAllParameters();
     const std::vector<uint16_t> reads = readsOf(rig_->drive.requests());

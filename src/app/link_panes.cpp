@@ -1,11 +1,18 @@
 #include "app/link_panes.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/gui.h"
 #include "common/log_feed.h"
@@ -14,6 +21,7 @@
 #include "ui/line_health_indicator.h"
 #include "ui/log_pane.h"
 #include "ui/traffic_view.h"
+#include "values/dock_room.h"
 #include "values/journal.h"
 #include "values/link_journal.h"
 
@@ -23,6 +31,108 @@ namespace {
 QPointer<TrafficView> traffic;
 QPointer<LogPane> log;
 QPointer<LineHealthIndicator> health;
+
+// A dock area lower than this shows too few lines to be of use: the docks float instead.
+constexpr int kLeastDockArea = 180;
+
+// Keeps the main window on its screen while docks are shown: the pages keep
+// their size, the docks take the height the screen leaves (tabbed, when both
+// are shown), and float along the screen's bottom when too little is left.
+// It looks again whenever a dock is shown, hidden, docked or floated, and
+// when the window's screen or the screen's area changes.
+class DockFitter : public QObject {
+public:
+    DockFitter(QMainWindow* window, std::vector<QDockWidget*> docks)
+        : QObject(window), window_(window), docks_(std::move(docks)) {
+        for (QDockWidget* dock : docks_) {
+            QObject::connect(dock, &QDockWidget::visibilityChanged, this, [this] { fitSoon(); });
+            QObject::connect(dock, &QDockWidget::topLevelChanged, this, [this] { fitSoon(); });
+            QObject::connect(dock, &QDockWidget::dockLocationChanged, this, [this] { fitSoon(); });
+        }
+    }
+
+    void fit() {
+        pending_ = false;
+        QScreen* screen = window_->screen();
+        if (screen == nullptr || !window_->isVisible())
+            return;
+        watchScreen(screen);
+        // The docks' own height first, then what the screen leaves them.
+        for (QDockWidget* dock : docks_)
+            if (!dock->isFloating())
+                dock->setMaximumHeight(QWIDGETSIZE_MAX);
+        const int withoutDocks = heightWithoutDocks();
+        const int area = layoutHeight() - withoutDocks;
+        const QRect frame = window_->frameGeometry();
+        const QRect frameWithoutDocks(frame.topLeft(),
+                                      QSize(frame.width(), withoutDocks + frame.height() - window_->height()));
+        DockRoom room = fitDocks(screen->availableGeometry(), frameWithoutDocks, std::max(area, 0), kLeastDockArea);
+        if (area > 0 && !room.floating && room.areaHeight < area) {
+            const int excess = area - room.areaHeight;
+            for (QDockWidget* dock : docks_)
+                if (!dock->isFloating())
+                    dock->setMaximumHeight(std::max(0, dock->sizeHint().height() - excess));
+            if (layoutHeight() - withoutDocks > room.areaHeight)  // docks stacked, not tabbed: float them
+                room = fitDocks(screen->availableGeometry(), frameWithoutDocks, area, QWIDGETSIZE_MAX);
+        }
+        if (area > 0 && room.floating) {
+            for (QDockWidget* dock : docks_)
+                if (dock->isVisible() && !dock->isFloating()) {
+                    dock->setMaximumHeight(QWIDGETSIZE_MAX);
+                    dock->setFloating(true);
+                    dock->setGeometry(room.floatingAt);
+                }
+        }
+        if (room.windowAt != frame.topLeft())
+            window_->move(room.windowAt);
+    }
+
+private:
+    void fitSoon() {
+        // After Qt has laid out the change that called, once for several.
+        if (pending_)
+            return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { fit(); }, Qt::QueuedConnection);
+    }
+
+    void watchScreen(QScreen* screen) {
+        if (window_->windowHandle() != nullptr && !screenChangeWatched_) {
+            screenChangeWatched_ = true;
+            QObject::connect(window_->windowHandle(), &QWindow::screenChanged, this, [this] { fitSoon(); });
+        }
+        if (screen != watchedScreen_) {
+            if (watchedScreen_ != nullptr)
+                QObject::disconnect(watchedScreen_, nullptr, this, nullptr);
+            watchedScreen_ = screen;
+            QObject::connect(screen, &QScreen::availableGeometryChanged, this, [this] { fitSoon(); });
+        }
+    }
+
+    // The client height the window asks for with its docks as they are now
+    // (its size is fixed to that).
+    int layoutHeight() const {
+        window_->layout()->invalidate();
+        return window_->sizeHint().height();
+    }
+
+    // Menu, pages and status bar: the client height without any dock.
+    int heightWithoutDocks() const {
+        int height = window_->centralWidget()->sizeHint().height();
+        if (const QWidget* menu = window_->menuWidget())
+            height += menu->sizeHint().height();
+        if (const QStatusBar* status = window_->findChild<QStatusBar*>(); status != nullptr && !status->isHidden())
+            height += status->sizeHint().height();
+        return height;
+    }
+
+    QMainWindow* window_;
+    std::vector<QDockWidget*> docks_;
+    QPointer<QScreen> watchedScreen_;
+    bool screenChangeWatched_ = false;
+    bool pending_ = false;
+};
 
 void showDock(QDockWidget* dock) {
     if (dock == nullptr)
@@ -45,6 +155,7 @@ void buildLinkPanes(QMainWindow* window, QMenu* functions, const MainMenuCaption
     window->addDockWidget(Qt::BottomDockWidgetArea, log);
     window->tabifyDockWidget(traffic, log);
     log->hide();
+    new DockFitter(window, {traffic, log});
 
     QAction* showTraffic = functions->addAction(captions.traffic);
     showTraffic->setShortcut(QKeySequence(QStringLiteral("Ctrl+6")));

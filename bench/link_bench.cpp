@@ -17,17 +17,32 @@
 // 1 to 247 with one drive on the line, against 247 time-outs. BM_PollerCycle:
 // the control page's poll cycle with six read-outs, without and with the
 // trend open on 8 signals, against the wire time of the cycle's reads.
+// BM_LostRequest: one request lost by a drive that was answering (and does
+// not queue replies), the lost read and the good read after it, against the
+// goal of the time-out plus one clean read's wire time; "two_lost_failed": of
+// a good read after two requests lost back to back, the share that failed.
+// BM_LossyBackup: read all of NV45 at 9600 with 1 % of the requests lost (the
+// drive swallows them), on three seeds, against the clean read all measured
+// in the same run ("vs_clean", goal 1.3); "wrong" counts values that are not
+// the register's, "failed" the rows left without a value, "lost" the requests
+// lost. BM_RepeatedReplies: the same read all with 5 % of the replies sent a
+// second time 4 to 30 ms later; "wrong" and "failed" as above, "vs_clean" its
+// time over the clean one's.
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
 #include "sim/simulated_drive.h"
 #include "link/line_scan.h"
+#include "link/link_traffic.h"
+#include "link/retrying_transport.h"
 #include "link/modbus_client.h"
 #include "link/poller.h"
 #include "link/transport.h"
@@ -261,6 +276,186 @@ BENCHMARK(BM_WriteAllVerified)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ReadAllSilentDrive)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_LostRequest(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    vdx::sim::SimOptions options;
+    options.baudRate = baud;
+    SimLink link(options);
+    if (!link.open()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    vdx::ModbusClient& client = link.client;
+    vdx::sim::SimulatedDrive& drive = link.drive;
+    const vdx::LinkTiming timing;
+    const auto clean =
+        vdx::frameTime(link.settings, 8) + vdx::frameTime(link.settings, 7) + 2 * vdx::interFrameSilence(link.settings);
+    const double goal = double((duration_cast<microseconds>(timing.responseTimeout) + clean).count());
+    const std::vector<uint16_t> addresses = parameterAddresses();
+    double lost = 0;
+    int n = 0;
+    int afterTwo = 0;
+    int afterTwoFailed = 0;
+    for (auto _ : state) {
+        // A few clean reads: the drive is answering.
+        for (int i = 0; i < 5; ++i) client.readHoldingRegisters(addresses[std::size_t(i)], 1);
+        drive.setFault(vdx::sim::LineFault::NoReply);
+        const auto start = steady_clock::now();
+        const bool timedOut = client.readHoldingRegisters(addresses[5], 1).kind == vdx::LinkError::Timeout;
+        drive.setFault(vdx::sim::LineFault::None);
+        const bool answered = client.readHoldingRegisters(addresses[6], 1).ok();
+        lost += duration<double, std::micro>(steady_clock::now() - start).count();
+        ++n;
+        if (!timedOut || !answered) {
+            state.SkipWithError("the drive did not lose the request and answer again as asked");
+            return;
+        }
+        // Two requests lost back to back, then a good read.
+        for (int i = 0; i < 3; ++i) client.readHoldingRegisters(addresses[std::size_t(i)], 1);
+        drive.setFault(vdx::sim::LineFault::NoReply);
+        client.readHoldingRegisters(addresses[7], 1);
+        client.readHoldingRegisters(addresses[8], 1);
+        drive.setFault(vdx::sim::LineFault::None);
+        ++afterTwo;
+        afterTwoFailed += client.readHoldingRegisters(addresses[9], 1).ok() ? 0 : 1;
+    }
+    state.counters["lost_ms"] = lost / n / 1000;
+    state.counters["goal_ms"] = goal / 1000;
+    state.counters["vs_goal"] = lost / n / goal;
+    state.counters["two_lost_failed"] = double(afterTwoFailed) / afterTwo;
+}
+
+BENCHMARK(BM_LostRequest)
+    ->ArgNames({"baud"})
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One read all of `table` through `transport`, its time in seconds, and how
+// many rows got a value other than the drive's own (`wrong`) or none (`failed`).
+struct BackupRun {
+    double seconds = 0;
+    std::size_t wrong = 0;
+    std::size_t failed = 0;
+};
+
+BackupRun backup(vdx::RegisterTransport& transport, vdx::sim::SimulatedDrive& drive, const VDX_data& table) {
+    class Bus final : public vdx::ParameterBus {
+    public:
+        explicit Bus(vdx::RegisterTransport& t) : t_(t) {}
+        vdx::ReadResult readRegister(uint16_t address) override { return t_.readHoldingRegisters(address, 1); }
+        vdx::WriteResult writeRegister(uint16_t address, uint16_t value) override {
+            return t_.writeSingleRegister(address, value);
+        }
+
+    private:
+        vdx::RegisterTransport& t_;
+    } bus(transport);
+    const auto steps = vdx::planReadAll(table.VDX_code);
+    // Read all logs a line per row; that is not what is measured.
+    struct QuietLog {
+        QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        ~QuietLog() { qInstallMessageHandler(before); }
+    } quietLog;
+    vdx::TransferControl control;
+    control.stopAfterTimeouts = 0;
+    BackupRun run;
+    const auto start = steady_clock::now();
+    const auto results = vdx::runReadAll(bus, steps, control);
+    run.seconds = duration<double>(steady_clock::now() - start).count();
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (k >= results.size() || !results[k]) {
+            ++run.failed;
+            continue;
+        }
+        const std::optional<uint16_t> own = drive.registerValue(steps[k].address);
+        if (!own || *own != *results[k])
+            ++run.wrong;
+    }
+    return run;
+}
+
+// Read all of NV45 at 9600 as vdx-cli backup makes it (the client inside the
+// link's retries, `state.range(0)` of them), clean and then with `rules`
+// on each of three seeds; the counters of BM_LossyBackup and BM_RepeatedReplies.
+void lineFaultBackups(benchmark::State& state, const std::vector<std::string>& rules) {
+    const int retries = static_cast<int>(state.range(0));
+    vdx::sim::SimOptions options;
+    options.baudRate = 9600;
+    options.table = &VDX_data_LX350;
+    vdx::sim::SimulatedDrive drive(options);
+    vdx::TrafficCounters counters;
+    vdx::RetryingTransport transport(std::make_unique<vdx::ModbusClient>(settingsFor(drive, 9600)), retries, counters,
+                                     vdx::steadyClock());
+    if (!drive.error().empty() || !transport.open().isEmpty()) {
+        state.SkipWithError("no simulated drive");
+        return;
+    }
+    double clean = 0;
+    double faulty = 0;
+    std::size_t wrong = 0;
+    std::size_t failed = 0;
+    std::size_t lost = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        drive.clearFaults();
+        const BackupRun reference = backup(transport, drive, VDX_data_LX350);
+        clean += reference.seconds;
+        wrong += reference.wrong;
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            std::vector<vdx::sim::FaultRule> faults;
+            for (const std::string& text : rules) {
+                vdx::sim::FaultRule rule = *vdx::sim::parseFaultRule(text).rule;
+                rule.seed = seed * 100 + static_cast<uint32_t>(faults.size());
+                faults.push_back(rule);
+            }
+            drive.setFaults(faults);
+            drive.clearRequests();
+            const BackupRun run = backup(transport, drive, VDX_data_LX350);
+            faulty += run.seconds;
+            wrong += run.wrong;
+            failed += run.failed;
+            for (const vdx::sim::SimRequest& r : drive.requests()) lost += r.hit(vdx::sim::LineFault::NoReply) ? 1 : 0;
+            drive.clearFaults();
+            // The line settles before the next run: a copy still on its way is not the next run's.
+            std::this_thread::sleep_for(100ms);
+        }
+        runs += 1;
+    }
+    state.counters["clean_s"] = clean / runs;
+    state.counters["faulty_s"] = faulty / runs / 3;
+    state.counters["vs_clean"] = faulty / 3 / clean;
+    state.counters["wrong"] = double(wrong);
+    state.counters["failed"] = double(failed) / runs;
+    state.counters["lost"] = double(lost) / runs;
+}
+
+void BM_LossyBackup(benchmark::State& state) {
+    lineFaultBackups(state, {"no-reply fraction 0.01"});
+}
+
+BENCHMARK(BM_LossyBackup)
+    ->ArgNames({"retries"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RepeatedReplies(benchmark::State& state) {
+    lineFaultBackups(state, {"repeat 4 fraction 0.0125", "repeat 12 fraction 0.0125", "repeat 21 fraction 0.0125",
+                             "repeat 30 fraction 0.0125"});
+}
+
+BENCHMARK(BM_RepeatedReplies)
+    ->ArgNames({"retries"})
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Read all of the largest table with the fast read, against the line-timed
 // drive, as a ratio to the wire time of its rows read one by one (each a

@@ -2,10 +2,13 @@
 
 #include <QJsonObject>
 
+#include <atomic>
+
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "common/captions.h"
 #include "link/modbus.h"
+#include "link/retrying_transport.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "values/param_bus.h"
@@ -156,10 +159,15 @@ LinkTiming linkTiming(const CliOptions& options) {
     return t;
 }
 
-OpenedDrive openDrive(const CliOptions& options, int station) {
+OpenedDrive openDrive(const CommandContext& context, int station) {
+    const CliOptions& options = context.options;
     OpenedDrive out;
-    std::unique_ptr<RegisterTransport> transport =
-        modbusTransports()(stationSettings(options, station), linkTiming(options));
+    const Modbusinis settings = stationSettings(options, station);
+    out.counters = std::make_unique<TrafficCounters>();
+    const std::atomic<bool>& interrupted = context.interrupted;
+    std::unique_ptr<RegisterTransport> transport = std::make_unique<RetryingTransport>(
+        modbusTransports()(settings, linkTiming(options)), settings.Retries, *out.counters, steadyClock(),
+        [&interrupted] { return interrupted.load(); });
     const QString error = transport->open();
     if (!error.isEmpty()) {
         out.error = error;

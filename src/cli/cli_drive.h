@@ -17,6 +17,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "common/timing.h"
+#include "link/link_traffic.h"
 #include "link/settings.h"
 #include "link/transport.h"
 #include "models/vdx_types.h"
@@ -80,13 +81,16 @@ Modbusinis stationSettings(const CliOptions& options, int station);
 LinkTiming linkTiming(const CliOptions& options);
 
 // The transport of one station, opened; or why it would not open (the
-// link's own text, and what to do about it when the link says).
+// link's own text, and what to do about it when the link says). It sends a
+// request that got no usable reply again as --retries says (the link's
+// RetryingTransport, as the window's link does), not after Ctrl+C.
 struct OpenedDrive {
+    std::unique_ptr<TrafficCounters> counters;  // the retries' count; outlives the transport
     std::unique_ptr<RegisterTransport> transport;
     QString error;
     bool ok() const { return transport != nullptr; }
 };
-OpenedDrive openDrive(const CliOptions& options, int station);
+OpenedDrive openDrive(const CommandContext& context, int station);
 
 // The reads of read all for the rows `rows` names (by index, table order kept).
 std::vector<ReadStep> readStepsOf(std::span<const VDX_code> table, std::span<const std::size_t> rows);

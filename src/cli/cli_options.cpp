@@ -61,6 +61,11 @@ const auto kOptions = std::to_array<OptionEntry>({
     {nullptr, "fast-read", nullptr,
      "backup, restore, diff: read runs of consecutive parameters with one request each (off by default).",
      kOptFastRead},
+    {nullptr, "retries", "N",
+     "backup, restore, diff, get, set, monitor: send a request that got no usable reply (no reply, a bad "
+     "checksum, a reply from another station or noise, a wrong reply) again, up to N times, 0 to 5 (default 0), "
+     "as the port window's retry count does; one the drive answered with an exception is not sent again.",
+     kOptRetries},
     {nullptr, "any-model", nullptr,
      "restore, diff: take a parameter file of another model (its first line names another model, or it has keys "
      "the model has no parameter for); only its values of the model's parameters are used. Without it such a "
@@ -433,6 +438,13 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         if (!v)
             return usageError(QStringLiteral("--timeout must be 1 to 60000 ms, not \"%1\"").arg(value("timeout")));
         o.timeout = std::chrono::milliseconds(*v);
+    }
+    if (isSet("retries")) {
+        const auto v = number(value("retries"), 0, kMaxRetries);
+        if (!v)
+            return usageError(
+                QStringLiteral("--retries must be 0 to %1, not \"%2\"").arg(kMaxRetries).arg(value("retries")));
+        o.link.Retries = static_cast<int32_t>(*v);
     }
     if (!command->needsModel) {
         // A scan's own short time-out: a silent station costs one.

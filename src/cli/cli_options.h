@@ -35,6 +35,7 @@ enum CommandOption : unsigned {
     kOptFastRead = 1u << 5,  // --fast-read
     kOptBauds = 1u << 6,     // --bauds
     kOptAnyModel = 1u << 7,  // --any-model
+    kOptRetries = 1u << 8,   // --retries N
 };
 
 struct CliOptions {

@@ -174,7 +174,7 @@ int runBackup(const CommandContext& ctx) {
             break;
         const QString prefix = stationPrefix(o, station);
         QJsonObject j{{"station", station}};
-        const OpenedDrive drive = openDrive(o, station);
+        const OpenedDrive drive = openDrive(ctx, station);
         if (!drive.ok()) {
             endStation(ctx.out, stations, j, prefix, drive.error, drive.error);
             status = worseExit(status, kExitLink);
@@ -338,7 +338,7 @@ int runDiff(const CommandContext& ctx) {
             continue;
         }
         const std::vector<ReadStep> steps = readStepsOf(model.rows, rowsNamed(model.rows, file.file.pairMap()));
-        const OpenedDrive drive = openDrive(o, station);
+        const OpenedDrive drive = openDrive(ctx, station);
         if (!drive.ok()) {
             endStation(ctx.out, stations, j, prefix, drive.error, drive.error);
             status = worseExit(status, kExitLink);
@@ -426,7 +426,7 @@ int runRestore(const CommandContext& ctx) {
                 kExitUsage);
     }
 
-    const OpenedDrive drive = openDrive(o, station);
+    const OpenedDrive drive = openDrive(ctx, station);
     if (!drive.ok())
         return refuse(drive.error, kExitLink);
     const std::vector<ReadStep> steps = readStepsOf(model.rows, rowsNamed(model.rows, pairs));

@@ -62,7 +62,7 @@ int runMonitor(const CommandContext& ctx) {
         ctx.out.error(refused.join(QLatin1Char('\n')));
         return kExitUsage;
     }
-    const OpenedDrive drive = openDrive(o, o.stations.front());
+    const OpenedDrive drive = openDrive(ctx, o.stations.front());
     if (!drive.ok()) {
         ctx.out.error(drive.error);
         return kExitLink;

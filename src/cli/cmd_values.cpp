@@ -67,7 +67,7 @@ int runGet(const CommandContext& ctx) {
         if (ctx.interrupted)
             break;
         QJsonObject j{{"station", station}};
-        const OpenedDrive drive = openDrive(o, station);
+        const OpenedDrive drive = openDrive(ctx, station);
         if (!drive.ok()) {
             endStation(ctx.out, stations, j, stationPrefix(o, station), drive.error, drive.error);
             status = worseExit(status, kExitLink);
@@ -171,7 +171,7 @@ int runSet(const CommandContext& ctx) {
             refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + captionFor("Nothing sent.", "未发送任何请求。"),
             kExitUsage);
 
-    const OpenedDrive drive = openDrive(o, station);
+    const OpenedDrive drive = openDrive(ctx, station);
     if (!drive.ok())
         return refuse(drive.error, kExitLink);
     // The values before (for the journal), and those the limits refer to.

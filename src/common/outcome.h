@@ -33,6 +33,15 @@ struct ReadResult {
     // From sending the request to the end of its reply, when the transport
     // measured it (0 otherwise, and for a request without a reply).
     std::chrono::microseconds turnaround{0};
+    // Frames thrown away while this request waited for its own reply: a reply
+    // to another request (one repeated, one that came late, one whose
+    // transaction id is another's). They never answer this request.
+    int strays = 0;
+    // Reads made before this one on the same link whose values are in doubt:
+    // a frame came that no request was owed while the line was not known to
+    // be in step, so the last `doubted` reads that gave values before this
+    // one may have taken another request's reply. The caller reads them again.
+    int doubted = 0;
     bool ok() const { return kind == LinkError::None; }
 };
 
@@ -42,6 +51,7 @@ struct WriteResult {
     int exceptionCode = 0;
     int retries = 0;                          // as in ReadResult: a write sent again says so here
     std::chrono::microseconds turnaround{0};  // as in ReadResult
+    int strays = 0;                           // as in ReadResult
     bool ok() const { return kind == LinkError::None; }
 };
 

@@ -1,5 +1,7 @@
 #include "link/fake_drive.h"
 
+#include <utility>
+
 namespace vdx {
 
 class FakeTransport final : public RegisterTransport {
@@ -142,6 +144,11 @@ void FakeDrive::failAll(std::optional<FakeFailure> failure) {
 void FakeDrive::setOpenError(const QString& error) {
     std::lock_guard lock(mutex_);
     openError_ = error;
+}
+
+void FakeDrive::answerOutOfStep(int reads) {
+    std::lock_guard lock(mutex_);
+    outOfStep_ = reads;
 }
 
 void FakeDrive::alias(uint16_t from, uint16_t to) {
@@ -296,6 +303,18 @@ ReadResult FakeDrive::read(uint16_t address, uint16_t quantity, int plug) {
             r.kind = failure->kind;
             r.exceptionCode = failure->kind == LinkError::Exception ? failure->exceptionCode : 0;
             r.error = errorText(*failure);
+        }
+        if (r.ok() && outOfStep_ > 0 && lastRead_.size() == r.values.size()) {
+            // The reply to the read before, taken for this one's: its own comes later.
+            --outOfStep_;
+            ++doubtToReport_;
+            std::swap(lastRead_, r.values);
+        } else {
+            if (doubtToReport_ > 0 && outOfStep_ == 0) {
+                r.doubted = std::exchange(doubtToReport_, 0);
+                r.strays = 1;
+            }
+            lastRead_ = r.values;
         }
         request.outcome = r.kind;
         record(request);

@@ -75,6 +75,11 @@ public:
     static constexpr std::size_t kMaxLookTimes = 1000;
     // Waits (real time) until there have been `n` looks; false after `limit`.
     bool waitForLooks(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // The line goes out of step for the next `reads` reads: each is answered
+    // with the values the read before it got, as when a reply sent twice is
+    // taken for the next request's answer, and the read after them finds the
+    // stray frame and reports them in doubt (ReadResult::doubted, strays).
+    void answerOutOfStep(int reads);
     // Writes to `from` are stored at `to` as well (a RAM address and its
     // function-code address name one parameter).
     void alias(uint16_t from, uint16_t to);
@@ -118,6 +123,9 @@ private:
     std::map<uint16_t, uint16_t> aliases_;
     std::deque<FakeFailure> nextFailures_;
     std::optional<FakeFailure> allFail_;
+    int outOfStep_ = 0;               // reads still to answer with the read before's values
+    int doubtToReport_ = 0;           // reads answered so, to report with the next read
+    std::vector<uint16_t> lastRead_;  // the values the last read should have got
     QString openError_;
     std::function<void(const Request&)> gate_;
     std::vector<Request> log_;

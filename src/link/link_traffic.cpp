@@ -6,12 +6,13 @@
 
 namespace vdx {
 
-void TrafficCounters::record(LinkError kind, std::chrono::microseconds turnaround, bool retry) {
+void TrafficCounters::record(LinkError kind, std::chrono::microseconds turnaround, bool retry, int strays) {
     if (kind == LinkError::Closed)
         return;
     std::lock_guard lock(mutex_);
     LinkTraffic& t = traffic_;
     ++t.requests;
+    t.strays += static_cast<uint64_t>(std::max(strays, 0));
     if (retry)
         ++t.retries;
     switch (kind) {
@@ -81,6 +82,8 @@ QString trafficDetails(const LinkTraffic& t) {
     if (t.replies > 0)
         text += captionFor(" Reply after %1 ms on average, %2 ms at worst.", "平均 %1 ms 应答，最长 %2 ms。")
                     .arg(ms(t.meanTurnaround()), ms(t.worstTurnaround));
+    if (t.strays > 0)
+        text += captionFor(" %1 stray replies thrown away.", "丢弃多余应答 %1 次。").arg(t.strays);
     return text;
 }
 

@@ -27,6 +27,7 @@ struct LinkTraffic {
     uint64_t badReplies = 0;                       // a wrong function, length or echo, or a line out of step
     uint64_t ioErrors = 0;                         // the port failed
     uint64_t retries = 0;                          // of the requests, those sent again after a failure
+    uint64_t strays = 0;                           // replies to no request under way, thrown away
     std::chrono::microseconds turnaroundTotal{0};  // summed over the replies
     std::chrono::microseconds worstTurnaround{0};  // the longest of one reply
 
@@ -43,9 +44,10 @@ struct LinkTraffic {
 class TrafficCounters {
 public:
     // Link thread: one request ended with `kind` after `turnaround` (used for
-    // replies only); `retry` when it was a request sent again. A request that
-    // never reached the line (LinkError::Closed) is not counted.
-    void record(LinkError kind, std::chrono::microseconds turnaround, bool retry);
+    // replies only); `retry` when it was a request sent again; `strays` frames
+    // were thrown away while it waited. A request that never reached the line
+    // (LinkError::Closed) is not counted.
+    void record(LinkError kind, std::chrono::microseconds turnaround, bool retry, int strays = 0);
     // Any thread; never waits on a transaction.
     LinkTraffic snapshot() const;
     // Back to zero (a new link).
@@ -64,7 +66,8 @@ QString trafficLine(const LinkTraffic& traffic);
 // Every counter in words, one outcome after the other (the line's tooltip):
 // "Requests 120 (1 retried): 118 replies (1 exceptions), 2 time-outs, 0 bad
 // checksums, 0 from another station, 0 wrong replies, 0 port errors.
-// Reply after 12 ms on average, 40 ms at worst."
+// Reply after 12 ms on average, 40 ms at worst.", and when frames were thrown
+// away " 3 stray replies thrown away."
 QString trafficDetails(const LinkTraffic& traffic);
 
 }  // namespace vdx

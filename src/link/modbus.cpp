@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 #include "link/modbus_client.h"
 #include "link/modbus_tcp_client.h"
 #include "link/retrying_transport.h"
@@ -47,6 +49,28 @@ public:
 private:
     DriveLink& link_;
     const uint64_t generation_;
+};
+
+// The transport as the poller sees it: the link's own, with the doubt a poll
+// read reports kept for the next transfer read (a poll reads again anyway).
+class DriveLink::PollSide final : public RegisterTransport {
+public:
+    PollSide(RegisterTransport& inner, int& doubt) : inner_(inner), doubt_(doubt) {}
+    QString open() override { return inner_.open(); }
+    void close() override { inner_.close(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    ReadResult readHoldingRegisters(uint16_t address, uint16_t quantity) override {
+        ReadResult r = inner_.readHoldingRegisters(address, quantity);
+        doubt_ += std::exchange(r.doubted, 0);
+        return r;
+    }
+    WriteResult writeSingleRegister(uint16_t address, uint16_t value) override {
+        return inner_.writeSingleRegister(address, value);
+    }
+
+private:
+    RegisterTransport& inner_;
+    int& doubt_;
 };
 
 template <class F>
@@ -255,7 +279,8 @@ void DriveLink::run() {
         }
         if (pollReady) {
             lock.unlock();
-            const Clock::duration wait = poller_->step(*transport_);
+            PollSide pollSide(*transport_, pollDoubt_);
+            const Clock::duration wait = poller_->step(pollSide);
             checkPortLost();
             lock.lock();
             pollDue_ = clock_.now() + wait;
@@ -285,9 +310,10 @@ void DriveLink::runTransfer(TransferRequest& t) {
         t.read.error = t.write.error = QStringLiteral("Serial port not open");
         return;
     }
-    if (t.isRead)
+    if (t.isRead) {
         t.read = transport_->readHoldingRegisters(t.address, t.quantityOrValue);
-    else
+        t.read.doubted += std::exchange(pollDoubt_, 0);
+    } else
         t.write = transport_->writeSingleRegister(t.address, t.quantityOrValue);
     checkPortLost();
 }

@@ -154,6 +154,7 @@ public:
 private:
     class GatedView;
     class Caller;
+    class PollSide;
     struct GuiRequest {
         enum class Type { Write, StopPoller, Run, Close } type = Type::Write;
         uint64_t id = 0;
@@ -218,6 +219,9 @@ private:
     MonitorSlotMemory slots_;
     Clock::time_point pollDue_{};
     bool lastWasPoll_ = false;
+    // Reads the link put in doubt on a poll step's read (ReadResult::doubted):
+    // handed on with the next transfer read, whose caller reads them again.
+    int pollDoubt_ = 0;
     // The link as the last open made it, and the watch for its port after a
     // loss: lost_ holds the closed transport while the link looks for its port.
     Modbusinis linkSettings_;

@@ -2,9 +2,12 @@
 
 #include <modbus/modbus.h>
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 #include "link/ports.h"
 #include "link/register_map.h"
@@ -125,7 +128,11 @@ QString ModbusClient::open() {
     open_ = true;
     identity_ = identifyAdapter(settings_.Address);  // while it is there: what finds it again after an unplug
     outOfStep_ = drainFirst_ = frameError_ = countLost_ = longDrain_ = answering_ = false;
-    owed_ = 0;
+    lateSeen_ = false;
+    strayWatch_ = 0;
+    owed_ = presumedLost_ = answerCount_ = unconfirmed_ = doubt_ = calm_ = 0;
+    lastFrame_.clear();
+    recentFrames_.clear();
     lastLineActivity_ = std::chrono::steady_clock::now();
     return {};
 }
@@ -189,6 +196,56 @@ std::chrono::microseconds ModbusClient::resyncWindow(int replyBytes) const {
            frameTime(settings_, replyBytes);
 }
 
+namespace {
+
+// The bytes as hex for the log: "01 03 02 00 05 78 47".
+QString hexText(const uint8_t* bytes, int length) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text +=
+            QStringLiteral("%1%2").arg(i == 0 ? QString() : QStringLiteral(" ")).arg(bytes[i], 2, 16, QLatin1Char('0'));
+    return text.toUpper();
+}
+
+}  // namespace
+
+void ModbusClient::noteFrameLocked(const uint8_t* frame, int length) {
+    lastFrame_.assign(frame, frame + length);
+    recentFrames_.push_back(lastFrame_);
+    if (recentFrames_.size() > kRecentFrames)
+        recentFrames_.pop_front();
+}
+
+bool ModbusClient::seenLatelyLocked(const uint8_t* frame, int length) const {
+    return std::any_of(recentFrames_.begin(), recentFrames_.end(), [&](const std::vector<uint8_t>& f) {
+        return std::equal(frame, frame + length, f.begin(), f.end());
+    });
+}
+
+void ModbusClient::strayLocked(const uint8_t* frame, int length, const char* why) {
+    ++strays_;
+    strayWatch_ = kStrayWatch;
+    outOfStep_ = true;
+    calm_ = 0;
+    const bool repeat = std::equal(frame, frame + length, lastFrame_.begin(), lastFrame_.end());
+    // A frame the line has not carried lately may be the late reply of a
+    // request presumed lost: once it has come, that one is owed nothing more.
+    if (presumedLost_ > 0 && !seenLatelyLocked(frame, length))
+        --presumedLost_;
+    qInfo().noquote() << QStringLiteral("%1: frame thrown away (%2): %3")
+                             .arg(devicePath_, QLatin1String(why), hexText(frame, length));
+    noteFrameLocked(frame, length);
+    if (repeat)
+        return;  // the same bytes again: whichever of the two a read took, it took this value
+    doubt_ += unconfirmed_;
+    unconfirmed_ = 0;
+}
+
+std::chrono::microseconds ModbusClient::answerTime(const Exchange& x, int requestLength, int replyLength) const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(x.came - x.sent) -
+           frameTime(settings_, requestLength) - frameTime(settings_, replyLength);
+}
+
 int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chrono::microseconds limit) {
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
@@ -211,13 +268,52 @@ int ModbusClient::drainRepliesLocked(std::chrono::microseconds quiet, std::chron
             return err != 0 ? err : EIO;  // the port itself failed: nothing more will come
         if (rc > 0 && frame[0] == settings_.InverterAddress && owed_ > 0 && !countLost_) {
             --owed_;  // a late reply, in its turn
+            ++strays_;
+            noteFrameLocked(frame, rc);
             paid = true;
             continue;
         }
         // A broken frame, another station's, or a reply nobody is owed: how
-        // many replies are still on their way is no longer known.
+        // many replies are still on their way is no longer known, and a read
+        // since the line was last in step may have taken another's reply.
+        if (rc > 0 && frame[0] == settings_.InverterAddress) {
+            strayLocked(frame, rc, "no request was owed it");
+        } else {
+            doubt_ += unconfirmed_;
+            unconfirmed_ = 0;
+        }
         countLost_ = true;
         outOfStep_ = true;
+        serial::drainUntilQuiet(fd, 2 * silence_, resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH));
+        lastLineActivity_ = steady_clock::now();
+    }
+}
+
+int ModbusClient::takeStraysLocked() {
+    using namespace std::chrono;
+    const int fd = modbus_get_socket(ctx_);
+    const auto end = steady_clock::now() + resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH);
+    for (;;) {
+        const auto left = duration_cast<microseconds>(end - steady_clock::now());
+        if (left <= microseconds(0))
+            return serial::inputPending(fd) ? -1 : 0;
+        if (!serial::inputArrivesWithin(fd, std::min(2 * silence_, left)))
+            return 0;
+        uint8_t frame[MODBUS_RTU_MAX_ADU_LENGTH];
+        errno = 0;
+        const int rc = modbus_receive_confirmation(ctx_, frame);
+        const int err = errno;
+        lastLineActivity_ = steady_clock::now();
+        if (rc < 0 && classify(err) == LinkError::Io)
+            return err != 0 ? err : EIO;
+        if (rc > 0 && frame[0] == settings_.InverterAddress) {
+            strayLocked(frame, rc, "no request was owed it");
+            continue;
+        }
+        // Noise, a broken frame or another station's: what it was is not known.
+        strayWatch_ = kStrayWatch;
+        doubt_ += unconfirmed_;
+        unconfirmed_ = 0;
         serial::drainUntilQuiet(fd, 2 * silence_, resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH));
         lastLineActivity_ = steady_clock::now();
     }
@@ -227,6 +323,8 @@ bool ModbusClient::prepareLineLocked(bool write, LinkError& kind, QString& error
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
     const microseconds limit = duration_cast<microseconds>(timing_.lateReplyLimit);
+    if (presumedLost_ > 0 && steady_clock::now() >= presumedUntil_)
+        presumedLost_ = 0;  // their replies would have come by now: they were lost
     int drained = 0;
     if (drainFirst_ && !write) {
         if (longDrain_ && owed_ > 0) {
@@ -255,7 +353,10 @@ bool ModbusClient::prepareLineLocked(bool write, LinkError& kind, QString& error
     if (drained <= 0 && steady_clock::now() < earliest)
         std::this_thread::sleep_until(earliest);
     if (drained <= 0 && serial::inputPending(fd)) {
-        if (write) {
+        if (!lateSeen_ && owed_ == 0 && !countLost_) {
+            // Nothing is owed: whatever comes is a stray, taken frame by frame.
+            drained = takeStraysLocked();
+        } else if (write) {
             // A command does not wait for late replies (it finds its own echo
             // among them), only for the end of the frame under way.
             drained = drainRepliesLocked(2 * silence_, resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH));
@@ -264,8 +365,8 @@ bool ModbusClient::prepareLineLocked(bool write, LinkError& kind, QString& error
             // Whatever else comes is drained, and the next reply must prove itself.
             const auto window = resyncWindow(MODBUS_RTU_MAX_ADU_LENGTH);
             drained = drainRepliesLocked(window, 8 * window);
-            outOfStep_ = true;
         }
+        outOfStep_ = true;
     }
     if (drained <= 0 && countLost_ && !write) {
         // Which of the frames still to come answers which request is unknown:
@@ -275,6 +376,7 @@ bool ModbusClient::prepareLineLocked(bool write, LinkError& kind, QString& error
         owed_ = 0;
         if (drained == 0) {
             countLost_ = false;
+            presumedLost_ = 0;
             outOfStep_ = true;
         }
     } else if (owed_ > 0 && steady_clock::now() - lastLineActivity_ >= limit) {
@@ -295,30 +397,46 @@ bool ModbusClient::prepareLineLocked(bool write, LinkError& kind, QString& error
     return true;
 }
 
-int ModbusClient::exchangeLocked(const uint8_t* request, int length, uint8_t* reply, int& err) {
+ModbusClient::Exchange ModbusClient::exchangeLocked(const uint8_t* request, int length, uint8_t* reply) {
+    using namespace std::chrono;
+    Exchange x;
     const bool write = request[1] == kWriteSingleRegister;
     const bool wasAnswering = answering_;
-    err = 0;
+    // Taken before the request goes out: a delay of this thread after the
+    // send must not make a reply look sooner than it could be.
+    x.sent = steady_clock::now();
     errno = 0;
     if (modbus_send_raw_request(ctx_, request, length) < 0) {
-        err = errno;
-        return 0;
+        x.err = errno;
+        return x;
     }
     const int fd = modbus_get_socket(ctx_);
-    const auto responseTimeout = std::chrono::duration_cast<std::chrono::microseconds>(timing_.responseTimeout);
+    const auto responseTimeout = duration_cast<microseconds>(timing_.responseTimeout);
+    const auto requestWire = frameTime(settings_, length + 2);
+    auto deadline = x.sent + responseTimeout;
     bool passedOver = false;
     for (;;) {
-        if (serial::waitForInput(fd, responseTimeout) == serial::InputWait::Quiet) {
+        const auto left = duration_cast<microseconds>(deadline - steady_clock::now());
+        if (left <= microseconds(0) || serial::waitForInput(fd, left) == serial::InputWait::Quiet) {
             // Not a byte: this request's reply is owed now too. When a read
             // passed an earlier reply over, the read itself may instead have
             // been lost on its way: the count holds only after a long silence.
-            err = ETIMEDOUT;
-            if (passedOver && !write)
-                countLost_ = true;
-            ++owed_;
-            longDrain_ = wasAnswering && !passedOver;
+            x.err = ETIMEDOUT;
+            if (lateSeen_ || owed_ > 0 || countLost_) {
+                if (passedOver && !write)
+                    countLost_ = true;
+                ++owed_;
+                longDrain_ = wasAnswering && !passedOver;
+            } else {
+                // The drive has never answered late: the request is presumed
+                // lost, and the next one goes out at once. Until the late-reply
+                // limit has passed, a reply of it that still comes is told
+                // apart by its timing (see finishLocked).
+                ++presumedLost_;
+                presumedUntil_ = steady_clock::now() + timing_.lateReplyLimit;
+            }
             answering_ = passedOver;
-            return 0;
+            return x;
         }
         errno = 0;
         const int rc = modbus_receive_confirmation(ctx_, reply);
@@ -326,55 +444,249 @@ int ModbusClient::exchangeLocked(const uint8_t* request, int length, uint8_t* re
             // A frame that broke off (a time-out between its bytes), a broken
             // one, or the port failed: whose frame it was is not known while
             // replies are owed. A frame that broke off is not owed: it came.
-            err = errno;
+            x.err = errno;
             if (owed_ > 0 || countLost_)
                 countLost_ = true;
-            return 0;
+            return x;
         }
         if (rc == 0 || reply[0] != request[0]) {
-            err = EMBBADSLAVE;  // libmodbus filters another station's frame to an empty one
+            x.err = EMBBADSLAVE;  // libmodbus filters another station's frame to an empty one
             if (owed_ > 0 || countLost_)
                 countLost_ = true;
-            return 0;
+            return x;
         }
+        const auto came = steady_clock::now();
         answering_ = true;
-        if (owed_ == 0 && !countLost_)
-            return rc;
-        if (write && rc == 8 && std::equal(request, request + 6, reply)) {
-            // A write's echo repeats the request whole: replies before it were
-            // earlier ones, and none is owed any more.
-            owed_ = 0;
-            return rc;
+        if (owed_ > 0 || countLost_) {
+            noteFrameLocked(reply, rc);
+            if (write && rc == 8 && std::equal(request, request + 6, reply)) {
+                // A write's echo repeats the request whole: replies before it were
+                // earlier ones, and none is owed any more.
+                owed_ = 0;
+                x.length = rc;
+                x.came = came;
+                return x;
+            }
+            // The reply to an earlier request that timed out: it is passed over,
+            // and the drive, answering in order, gets a whole time-out for the next.
+            if (owed_ > 0)
+                --owed_;
+            ++strays_;
+            passedOver = true;
+            deadline = steady_clock::now() + responseTimeout;
+            continue;
         }
-        // The reply to an earlier request that timed out: it is passed over.
-        if (owed_ > 0)
-            --owed_;
-        passedOver = true;
+        // Nothing is owed. A frame of another function, or one that was whole
+        // before this request and its reply could have crossed the line, is
+        // not this request's answer (a copy of a reply sent again, a late
+        // reply): it is thrown away, and the request waits on for its own.
+        // How soon a reply can come is learnt from the line: a port without
+        // wire time (a pseudo-terminal, a bridge to TCP) answers sooner than
+        // a real line could; before the first answer, nothing is too soon.
+        const bool ownFunction = reply[1] == request[1] || reply[1] == (request[1] | 0x80);
+        bool tooSoon = false;
+        if (answerCount_ > 0) {
+            const microseconds fastest = *std::min_element(answers_.begin(), answers_.begin() + answerCount_);
+            tooSoon = came < x.sent + requestWire + frameTime(settings_, rc) + std::min(fastest, microseconds(0)) -
+                                 frameTime(settings_, 1);
+        }
+        if (!ownFunction || tooSoon) {
+            strayLocked(reply, rc,
+                        !ownFunction ? "the answer to another request" : "came before it could be an answer");
+            continue;
+        }
+        x.length = rc;
+        x.came = came;
+        return x;
     }
 }
 
-void ModbusClient::finishLocked(LinkError& kind, QString& error) {
+void ModbusClient::finishLocked(const uint8_t* request, uint8_t* reply, Exchange& x, int expectedLength,
+                                LinkError& kind, QString& error) {
     using namespace std::chrono;
     const int fd = modbus_get_socket(ctx_);
+    const auto now = steady_clock::now();
     // The line was last busy now: the check below is part of the silence before the next request.
-    lastLineActivity_ = steady_clock::now();
-    if (kind == LinkError::None || kind == LinkError::Exception) {
-        // A reply was read whole. It answers this request only if nothing follows it.
-        const microseconds window = outOfStep_ ? confirmWindow_ : silence_;
-        if (serial::inputArrivesWithin(fd, window)) {
-            kind = LinkError::BadReply;
-            error = QStringLiteral("Reply followed by more data: the line is out of step");
+    lastLineActivity_ = now;
+    if (kind == LinkError::Timeout) {
+        if (presumedLost_ == 0 || lateSeen_) {
             outOfStep_ = true;
             drainFirst_ = true;
-        } else {
-            outOfStep_ = false;
         }
-    } else if (kind == LinkError::Timeout) {
-        outOfStep_ = true;
-        drainFirst_ = true;
-    } else if (kind == LinkError::BadCrc || kind == LinkError::ForeignStation || kind == LinkError::BadReply) {
-        frameError_ = true;
+        return;
     }
+    if (kind != LinkError::None && kind != LinkError::Exception) {
+        if (kind == LinkError::BadCrc || kind == LinkError::ForeignStation || kind == LinkError::BadReply)
+            frameError_ = true;
+        return;
+    }
+    // A reply was read whole. It answers this request only if nothing follows it.
+    const int requestLength = 8;
+    // The drive's longest and its typical (median) answer time of late.
+    microseconds high = silence_;
+    microseconds typical = silence_;
+    if (answerCount_ > 0) {
+        std::array<microseconds, kAnswerTimes> sorted = answers_;
+        std::sort(sorted.begin(), sorted.begin() + answerCount_);
+        high = std::max(high, sorted[static_cast<std::size_t>(answerCount_ - 1)]);
+        typical = sorted[static_cast<std::size_t>(answerCount_ / 2)];
+    }
+    // Only a read's reply can be taken for another's: a write's echo repeats the request whole.
+    const bool read = request[1] == kReadHoldingRegisters;
+    const bool seenBefore = seenLatelyLocked(reply, x.length);  // a repeater's copy, not a late reply
+    noteFrameLocked(reply, x.length);
+    const microseconds answer = answerTime(x, requestLength, x.length);
+    // The time a queued request takes: the drive answers it right after the reply before.
+    const microseconds queued = frameTime(settings_, requestLength) + high + frameTime(settings_, expectedLength) +
+                                silence_ + frameTime(settings_, 2) + microseconds(1000);
+    // While a request is presumed lost, a reply later than the drive's usual
+    // answer time may be its late reply, taken for this request's: a drive
+    // that queues requests then sends this one's right after it. One far
+    // later (beyond a queued request's time and any delay of a busy machine)
+    // is taken for the late reply unless this request's own follows.
+    const bool suspect =
+        read && presumedLost_ > 0 && !lateSeen_ && answer > typical + frameTime(settings_, 2) + microseconds(1000);
+    const bool lateTimed =
+        suspect && answer > high + std::max(queued, duration_cast<microseconds>(timing_.responseTimeout) / 4);
+    // Sooner than the drive has answered of late: possibly not this request's answer.
+    microseconds low = answer;
+    for (int i = 0; i < answerCount_; ++i) low = std::min(low, answers_[static_cast<std::size_t>(i)]);
+    const bool early = answer + frameTime(settings_, 1) + microseconds(250) < low;
+    const auto outOfStep = [&](const char* text) {
+        kind = LinkError::BadReply;
+        error = QString::fromLatin1(text);
+    };
+    if (lateTimed && presumedLost_ > 1) {
+        // One of several replies presumed lost: which request the frames still
+        // to come answer is unknown until the line has been silent long enough.
+        strayLocked(reply, x.length, "a late reply of a request presumed lost");
+        if (!seenBefore) {
+            // The drive does answer late, and several replies may be on their
+            // way: from now on replies owed are waited for and counted.
+            lateSeen_ = true;
+            countLost_ = true;
+        }
+        outOfStep("A late reply of an earlier request came: the line is out of step");
+        return;
+    }
+    // A reply that came sooner than the drive answers, and every reply while
+    // strays were seen lately, is confirmed until the drive's usual answer
+    // time has passed (and a little, for the timing of the line and the
+    // drive): the reply of this request, when another frame was taken for it,
+    // comes by then. (One that comes later still shows before the next reply,
+    // and puts this read in doubt.)
+    const bool untilUsual = read && (strayWatch_ > 0 || early);
+    const auto usual = x.sent + frameTime(settings_, requestLength) + typical + frameTime(settings_, expectedLength) +
+                       silence_ + frameTime(settings_, 1) + microseconds(250);
+    const auto afterReply = [&] {
+        const auto left = duration_cast<microseconds>(usual - steady_clock::now());
+        return untilUsual ? std::max(silence_, left) : silence_;
+    };
+    microseconds window = outOfStep_ ? std::max(confirmWindow_, afterReply()) : afterReply();
+    if (suspect)
+        window = std::max(window, queued);
+    bool learn = !suspect;  // the exchange shows the drive's answer time
+    bool resolved = false;  // a frame that followed settled whether the one taken was a late reply
+    for (;;) {
+        if (!serial::inputArrivesWithin(fd, window))
+            break;
+        uint8_t next[MODBUS_RTU_MAX_ADU_LENGTH];
+        errno = 0;
+        const int rc = modbus_receive_confirmation(ctx_, next);
+        lastLineActivity_ = steady_clock::now();
+        const bool fromStation = rc > 0 && next[0] == request[0];
+        const bool fits = fromStation && next[1] == request[1] && rc == expectedLength && next[2] == expectedLength - 5;
+        if (fromStation && std::equal(next, next + rc, reply, reply + x.length)) {
+            // The same frame again (a repeater, an echoing converter, or the
+            // late reply of a request for the same register and this
+            // request's own): the value is the same either way.
+            strayLocked(next, rc,
+                        lateTimed && !resolved ? "a late reply of a request presumed lost" : "a copy of the reply");
+            if (lateTimed && !resolved && !seenBefore) {
+                lateSeen_ = true;
+                presumedLost_ = 0;
+            }
+            resolved = true;
+            window = afterReply();
+            continue;
+        }
+        if (lateTimed && !resolved && fits) {
+            // The frame taken, far later than usual, was the late reply of the
+            // request presumed lost; this one, right after it, is this request's own.
+            strayLocked(reply, x.length, "a late reply of a request presumed lost");
+            std::copy(next, next + rc, reply);
+            x.length = rc;
+            x.came = lastLineActivity_;
+            noteFrameLocked(next, rc);
+            kind = LinkError::None;
+            error.clear();
+            if (!seenBefore) {
+                // The drive answers late: from now on replies owed are waited for.
+                lateSeen_ = true;
+                countLost_ = false;
+                presumedLost_ = 0;
+            }
+            resolved = true;
+            window = silence_;
+            continue;
+        }
+        if (fromStation)
+            strayLocked(next, rc, "it followed the reply");
+        else {
+            doubt_ += unconfirmed_;
+            unconfirmed_ = 0;
+        }
+        outOfStep("Reply followed by more data: the line is out of step");
+        outOfStep_ = true;
+        if (lateSeen_)
+            drainFirst_ = true;  // the reply may have been a late one: the line must fall silent
+        else
+            frameError_ = true;  // the frame that followed was read whole
+        return;
+    }
+    if (lateTimed && !resolved) {
+        // Nothing followed the reply far later than usual: it may be this
+        // request's, slow this time, or the late reply of the one presumed
+        // lost while this one was lost too. It is not taken.
+        strayLocked(reply, x.length, "a late reply of a request presumed lost");
+        outOfStep("A late reply of an earlier request came: the line is out of step");
+        return;
+    }
+    outOfStep_ = false;
+    confirmedLocked(x, read && kind == LinkError::None, learn);
+}
+
+void ModbusClient::confirmedLocked(const Exchange& x, bool read, bool learn) {
+    using std::chrono::microseconds;
+    if (strayWatch_ > 0)
+        --strayWatch_;
+    const microseconds a = answerTime(x, 8, x.length);
+    std::array<microseconds, kAnswerTimes> sorted = answers_;
+    std::sort(sorted.begin(), sorted.begin() + answerCount_);
+    // Sooner than the drive has answered of late, or far later than it
+    // usually does: the frame taken may be another request's reply.
+    const bool early = answerCount_ > 0 && a + frameTime(settings_, 1) + microseconds(250) < sorted[0];
+    const bool late = answerCount_ > 0 && a > sorted[static_cast<std::size_t>(answerCount_ / 2)] +
+                                                  frameTime(settings_, 2) + microseconds(1000);
+    if (presumedLost_ > 0 && std::chrono::steady_clock::now() >= presumedUntil_)
+        presumedLost_ = 0;
+    // While a request is presumed lost, its late reply may come: no answer
+    // time is learnt from that while. (A read that took it is put in doubt
+    // by its own reply, which then comes after it.)
+    if (!early && learn && presumedLost_ == 0) {
+        answers_[static_cast<std::size_t>(answerNext_)] = a;
+        answerNext_ = (answerNext_ + 1) % kAnswerTimes;
+        answerCount_ = std::min(answerCount_ + 1, kAnswerTimes);
+    }
+    // The line is known to be in step once two replies in a row came when
+    // the drive answers; the reply just taken stays in doubt until the next
+    // one in any case: a reply of its request that comes later than usual
+    // would show only then.
+    calm_ = early || late ? 0 : calm_ + 1;
+    if (read)
+        unconfirmed_ = calm_ >= 2 ? 1 : unconfirmed_ + 1;
+    else if (calm_ >= 2)
+        unconfirmed_ = 0;
 }
 
 namespace {
@@ -401,8 +713,12 @@ bool ModbusClient::setStation(uint8_t station) {
     settings_.InverterAddress = station;
     // What the station before still owes is no answer for this one: a late
     // reply of it carries the other station's address and fails as such.
-    owed_ = 0;
-    countLost_ = longDrain_ = answering_ = drainFirst_ = outOfStep_ = false;
+    // What the line taught about the drive before is forgotten too.
+    owed_ = presumedLost_ = answerCount_ = unconfirmed_ = calm_ = 0;
+    countLost_ = longDrain_ = answering_ = drainFirst_ = outOfStep_ = lateSeen_ = false;
+    strayWatch_ = 0;
+    lastFrame_.clear();
+    recentFrames_.clear();
     return true;
 }
 
@@ -410,6 +726,11 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
     std::lock_guard lock(mutex_);
     ReadResult r;
     frames_.clear();
+    strays_ = 0;
+    const auto report = [&] {
+        r.strays = strays_;
+        r.doubted = std::exchange(doubt_, 0);
+    };
     if (!open_) {
         r.kind = LinkError::Closed;
         r.error = QStringLiteral("Serial port not open");
@@ -420,43 +741,40 @@ ReadResult ModbusClient::readHoldingRegisters(uint16_t address, uint16_t quantit
         r.error = errorTextLocked(EMBMDATA);
         return r;
     }
-    if (!prepareLineLocked(false, r.kind, r.error))
+    if (!prepareLineLocked(false, r.kind, r.error)) {
+        report();
         return r;
+    }
     replyBytes_ = 5 + 2 * quantity;
     const uint8_t request[6] = {settings_.InverterAddress,           kReadHoldingRegisters,
                                 static_cast<uint8_t>(address >> 8),  static_cast<uint8_t>(address & 0xFF),
                                 static_cast<uint8_t>(quantity >> 8), static_cast<uint8_t>(quantity & 0xFF)};
     uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
-    int err = 0;
-    const auto sent = std::chrono::steady_clock::now();
-    const int rc = exchangeLocked(request, sizeof request, reply, err);
-    const auto turnaround =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
-    frames_.setRtuRequest(request, sizeof request);
-    if (rc > 0)
-        frames_.setReply({reply, static_cast<std::size_t>(rc)});
-    if (err == 0) {
-        err = replyError(reply, rc, kReadHoldingRegisters, replyBytes_);
-        if (err == 0 && reply[2] != 2 * quantity)
-            err = EMBBADDATA;
-    }
-    if (rc > 0)
-        r.turnaround = turnaround;
+    Exchange x = exchangeLocked(request, sizeof request, reply);
+    int err = x.length > 0 ? replyError(reply, x.length, kReadHoldingRegisters, replyBytes_) : x.err;
+    if (err == 0 && reply[2] != 2 * quantity)
+        err = EMBBADDATA;
     if (err != 0) {
         r.kind = classify(err);
         r.error = errorTextLocked(err);
         if (r.kind == LinkError::Exception)
             r.exceptionCode = err - MODBUS_ENOBASE;
-    } else {
+    }
+    // The reply taken may change here: a late reply gives way to this request's own.
+    finishLocked(request, reply, x, replyBytes_, r.kind, r.error);
+    frames_.setRtuRequest(request, sizeof request);
+    if (x.length > 0) {
+        frames_.setReply({reply, static_cast<std::size_t>(x.length)});
+        r.turnaround = std::chrono::duration_cast<std::chrono::microseconds>(x.came - x.sent);
+    }
+    if (r.ok()) {
         r.values.resize(quantity);
         for (std::size_t i = 0; i < quantity; ++i)
             r.values[i] = static_cast<uint16_t>(reply[3 + 2 * i] << 8 | reply[4 + 2 * i]);
     }
-    finishLocked(r.kind, r.error);
-    if (!r.ok())
-        r.values.clear();
     if (r.kind != LinkError::Exception)
         r.exceptionCode = 0;
+    report();
     return r;
 }
 
@@ -464,44 +782,42 @@ WriteResult ModbusClient::writeSingleRegister(uint16_t address, uint16_t value) 
     std::lock_guard lock(mutex_);
     WriteResult w;
     frames_.clear();
+    strays_ = 0;
     if (!open_) {
         w.kind = LinkError::Closed;
         w.error = QStringLiteral("Serial port not open");
         return w;
     }
-    if (!prepareLineLocked(true, w.kind, w.error))
+    if (!prepareLineLocked(true, w.kind, w.error)) {
+        w.strays = strays_;
         return w;
+    }
     replyBytes_ = 8;
     // Sent raw so that the whole echo can be compared: libmodbus 3.1.6 checks only its length.
     const uint8_t request[6] = {settings_.InverterAddress,          kWriteSingleRegister,
                                 static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),
                                 static_cast<uint8_t>(value >> 8),   static_cast<uint8_t>(value & 0xFF)};
     uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
-    int err = 0;
-    const auto sent = std::chrono::steady_clock::now();
-    const int rc = exchangeLocked(request, sizeof request, reply, err);
-    const auto turnaround =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
-    frames_.setRtuRequest(request, sizeof request);
-    if (rc > 0)
-        frames_.setReply({reply, static_cast<std::size_t>(rc)});
-    if (err == 0) {
-        err = replyError(reply, rc, kWriteSingleRegister, replyBytes_);
-        for (int i = 2; err == 0 && i < 6; ++i)
-            if (reply[i] != request[i])
-                err = EMBBADDATA;
-    }
-    if (rc > 0)
-        w.turnaround = turnaround;
+    Exchange x = exchangeLocked(request, sizeof request, reply);
+    int err = x.length > 0 ? replyError(reply, x.length, kWriteSingleRegister, replyBytes_) : x.err;
+    for (int i = 2; err == 0 && i < 6; ++i)
+        if (reply[i] != request[i])
+            err = EMBBADDATA;
     if (err != 0) {
         w.kind = classify(err);
         w.error = errorTextLocked(err);
         if (w.kind == LinkError::Exception)
             w.exceptionCode = err - MODBUS_ENOBASE;
     }
-    finishLocked(w.kind, w.error);
+    finishLocked(request, reply, x, replyBytes_, w.kind, w.error);
+    frames_.setRtuRequest(request, sizeof request);
+    if (x.length > 0) {
+        frames_.setReply({reply, static_cast<std::size_t>(x.length)});
+        w.turnaround = std::chrono::duration_cast<std::chrono::microseconds>(x.came - x.sent);
+    }
     if (w.kind != LinkError::Exception)
         w.exceptionCode = 0;
+    w.strays = strays_;
     return w;
 }
 

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,6 +83,15 @@ public:
     std::chrono::microseconds confirmWindow() const { return confirmWindow_; }
 
 private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // One request's exchange on the line.
+    struct Exchange {
+        int length = 0;    // of the reply taken, 0 when none
+        int err = 0;       // why none was taken (an errno or libmodbus error value)
+        TimePoint sent{};  // when the request was handed to the port
+        TimePoint came{};  // when the reply taken had come whole
+    };
+
     // Makes the line ready for the next request: drains what earlier requests
     // still owe, waits out the silence before a frame, and re-counts the
     // replies on their way when the count was lost. A `write` does not wait
@@ -93,17 +104,44 @@ private:
     // fell quiet, -1 when it did not within `limit`, an errno value when the
     // port failed.
     int drainRepliesLocked(std::chrono::microseconds quiet, std::chrono::microseconds limit);
+    // Bytes came while nothing was asked and no reply is owed: reads the
+    // frames until the line has been quiet for a few characters, each one a
+    // stray (see strayLocked). Returns 0, -1 or an errno value as drainRepliesLocked.
+    int takeStraysLocked();
+    // A whole frame from the station that answers no request under way was
+    // thrown away: counted, logged, and learnt from. One that repeats the last
+    // frame on the line changes nothing that was read; any other may be the
+    // reply an earlier read took for its own, or a late reply of a request
+    // presumed lost that an earlier read took: the reads not known to be in
+    // step are put in doubt.
+    void strayLocked(const uint8_t* frame, int length, const char* why);
+    // Keeps a whole frame the station sent as the last one on the line.
+    void noteFrameLocked(const uint8_t* frame, int length);
+    bool seenLatelyLocked(const uint8_t* frame, int length) const;
     // Sends `request` (station and PDU; libmodbus adds the CRC) and reads
     // frames until the one that answers it: the replies still owed to
     // earlier requests come first and are passed over (a write passes over
-    // every frame but its own echo). Returns the reply's length, or 0 with
-    // `err` set.
-    int exchangeLocked(const uint8_t* request, int length, uint8_t* reply, int& err);
-    // Settles the outcome of an exchange whose reply was read: while the line
-    // is out of step a reply counts only when no further byte follows it
-    // within the confirm window (otherwise within 3.5 characters); a reply
-    // followed by more bytes fails as out of step.
-    void finishLocked(LinkError& kind, QString& error);
+    // every frame but its own echo), and so are frames that cannot be its
+    // answer: another function's, or one complete before the request and its
+    // reply could have crossed the line.
+    Exchange exchangeLocked(const uint8_t* request, int length, uint8_t* reply);
+    // Settles the outcome of an exchange whose reply was read: it counts only
+    // when no other frame follows it within the confirm window (3.5
+    // characters; longer while the line is out of step; until the drive's
+    // usual answer time has passed while strays were seen lately, or when the
+    // reply came sooner than the drive answers). A
+    // copy of the reply that follows changes nothing; the reply of this
+    // request that follows a late reply of a request presumed lost is taken
+    // instead (into `reply`); anything else fails the exchange as out of step.
+    void finishLocked(const uint8_t* request, uint8_t* reply, Exchange& x, int expectedLength, LinkError& kind,
+                      QString& error);
+    // After an exchange whose reply was taken and settled: whether the line
+    // is known to be in step, and (with `learn`) what it teaches about the
+    // drive's answer time. `read`: the exchange gave values.
+    void confirmedLocked(const Exchange& x, bool read, bool learn);
+    // The drive's time from the end of a request on the wire to the end of
+    // its reply of `replyLength` bytes, less that reply's own wire time.
+    std::chrono::microseconds answerTime(const Exchange& x, int requestLength, int replyLength) const;
     QString errorTextLocked(int err) const;
     static LinkError classify(int err);
 
@@ -122,7 +160,7 @@ private:
     // The device the last successful open found: what finds it again after an unplug.
     AdapterIdentity identity_;
     const std::chrono::microseconds confirmWindow_;
-    std::chrono::steady_clock::time_point lastLineActivity_{};
+    TimePoint lastLineActivity_{};
     // A reply may still be on its way (a time-out, or bytes that came while
     // nothing was asked): drain before the next request, and confirm its reply.
     bool outOfStep_ = false;
@@ -141,6 +179,38 @@ private:
     // The time-out came after the drive had answered: before the next read,
     // wait for the reply owed, up to the late-reply limit of silence.
     bool longDrain_ = false;
+
+    // What the line has shown since it was opened (or the station changed).
+    // A drive that has never answered late gets no wait for late replies: a
+    // request that timed out is presumed lost, and the next goes out at once.
+    // Once a reply has come after its time-out (lateSeen_), replies are owed
+    // and waited for as above.
+    bool lateSeen_ = false;
+    // A frame came that no request was owed within the last kStrayWatch
+    // exchanges: until then each read's reply is confirmed until the drive's
+    // usual answer time.
+    static constexpr int kStrayWatch = 256;
+    int strayWatch_ = 0;
+    // Requests presumed lost since the line was last in step, and until when
+    // a late reply of theirs could still come (the late-reply limit after the last).
+    int presumedLost_ = 0;
+    TimePoint presumedUntil_{};
+    // The drive's answer times (answerTime) of the last exchanges known to be in step.
+    static constexpr int kAnswerTimes = 16;
+    std::array<std::chrono::microseconds, kAnswerTimes> answers_{};
+    int answerCount_ = 0;
+    int answerNext_ = 0;
+    std::vector<uint8_t> lastFrame_;  // the last whole frame the station sent, taken or not
+    // The last frames the station sent, the last one included: a stray equal
+    // to one of them is taken for a copy, not for a late reply.
+    static constexpr std::size_t kRecentFrames = 8;
+    std::deque<std::vector<uint8_t>> recentFrames_;
+    // Reads that gave values since the line was last known to be in step, and
+    // reads put in doubt that the next read reports (ReadResult::doubted).
+    int unconfirmed_ = 0;
+    int doubt_ = 0;
+    int calm_ = 0;      // exchanges in a row whose replies came when the drive answers
+    int strays_ = 0;    // frames thrown away during the transaction under way
     RawFrames frames_;  // the bytes of the last transaction
 };
 

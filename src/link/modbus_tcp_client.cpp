@@ -4,6 +4,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -19,6 +21,22 @@ constexpr int kHeader = 7;  // MBAP: transaction id, protocol id, length, unit i
 // The time-out as libmodbus takes it: seconds and microseconds below one second.
 void setTimeout(int (*set)(modbus_t*, uint32_t, uint32_t), modbus_t* ctx, std::chrono::milliseconds ms) {
     set(ctx, static_cast<uint32_t>(ms.count() / 1000), static_cast<uint32_t>((ms.count() % 1000) * 1000));
+}
+
+// Writes all of `bytes` to the socket; 0, or the errno value of the failure.
+int sendAll(int fd, const uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::send(fd, bytes + done, length - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return n < 0 ? errno : EPIPE;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -155,20 +173,19 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
             return x;
         }
     }
-    // Sent raw so that the whole reply can be checked here: libmodbus gives a
-    // raw request the transaction id 0, and compares a write's echo only by length.
-    {
-        // What libmodbus sends: the header (transaction id 0, protocol 0, length 6), then the unit id and PDU.
-        const uint8_t header[6] = {0, 0, 0, 0, 0, 6};
-        uint8_t adu[12];
-        std::copy(header, header + 6, adu);
-        std::copy(request, request + 6, adu + 6);
-        frames_.setRequest(adu);
-    }
-    errno = 0;
+    // Each request has a transaction id of its own, and only the reply that
+    // carries it answers it: a reply sent twice, or a gateway's exception
+    // followed by the drive's late answer, is thrown away, never taken for
+    // the answer to a later request. libmodbus gives a raw request the id 0,
+    // so the header is made here and the frame sent on its socket.
+    const uint16_t tid = ++transactionId_;
+    uint8_t adu[kHeader + 5];
+    const uint8_t header[6] = {static_cast<uint8_t>(tid >> 8), static_cast<uint8_t>(tid & 0xFF), 0, 0, 0, 6};
+    std::copy(header, header + 6, adu);
+    std::copy(request, request + 6, adu + 6);
+    frames_.setRequest(adu);
     const auto sent = std::chrono::steady_clock::now();
-    if (modbus_send_raw_request(ctx_, request, 6) < 0) {
-        const int err = errno;
+    if (const int err = sendAll(modbus_get_socket(ctx_), adu, sizeof adu); err != 0) {
         dropLocked();
         x.kind = LinkError::Io;
         x.error = err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == EBADF
@@ -176,41 +193,60 @@ ModbusTcpClient::Exchange ModbusTcpClient::exchangeLocked(const uint8_t* request
                       : lostText() + QStringLiteral(": ") + libmodbusText(err);
         return x;
     }
-    errno = 0;
-    const int rc = modbus_receive_confirmation(ctx_, reply);
-    if (rc < 0) {
-        const int err = errno;
-        dropLocked();  // a late reply must not answer the next request
-        if (err == ETIMEDOUT) {
-            x.kind = LinkError::Timeout;
-            x.error = libmodbusText(ETIMEDOUT);
-        } else if (err == ECONNRESET || err == EPIPE || err == EBADF) {
-            x.kind = LinkError::Io;
-            x.error = lostText();
-        } else if (err == EMBBADDATA || err == EMBMDATA || err == EMBBADEXC) {
-            x.kind = LinkError::BadReply;
-            x.error = libmodbusText(err);
-        } else {
-            x.kind = LinkError::Io;
-            x.error = lostText() + QStringLiteral(": ") + libmodbusText(err);
+    const auto deadline = sent + timing_.responseTimeout;
+    int rc = 0;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // The reply's first byte is waited for until the request's own deadline, however many strays came first.
+        setTimeout(modbus_set_response_timeout, ctx_, std::max(left, std::chrono::milliseconds(1)));
+        errno = 0;
+        rc = left.count() > 0 ? modbus_receive_confirmation(ctx_, reply) : -1;
+        if (left.count() <= 0)
+            errno = ETIMEDOUT;
+        if (rc < 0) {
+            const int err = errno;
+            dropLocked();  // a late reply must not answer the next request
+            if (err == ETIMEDOUT) {
+                x.kind = LinkError::Timeout;
+                x.error = libmodbusText(ETIMEDOUT);
+            } else if (err == ECONNRESET || err == EPIPE || err == EBADF) {
+                x.kind = LinkError::Io;
+                x.error = lostText();
+            } else if (err == EMBBADDATA || err == EMBMDATA || err == EMBBADEXC) {
+                x.kind = LinkError::BadReply;
+                x.error = libmodbusText(err);
+            } else {
+                x.kind = LinkError::Io;
+                x.error = lostText() + QStringLiteral(": ") + libmodbusText(err);
+            }
+            return x;
         }
-        return x;
+        const int replyTid = reply[0] << 8 | reply[1];
+        const int protocol = reply[2] << 8 | reply[3];
+        const int length = reply[4] << 8 | reply[5];
+        if (rc < kHeader + 2 || protocol != 0 || length != rc - 6) {
+            frames_.setReply({reply, static_cast<std::size_t>(rc)});
+            dropLocked();  // the stream is out of step
+            x.kind = LinkError::BadReply;
+            x.error = QStringLiteral("Reply header does not fit the request (transaction %1, protocol %2, length %3)")
+                          .arg(replyTid)
+                          .arg(protocol)
+                          .arg(length);
+            return x;
+        }
+        if (replyTid == tid)
+            break;
+        // Another request's reply: repeated, or late after its request was answered otherwise.
+        ++x.strays;
+        qInfo().noquote() << QStringLiteral("%1: reply with transaction id %2 thrown away while waiting for %3")
+                                 .arg(hostPort())
+                                 .arg(replyTid)
+                                 .arg(tid);
     }
     x.length = rc;
     frames_.setReply({reply, static_cast<std::size_t>(rc)});
     x.turnaround = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
-    const int tid = reply[0] << 8 | reply[1];
-    const int protocol = reply[2] << 8 | reply[3];
-    const int length = reply[4] << 8 | reply[5];
-    if (rc < kHeader + 2 || tid != 0 || protocol != 0 || length != rc - 6) {
-        dropLocked();  // the stream is out of step
-        x.kind = LinkError::BadReply;
-        x.error = QStringLiteral("Reply header does not fit the request (transaction %1, protocol %2, length %3)")
-                      .arg(tid)
-                      .arg(protocol)
-                      .arg(length);
-        return x;
-    }
     if (reply[6] != request[0]) {
         x.kind = LinkError::ForeignStation;
         x.error = QStringLiteral("Reply from unit %1, not unit %2").arg(reply[6]).arg(request[0]);
@@ -266,6 +302,7 @@ ReadResult ModbusTcpClient::readHoldingRegisters(uint16_t address, uint16_t quan
     r.error = x.error;
     r.exceptionCode = x.exceptionCode;
     r.turnaround = x.turnaround;
+    r.strays = x.strays;
     if (r.ok()) {
         r.values.resize(quantity);
         for (std::size_t i = 0; i < quantity; ++i)
@@ -290,6 +327,7 @@ WriteResult ModbusTcpClient::writeSingleRegister(uint16_t address, uint16_t valu
     w.error = x.error;
     w.exceptionCode = x.exceptionCode;
     w.turnaround = x.turnaround;
+    w.strays = x.strays;
     if (w.ok() && (x.length != kHeader + 5 || !std::equal(request + 1, request + 6, reply + kHeader))) {
         // The echo repeats the request whole: function, address and value.
         w.kind = LinkError::BadReply;

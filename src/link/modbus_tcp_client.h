@@ -8,9 +8,12 @@
 // resolve and a port where nothing listens fail at once with their own texts.
 // A connection lost between or during transactions fails that transaction
 // (LinkError::Io, "Connection to HOST:PORT lost"); the next one connects anew.
-// A time-out ends the connection too, so that a reply that comes late is never
-// taken for the answer to the next request: over TCP a fresh connection costs
-// little, and it needs none of the RTU client's counting of replies owed.
+// Every request carries a transaction id of its own (1, 2, 3, ...), and only
+// the reply with that id answers it: another one (a reply sent twice, a
+// gateway's exception followed by the drive's late answer) is thrown away,
+// logged and counted (ReadResult::strays), never taken for a later request's.
+// A time-out also ends the connection: a reply that comes late then never
+// arrives at all, and a fresh connection over TCP costs little.
 
 #include <QString>
 
@@ -68,12 +71,14 @@ private:
         QString error;
         int exceptionCode = 0;
         std::chrono::microseconds turnaround{0};  // from sending to the whole reply, when one came
+        int strays = 0;                           // replies with another transaction id, thrown away
     };
     QString connectLocked();
     void dropLocked();
-    // Sends the 6-byte request (unit id and PDU; libmodbus adds the MBAP
-    // header) and reads its reply, connecting first if need be. A reply that
-    // is an exception, or whose header does not fit the request, is an error.
+    // Sends the 6-byte request (unit id and PDU) behind an MBAP header with
+    // the next transaction id, and reads until the reply with that id,
+    // connecting first if need be. A reply that is an exception, or whose
+    // header does not fit the request, is an error.
     Exchange exchangeLocked(const uint8_t* request, uint8_t* reply);
     QString lostText() const;
 
@@ -87,7 +92,8 @@ private:
     mutable std::mutex mutex_;
     _modbus* ctx_ = nullptr;  // the connection; null between a loss and the next transaction
     bool open_ = false;
-    RawFrames frames_;  // the bytes of the last transaction
+    uint16_t transactionId_ = 0;  // of the last request sent
+    RawFrames frames_;            // the bytes of the last transaction
 };
 
 }  // namespace vdx

@@ -45,13 +45,16 @@ template <class Result, class Call>
 Result RetryingTransport::transact(uint8_t function, uint16_t address, uint16_t countOrValue, Call&& call) {
     Result r;
     int attempt = 0;
+    int doubted = 0;  // reads put in doubt by any try: a failed try's report holds for the final outcome too
     for (;; ++attempt) {
         const Clock::time_point start = clock_.now();
         const auto wall = log_ != nullptr ? std::chrono::system_clock::now() : std::chrono::system_clock::time_point{};
         r = call();
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(clock_.now() - start);
         const auto turnaround = r.turnaround > std::chrono::microseconds(0) ? r.turnaround : took;
-        counters_.record(r.kind, turnaround, attempt > 0);
+        counters_.record(r.kind, turnaround, attempt > 0, r.strays);
+        if constexpr (requires { r.doubted; })
+            doubted += r.doubted;
         if (log_ != nullptr) {
             // Only copies: the bytes and the numbers; the view formats them.
             TrafficRecord record;
@@ -65,6 +68,7 @@ Result RetryingTransport::transact(uint8_t function, uint16_t address, uint16_t 
             record.kind = r.kind;
             record.exceptionCode = static_cast<uint8_t>(r.exceptionCode);
             record.attempt = static_cast<uint8_t>(attempt);
+            record.strays = static_cast<uint8_t>(std::clamp(r.strays, 0, 255));
             inner_->copyLastFrames(record.frames);
             log_->append(record);
         }
@@ -72,6 +76,8 @@ Result RetryingTransport::transact(uint8_t function, uint16_t address, uint16_t 
             break;
     }
     r.retries = attempt;
+    if constexpr (requires { r.doubted; })
+        r.doubted = doubted;
     return r;
 }
 

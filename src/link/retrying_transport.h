@@ -25,8 +25,9 @@
 //     register (the retry's own echo then comes unasked and is drained as
 //     such). The value a read gives back is therefore always the register's
 //     own, and a write is never confirmed by the echo of another write.
-//   - TCP (ModbusTcpClient): a time-out ends the connection, so a late reply
-//     can never reach the retry.
+//   - TCP (ModbusTcpClient): each try has a transaction id of its own, and a
+//     reply with another id is thrown away; a time-out also ends the
+//     connection, so a late reply can never reach the retry.
 // Retries with the default 0 change nothing on the wire.
 
 #include <functional>

@@ -37,6 +37,7 @@ struct TrafficRecord {
     LinkError kind = LinkError::None;
     uint8_t exceptionCode = 0;  // when kind is Exception
     uint8_t attempt = 0;        // 0 for the first try, n for the n-th retry
+    uint8_t strays = 0;         // frames thrown away during the try: replies to no request under way (at most 255)
     RawFrames frames;           // the bytes, where the transport keeps them
 
     bool ok() const { return kind == LinkError::None; }

@@ -25,9 +25,11 @@ constexpr KindName kKinds[] = {
     {LineFault::Truncated, "truncate"},
     {LineFault::EchoMismatch, "echo-mismatch"},
     {LineFault::SilentAfter, "silent-after"},
+    {LineFault::Repeat, "repeat"},
 };
 
 constexpr long kMaxDelayMs = 60000;
+constexpr long kRepeatDefaultMs = 10;
 constexpr long kMaxGarbage = 256;
 constexpr long kMaxTruncate = 255;
 constexpr long kMaxCount = 1000000000;
@@ -113,7 +115,7 @@ std::string_view lineFaultName(LineFault fault) {
 std::string_view faultRuleSyntax() {
     return "KIND [ARGUMENT] [register A | range A B] [every N | fraction P [seed S]]; kinds: no-reply, bad-crc, "
            "foreign, bad-reply, exception [CODE], late [MS] (or slow), garbage [BYTES], truncate [BYTES KEPT], "
-           "echo-mismatch [value|address], silent-after N";
+           "echo-mismatch [value|address], silent-after N, repeat [MS]";
 }
 
 std::string checkFaultRule(const FaultRule& r) {
@@ -122,6 +124,10 @@ std::string checkFaultRule(const FaultRule& r) {
         case LineFault::SlowReply:
             if (r.delay.count() < 0 || r.delay.count() > kMaxDelayMs)
                 return "late takes a delay in ms from 0 to " + std::to_string(kMaxDelayMs);
+            break;
+        case LineFault::Repeat:
+            if (r.delay.count() < 0 || r.delay.count() > kMaxDelayMs)
+                return "repeat takes a delay in ms from 0 to " + std::to_string(kMaxDelayMs);
             break;
         case LineFault::Exception: break;  // any code, 0 too: a hostile drive sends what it likes
         case LineFault::Garbage:
@@ -179,6 +185,7 @@ ParsedFaultRule parseFaultRule(std::string_view text, const FaultDefaults& defau
                                    (i < w.size() ? ", not " + quoted(w[i]) : std::string(", none given"))};
     };
     switch (r.kind) {
+        case LineFault::Repeat: r.delay = std::chrono::milliseconds(kRepeatDefaultMs); [[fallthrough]];
         case LineFault::SlowReply:
             if (i < w.size() && !isClause(w[i])) {
                 const auto v = argument(0, kMaxDelayMs);
@@ -308,7 +315,8 @@ ParsedFaultRule parseFaultRule(std::string_view text, const FaultDefaults& defau
 std::string describeFaultRule(const FaultRule& r) {
     std::string out(lineFaultName(r.kind));
     switch (r.kind) {
-        case LineFault::SlowReply: out += " " + std::to_string(r.delay.count()); break;
+        case LineFault::SlowReply:
+        case LineFault::Repeat: out += " " + std::to_string(r.delay.count()); break;
         case LineFault::Exception: out += " " + std::to_string(r.exceptionCode); break;
         case LineFault::Garbage:
         case LineFault::Truncated: out += " " + std::to_string(r.bytes); break;

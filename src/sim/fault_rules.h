@@ -4,7 +4,7 @@
 // a pace: all of them, every n-th, or a random fraction with a seed). Several
 // rules may be active at once. Rules read and print as one line of text, e.g.
 // "late 1100 every 3", "exception 3 register 0xF00E",
-// "truncate 4 fraction 0.1 seed 7".
+// "truncate 4 fraction 0.1 seed 7", "repeat 12 fraction 0.05".
 
 #include <chrono>
 #include <cstdint>
@@ -27,10 +27,11 @@ enum class LineFault {
     Truncated,       // the reply cut after FaultRule::bytes bytes
     EchoMismatch,    // a write's echo carries another value or another address
     SilentAfter,     // answers FaultRule::count requests, then nothing
+    Repeat,          // the reply is sent again FaultRule::delay after it ended (a repeater, an echoing converter)
 };
 
 // "none", "no-reply", "bad-crc", "foreign", "exception", "slow" or "late",
-// "bad-reply", "garbage", "truncate", "echo-mismatch", "silent-after";
+// "bad-reply", "garbage", "truncate", "echo-mismatch", "silent-after", "repeat";
 // nothing for another text.
 std::optional<LineFault> lineFaultFromText(std::string_view text);
 // The name a rule prints with ("late" for SlowReply).
@@ -41,7 +42,7 @@ enum class EchoField { Value, Address };
 struct FaultRule {
     LineFault kind = LineFault::None;
     // The kind's argument; only the one of the rule's kind counts.
-    std::chrono::milliseconds delay{800};  // SlowReply: how late
+    std::chrono::milliseconds delay{800};  // SlowReply: how late; Repeat: the silence before the copy
     uint8_t exceptionCode = 4;             // Exception: the code answered
     int bytes = 4;                         // Garbage: bytes sent first; Truncated: bytes kept
     int count = 0;                         // SilentAfter: requests answered before the silence

@@ -288,10 +288,21 @@ void SimulatedDrive::run() {
             const auto left = duration_cast<milliseconds>(lastByte + gap - Clock::now()).count() + 1;
             timeout = static_cast<int>(std::clamp<long long>(left, 0, 100));
         }
+        if (!copies_.empty()) {
+            Clock::time_point next = copies_.front().due;
+            for (const Copy& c : copies_) next = std::min(next, c.due);
+            if (next - Clock::now() < milliseconds(3)) {
+                if (!sleepSendingCopies(next))  // a copy due within a poll's granularity goes out on time
+                    break;
+            }
+            const auto left = duration_cast<milliseconds>(next - Clock::now()).count() - 1;
+            timeout = std::min(timeout, static_cast<int>(std::clamp<long long>(left, 0, 100)));
+        }
         pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         const int rc = ::poll(p, 2, timeout);
         if (stop_.load())
             break;
+        sendDueCopies();
         bool hungUp = rc > 0 && (p[0].revents & (POLLHUP | POLLERR)) != 0 && (p[0].revents & POLLIN) == 0;
         if (rc > 0 && (p[0].revents & POLLIN) != 0) {
             uint8_t chunk[512];
@@ -452,6 +463,7 @@ SimulatedDrive::Shaping SimulatedDrive::shapeLocked(SimRequest& rq, uint16_t qua
                     s.exception = r.exceptionCode;
                 break;
             case LineFault::SlowReply: s.late = std::max(s.late, r.delay); break;
+            case LineFault::Repeat: s.repeat = std::max(s.repeat.value_or(r.delay), r.delay); break;
             case LineFault::Garbage:
                 for (int i = 0; i < r.bytes; ++i) s.garbage.push_back(static_cast<uint8_t>(f.random()));
                 break;
@@ -550,10 +562,42 @@ void SimulatedDrive::handleFrame(const std::vector<uint8_t>& frame, Clock::time_
     Clock::time_point due = arrival + a->delay + shape.late;
     if (options_.lineTiming)
         due += frameTime(line, frame.size()) + silence(line) + frameTime(line, out.size());
-    if (!sleepUntil(due))
+    if (!sleepSendingCopies(due))
         return;
     lineQuietSince_ = Clock::now();
     writeReply(out);
+    if (shape.repeat) {
+        // The copy's last byte comes after the silence and its own wire time.
+        Clock::time_point copyDue = lineQuietSince_ + *shape.repeat;
+        if (options_.lineTiming)
+            copyDue += frameTime(line, out.size());
+        copies_.push_back(Copy{copyDue, out});
+    }
+}
+
+void SimulatedDrive::sendDueCopies() {
+    const auto now = Clock::now();
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if (it->due > now) {
+            ++it;
+            continue;
+        }
+        writeReply(it->frame);
+        lineQuietSince_ = Clock::now();
+        it = copies_.erase(it);
+    }
+}
+
+bool SimulatedDrive::sleepSendingCopies(Clock::time_point t) {
+    for (;;) {
+        Clock::time_point next = t;
+        for (const Copy& c : copies_) next = std::min(next, c.due);
+        if (!sleepUntil(next))
+            return false;
+        sendDueCopies();
+        if (next == t)
+            return true;
+    }
 }
 
 std::string SimulatedDrive::listenTcp() {
@@ -693,16 +737,20 @@ void SimulatedDrive::handleTcpFrame(int fd, const std::vector<uint8_t>& frame) {
     out.insert(out.end(), a->pdu.begin(), a->pdu.end());
     if (!sleepUntil(Clock::now() + a->delay + a->shape.late))
         return;
-    std::size_t done = 0;
-    while (done < out.size() && !stop_.load()) {
-        const ssize_t n = ::send(fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 10);
-        } else {
-            break;  // the client is gone
+    for (int copies = a->shape.repeat ? 2 : 1; copies > 0; --copies) {
+        if (copies == 1 && a->shape.repeat && !sleepUntil(Clock::now() + *a->shape.repeat))
+            return;
+        std::size_t done = 0;
+        while (done < out.size() && !stop_.load()) {
+            const ssize_t n = ::send(fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 10);
+            } else {
+                return;  // the client is gone
+            }
         }
     }
 }

@@ -10,8 +10,13 @@
 // comes back with its transaction id, protocol 0, the reply's length and the
 // unit id. It answers unit ids equal to its station and 255. The faults that
 // apply to TCP: no-reply, silent-after, late, exception, bad-reply,
-// echo-mismatch and foreign (another unit id); bad-crc, garbage and truncate
-// are line faults and leave a TCP reply as it is. Line timing does not apply.
+// echo-mismatch, repeat (the reply sent again, with its transaction id) and
+// foreign (another unit id); bad-crc, garbage and truncate are line faults and
+// leave a TCP reply as it is. Line timing does not apply.
+//
+// A repeated reply on the line goes out again the rule's delay after the
+// reply ended, whatever the drive does meanwhile: it may come before or after
+// the reply to the next request, as a repeater's copy would.
 
 #include <atomic>
 #include <chrono>
@@ -196,7 +201,8 @@ private:
         std::optional<uint8_t> exception;
         std::optional<EchoField> echo;
         std::chrono::milliseconds late{0};
-        int keep = -1;  // bytes of the frame sent; -1 all
+        std::optional<std::chrono::milliseconds> repeat;  // the reply goes out again this long after it ended
+        int keep = -1;                                    // bytes of the frame sent; -1 all
         std::vector<uint8_t> garbage;
     };
 
@@ -222,6 +228,10 @@ private:
     void readLine(SimLine& line);
     bool releasePort();                    // nobody holds the slave side; false: look again soon
     bool sleepUntil(Clock::time_point t);  // false when stopping
+    // The drive's thread: sleeps until `t`, sending the copies of repeated
+    // replies that fall due meanwhile; false when stopping.
+    bool sleepSendingCopies(Clock::time_point t);
+    void sendDueCopies();  // the copies due by now
     void writeReply(const std::vector<uint8_t>& out);
     void shutdown();
     static ActiveFault activate(const FaultRule& rule);
@@ -257,7 +267,12 @@ private:
     unsigned long dropsDone_ = 0;
 
     Clock::time_point lineQuietSince_{};  // owned by the drive's thread
-    char clientParity_ = 'N';             // owned by the drive's thread
+    struct Copy {
+        Clock::time_point due;
+        std::vector<uint8_t> frame;
+    };
+    std::vector<Copy> copies_;  // repeated replies still to go out; owned by the drive's thread
+    char clientParity_ = 'N';   // owned by the drive's thread
     std::thread thread_;
     std::thread tcpThread_;
 };

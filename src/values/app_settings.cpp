@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "common/language.h"
+#include "values/traffic_text.h"
 #include "link/line_choices.h"
 
 namespace vdx {
@@ -26,10 +27,6 @@ constexpr int kMaxQuoted = 40;  // characters of a bad value quoted in the log l
 constexpr std::array<const char*, kFileFolderCount> kFolderKeys{"parameterOpen",  "parameterSave", "compare",
                                                                 "parameterCsv",   "defaults",      "trendExport",
                                                                 "trendRecording", "journalExport", "trafficSave"};
-
-QString registerText(uint16_t address) {
-    return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-}
 
 // Reads typed values from the file, collecting those that are not what they should be.
 class Reader {

@@ -1,6 +1,7 @@
 #include "values/drive_fault.h"
 
 #include "common/captions.h"
+#include "common/utf8.h"
 #include "common/language.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
@@ -9,10 +10,6 @@
 namespace vdx {
 
 namespace {
-
-QString fromUtf8(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // A row's name: as filled for the active table, else from its language rows.
 QString rowName(const VDX_data& table, std::size_t row) {

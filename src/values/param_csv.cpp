@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "common/captions.h"
+#include "common/utf8.h"
 #include "models/rules.h"
 #include "values/csv.h"
 #include "values/value_text.h"
@@ -11,16 +12,9 @@ namespace vdx {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A value of `row` as the list would show it.
 QString valueText(const VDX_code& row, uint16_t value) {
-    VDX_code copy = row;
-    copy.CurrentValue = value;
-    copy.CurrentValueValid = true;
-    return fromUtf8(PrintValue(copy));
+    return fromUtf8(printedValue(row, value));
 }
 
 QString marksText(const RowReview& review, const TTempItem& row) {

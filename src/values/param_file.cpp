@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "common/captions.h"
+#include "common/utf8.h"
 #include "models/catalogue.h"
 #include "models/rules.h"
 #include "values/whole_file.h"
@@ -63,12 +64,7 @@ std::optional<std::string> modelOf(std::string_view line) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
-}
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return fromUtf8(a).compare(fromUtf8(b), Qt::CaseInsensitive) == 0;
 }
 
 // The keys of a table's parameter rows.

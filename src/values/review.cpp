@@ -41,14 +41,6 @@ std::optional<uint16_t> keyAddress(std::string_view key) {
     }
     return static_cast<uint16_t>(address);
 }
-
-// The text of `value` as row `row` shows it.
-std::string valueText(const VDX_code& row, uint16_t value) {
-    VDX_code copy = row;
-    copy.CurrentValue = value;
-    copy.CurrentValueValid = true;
-    return PrintValue(copy);
-}
 }  // namespace
 
 std::string reviewTip(const RowReview& row, const VDX_code& tableRow) {
@@ -58,7 +50,7 @@ std::string reviewTip(const RowReview& row, const VDX_code& tableRow) {
             tip += '\n';
         tip += text.toStdString();
     };
-    const auto shown = [&tableRow](uint16_t value) { return QString::fromStdString(valueText(tableRow, value)); };
+    const auto shown = [&tableRow](uint16_t value) { return QString::fromStdString(printedValue(tableRow, value)); };
     if (row.differsFromDefault())
         line(captionFor("Default: %1", "出厂值：%1").arg(shown(*row.factoryDefault)));
     if (row.differsFromFile())
@@ -325,9 +317,9 @@ std::vector<CompareRow> compareValues(std::span<const VDX_code> table, const Rev
         c.name = std::string(row.Name);
         c.driveValue = drive;
         if (drive)
-            c.driveText = valueText(row, *drive);
+            c.driveText = printedValue(row, *drive);
         c.otherValue = g.value;
-        c.otherText = valueText(row, g.value);
+        c.otherText = printedValue(row, g.value);
         c.unit = std::string(row.Unit);
         if (g.times > 1) {
             c.whyNot = captionFor("given %1 times in the file", "文件中出现 %1 次").arg(g.times).toStdString();

@@ -26,6 +26,15 @@ QString trafficOutcomeText(LinkError kind, int exceptionCode) {
     return {};
 }
 
+QString trafficOutcomeText(const TrafficRecord& r) {
+    const QString outcome = trafficOutcomeText(r.kind, r.exceptionCode);
+    if (r.strays == 0)
+        return outcome;
+    return outcome + (r.strays == 1
+                          ? captionFor(", 1 stray reply thrown away", "，丢弃 1 个多余应答")
+                          : captionFor(", %1 stray replies thrown away", "，丢弃 %1 个多余应答").arg(r.strays));
+}
+
 QString trafficFunctionText(uint8_t function) {
     if (function == kReadHoldingRegisters)
         return captionFor("3 read", "3 读");

@@ -17,9 +17,9 @@ namespace vdx {
 // station", "exception 2 (illegal data address)", "wrong reply", "I/O error",
 // "closed".
 QString trafficOutcomeText(LinkError kind, int exceptionCode);
-inline QString trafficOutcomeText(const TrafficRecord& r) {
-    return trafficOutcomeText(r.kind, r.exceptionCode);
-}
+// The record's outcome, and the frames thrown away while it waited when
+// there were any: "ok, 1 stray reply thrown away".
+QString trafficOutcomeText(const TrafficRecord& r);
 
 // "3 read", "6 write"; another code as its number.
 QString trafficFunctionText(uint8_t function);

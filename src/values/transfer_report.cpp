@@ -18,6 +18,11 @@ std::string stepCode(uint16_t group, uint16_t serial) {
     return groupPrefix(group) + buf;
 }
 
+void TransferReport::replace(std::size_t index, StepReport step) {
+    if (index < steps_.size())
+        steps_[index] = std::move(step);
+}
+
 void TransferReport::add(StepReport step) {
     steps_.push_back(std::move(step));
 }

@@ -88,6 +88,8 @@ public:
 
     // --- the run ---
     void add(StepReport step);
+    // Puts `step` in place of the entry at `index` (a row read again).
+    void replace(std::size_t index, StepReport step);
     // Ends the run: `how`, with `silentLimit` the requests in a row without
     // reply it was stopped after (DriveSilent only).
     void finish(TransferEnd how, int silentLimit = 0);

@@ -67,6 +67,13 @@ std::string valueTextOf(const VDX_code& row) {
     return textOf(row, false);
 }
 
+std::string printedValue(const VDX_code& row, uint16_t value) {
+    VDX_code copy = row;
+    copy.CurrentValue = value;
+    copy.CurrentValueValid = true;
+    return PrintValue(copy);
+}
+
 }  // namespace vdx
 
 std::string PrintValue(const VDX_code& row) {

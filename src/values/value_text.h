@@ -25,6 +25,10 @@ void logSurplusOptionGroup(std::size_t group);
 // for threads other than the GUI thread (a write run's words and journal).
 std::string valueTextOf(const VDX_code& row);
 
+// The text PrintValue gives for `value` in `row`'s place (its log lines and
+// repaint request included).
+std::string printedValue(const VDX_code& row, uint16_t value);
+
 }  // namespace vdx
 
 // Text of a row's current value (UTF-8): empty when the value is not valid or

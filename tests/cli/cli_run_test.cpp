@@ -6,7 +6,8 @@
 // anything is sent (cut short, a value above 65535, no parameter file, another
 // model) and a full disk that keeps the old backup; several stations with
 // silent ones; each exit status; Ctrl+C in the middle of a restore; the
-// journal; and monitor's CSV.
+// journal; monitor's CSV; and backups over a link that loses requests or
+// repeats replies.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -200,6 +201,47 @@ TEST_F(CliRun, BackupRestoreDiffRoundTrip) {
     EXPECT_EQ(r.status, 0) << describe(r);
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
     EXPECT_TRUE(doc["stations"].toArray()[0].toObject()["differences"].toArray().isEmpty()) << r.out;
+}
+
+// Over a line that loses requests or sends replies a second time, and over
+// TCP to a drive that sends every reply twice, a backup holds the drive's own
+// values, byte for byte those of a backup over a clean link: a request whose
+// reply was lost is sent again (--retries), a copy of a reply is never taken
+// for the next request's, and a value taken while the line was out of step is
+// read again.
+TEST_F(CliRun, ABackupOverAFaultyLinkHoldsTheDrivesOwnValues) {
+    const std::string clean = path("clean.txt");
+    Ran r = runTcp({"backup", "-o", clean});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    const std::vector<std::string> serial = {"--port", sim->devicePath(), "--baud", "115200", "--model", "LX210"};
+    struct Case {
+        const char* name;
+        std::vector<const char*> rules;
+        bool overTcp;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"requests lost", {"no-reply every 25"}, false, {"--retries", "2", "--timeout", "50"}},
+        {"replies sent twice",
+         {"repeat 4 fraction 0.05", "repeat 13 fraction 0.05 seed 2", "repeat 30 fraction 0.05 seed 3"},
+         false,
+         {"--retries", "2"}},
+        {"every reply twice over TCP", {"repeat 1"}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vdx::sim::FaultRule> rules;
+        for (const char* text : c.rules) rules.push_back(*vdx::sim::parseFaultRule(text).rule);
+        ASSERT_EQ(sim->setFaults(rules), "");
+        const std::string backup = path("faulty.txt");
+        std::vector<std::string> arguments = c.overTcp ? tcp() : serial;
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        for (const char* word : {"backup", "-o"}) arguments.emplace_back(word);
+        arguments.push_back(backup);
+        r = run(arguments);
+        sim->clearFaults();
+        EXPECT_EQ(r.status, 0) << describe(r);
+        EXPECT_EQ(fileText(QString::fromStdString(backup)), fileText(QString::fromStdString(clean)));
+    }
 }
 
 TEST_F(CliRun, BackupIsByteForByteWhatTheProgramSaves) {

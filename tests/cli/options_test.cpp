@@ -62,6 +62,12 @@ TEST(CliOptions, CommandLines) {
         EXPECT_TRUE(o.json);
         EXPECT_EQ(o.timeout.count(), 250);
         EXPECT_EQ(o.language, "cn");
+        EXPECT_EQ(o.link.Retries, 0) << "no retries unless asked, as the port window";
+    }
+    for (const char* retries : {"0", "3", "5"}) {
+        const ParseOutcome p = parse(tcp + QStringList{"--retries", retries, "backup", "-o", "d.txt"});
+        ASSERT_FALSE(p.stop) << p.message.toStdString();
+        EXPECT_EQ(p.options.link.Retries, std::stoi(retries));
     }
     {
         const ParseOutcome p = parse({"--model", "LX470", "diff", "a.txt", "b.txt"});
@@ -121,6 +127,10 @@ TEST(CliOptions, MistakesStopWithStatusOneAndSayWhy) {
         {{"--port", "/dev/x", "--timeout", "6000", "scan"}, "--timeout"},
         {{"--port", "/dev/x", "--model", "LX999", "scan"}, "unknown model \"LX999\""},
         {{"--port", "/dev/x", "--model", "LX210", "--bauds", "get", "P0.14"}, "--bauds does not apply to get"},
+        {tcp + QStringList{"--retries", "6", "get", "P0.14"}, "--retries must be 0 to 5, not \"6\""},
+        {tcp + QStringList{"--retries", "-1", "get", "P0.14"}, "--retries must be 0 to 5"},
+        {tcp + QStringList{"--retries", "two", "get", "P0.14"}, "--retries must be 0 to 5"},
+        {{"--port", "/dev/x", "--retries", "1", "scan"}, "--retries does not apply to scan"},
     };
     for (const auto& c : cases) {
         const ParseOutcome p = parse(c.arguments);

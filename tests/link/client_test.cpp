@@ -1,13 +1,15 @@
 // The Modbus client against the simulated drive over a real pseudo-terminal:
 // results, error kinds, recovery after broken replies, the line silence,
 // exclusive open, concurrent callers and a vanishing port; a retry after a
-// late reply, and the settings' response time-out through the link.
+// late reply, the settings' response time-out through the link, a lost
+// request that costs no wait for late replies, and replies sent twice.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <future>
 #include <map>
 #include <thread>
 
@@ -142,20 +144,18 @@ TEST(ClientOverPty, EveryBrokenReplyIsAnErrorAndTheNextExchangeIsClean) {
     }
 }
 
-TEST(ClientOverPty, AfterRequestsLeftUnansweredAReplyCountsOnlyWhenProven) {
-    // The drive ignores one request, or two in a row, then answers again. A
-    // single lost request from a drive that was answering is waited out (for
-    // the late-reply limit) before the next read: that read is clean. After
-    // two, the first reply to come may be a late one of theirs or the answer
-    // to the read just sent: it is never taken for a value unless proven, and
-    // after the late-reply limit of silence the reads are clean again.
+TEST(ClientOverPty, AfterRequestsLeftUnansweredTheNextReadGoesOutAtOnceAndGetsItsOwnValue) {
+    // The drive ignores one request, or two in a row, then answers again. It
+    // has never answered late, so the requests are presumed lost: the next
+    // read goes out at once, without waiting for late replies (the late-reply
+    // limit here is far longer than the test waits), and its reply is its own.
     for (const bool twoLost : {false, true}) {
         SCOPED_TRACE(twoLost ? "two lost" : "one lost");
         SimOptions o;
         o.baudRate = 115200;
         SimulatedDrive drive(o);
         vdx::LinkTiming timing;
-        timing.lateReplyLimit = 1000ms;
+        timing.lateReplyLimit = 60s;
         ModbusClient client(settingsFor(drive, 115200), timing);
         ASSERT_EQ(client.open(), "");
         ASSERT_TRUE(client.writeSingleRegister(kCommandSourceRam, 1).ok());
@@ -165,14 +165,12 @@ TEST(ClientOverPty, AfterRequestsLeftUnansweredAReplyCountsOnlyWhenProven) {
             EXPECT_EQ(client.writeSingleRegister(kCommandSourceRam, 1).kind, LinkError::Timeout);
         }
         drive.setFault(LineFault::None);
-        const ReadResult first = client.readHoldingRegisters(kCommandSourceCode, 1);
-        if (twoLost) {
-            if (first.ok()) {
-                EXPECT_EQ(first.values, std::vector<uint16_t>{1});
-            }
-        } else {
-            EXPECT_EQ(first.values, std::vector<uint16_t>{1});
-        }
+        auto next = std::async(std::launch::async, [&] { return client.readHoldingRegisters(kCommandSourceCode, 1); });
+        ASSERT_TRUE(drive.waitFor([&](const auto& log) { return log.size() == (twoLost ? 4u : 3u); }, 20s))
+            << "the read after the lost request waits for a late reply";
+        const ReadResult first = next.get();
+        ASSERT_TRUE(first.ok()) << first.error.toStdString();
+        EXPECT_EQ(first.values, std::vector<uint16_t>{1});
         EXPECT_EQ(client.readHoldingRegisters(kMaxFrequencyCode, 1).values, std::vector<uint16_t>{5000});
         EXPECT_EQ(client.readHoldingRegisters(kCommandSourceCode, 1).values, std::vector<uint16_t>{1});
     }
@@ -322,6 +320,51 @@ TEST(ClientOverPty, RandomlyLateRepliesNeverGiveAReadAnotherRegistersValue) {
         }
     }
     EXPECT_GE(answered, 4);
+}
+
+// A repeater or an echoing converter sends a fifth of the replies a second
+// time, 4 to 30 ms after they ended. Such a copy never answers the next
+// request unmarked: it is thrown away (counted as a stray), or, when a read
+// took it for its reply, a later result puts that read in doubt
+// (ReadResult::doubted) and its value is not to be kept.
+TEST(ClientOverPty, ARepeatedReplyNeverGivesAReadAnotherRegistersValueUnmarked) {
+    std::vector<uint16_t> registers;
+    for (const VDX_code& row : VDX_data_LX350.VDX_code) {
+        if (!row.FirstMenu && registers.size() < 12)
+            registers.push_back(functionCodeAddress(row));
+    }
+    for (const int baud : {9600, 115200}) {
+        SCOPED_TRACE(baud);
+        Link link({}, baud);
+        std::map<uint16_t, uint16_t> value;
+        for (std::size_t i = 0; i < registers.size(); ++i) {
+            value[registers[i]] = static_cast<uint16_t>(401 + i);
+            ASSERT_TRUE(link.drive.setRegister(registers[i], value[registers[i]]));
+        }
+        std::vector<vdx::sim::FaultRule> rules;
+        for (const char* text : {"repeat 4 fraction 0.05 seed 3", "repeat 12 fraction 0.05 seed 4",
+                                 "repeat 21 fraction 0.05 seed 5", "repeat 30 fraction 0.05 seed 6"})
+            rules.push_back(*parseFaultRule(text).rule);
+        ASSERT_EQ(link.drive.setFaults(rules), "");
+        const LogCapture log;
+        std::vector<std::pair<uint16_t, uint16_t>> kept;  // register and value of each read not put in doubt
+        int strays = 0;
+        int answered = 0;
+        for (std::size_t n = 0; n <= 120; ++n) {
+            const uint16_t reg = registers[n % registers.size()];
+            const ReadResult r = link.client.readHoldingRegisters(reg, 1);
+            for (int d = 0; d < r.doubted && !kept.empty(); ++d) kept.pop_back();
+            strays += r.strays;
+            if (r.ok() && n < 120) {  // the last read only reports on those before it
+                kept.emplace_back(reg, r.values.front());
+                ++answered;
+            }
+        }
+        for (const auto& [reg, got] : kept) EXPECT_EQ(got, value[reg]) << std::hex << reg;
+        EXPECT_GT(strays, 0);
+        EXPECT_GE(answered, 100);
+        EXPECT_GT(LogCapture::lines().filter(QStringLiteral("frame thrown away")).size(), 0);
+    }
 }
 
 TEST(ClientOverPty, KeepsTheLineSilentBeforeEveryRequest) {

@@ -388,6 +388,33 @@ TEST_F(LinkThread, TransferStepsAndPollStepsTakeTurnsAndCommandsGoBetweenSteps) 
     EXPECT_TRUE(command);
 }
 
+// A transfer read that took another request's reply is put in doubt by the
+// read after it, and that is often a poll step's: the link hands the doubt
+// on with the next transfer read, so the transfer reads its value again.
+TEST_F(LinkThread, AReadPutInDoubtOnAPollStepIsReportedToTheNextTransferRead) {
+    auto link = makeLink();
+    run(*link);
+    ASSERT_TRUE(writesTo(0x0006, 1));
+    drive.set(0xF00E, 5000);
+    // Every 4th transfer read goes out of step: it takes the reply of the read before.
+    std::atomic<int> transfers{0};
+    drive.setGate([&](const FakeDrive::Request& r) {
+        if (r.address == 0xF00E && ++transfers % 4 == 0)
+            drive.answerOutOfStep(1);
+    });
+    int wrong = 0;
+    int doubted = 0;
+    for (int i = 0; i < 40; ++i) {
+        const ReadResult r = link->read(0xF00E, 1);
+        doubted += r.doubted;
+        wrong += r.ok() && r.values != std::vector<uint16_t>{5000} ? 1 : 0;
+    }
+    drive.setGate({});
+    // 10 went out of step; the last one's doubt comes with a read after the loop.
+    EXPECT_GE(doubted, 9);
+    EXPECT_LE(wrong, doubted + 1);
+}
+
 TEST_F(LinkThread, TransferStepsWithoutALinkFailClosedAndLeavingReleasesAWaitingStep) {
     auto link = makeLink();
     EXPECT_EQ(link->read(0xF00E, 1).kind, LinkError::Closed);

@@ -2,7 +2,9 @@
 // writes, exceptions with their codes and texts, broken replies, the clear
 // texts of a host that does not resolve, a refused port and a bad unit id, a
 // drive that does not answer, a lost connection, and the link thread on TCP
-// settings. Also how an address selects TCP.
+// settings; a transaction id per request, and replies with another id (sent
+// twice, or late behind a gateway's exception) thrown away. Also how an
+// address selects TCP.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -11,8 +13,10 @@
 
 #include "link/modbus.h"
 #include "link/modbus_tcp_client.h"
+#include "link/retrying_transport.h"
 #include "link_fixtures.h"
 #include "models/catalogue.h"
+#include "tcp_peer.h"
 
 using namespace vdx;
 using namespace vdx::sim;
@@ -293,20 +297,73 @@ TEST(TcpClient, TheDriveLinkOnTcpSettingsOpensTheTcpClientAndPolls) {
     EXPECT_TRUE(view.waitUntil([&] { return view.lamp(Lamp::COM); }));
 }
 
-// The bytes of the last exchange: the request with the header libmodbus
-// gives a raw request (transaction 0, protocol 0, length 6), the reply whole.
+// The bytes of the last exchange: the request with its header (the
+// request's transaction id, protocol 0, length 6), the reply whole.
 TEST(TcpClient, KeepsTheLastExchangesBytes) {
     SimulatedDrive drive(tcpDrive(5));
     ASSERT_EQ(drive.error(), "");
     ModbusTcpClient client(tcpSettings(drive, 5));
     ASSERT_EQ(client.open(), "");
     ASSERT_TRUE(client.readHoldingRegisters(kState, 1).ok());
+    ASSERT_TRUE(client.readHoldingRegisters(kState, 1).ok());
     RawFrames f;
     client.copyLastFrames(f);
     const auto request = f.requestBytes();
     EXPECT_EQ(std::vector<uint8_t>(request.begin(), request.end()),
-              (std::vector<uint8_t>{0, 0, 0, 0, 0, 6, 5, 3, 0x30, 0x00, 0x00, 0x01}));
+              (std::vector<uint8_t>{0, 2, 0, 0, 0, 6, 5, 3, 0x30, 0x00, 0x00, 0x01}));
     const auto reply = f.replyBytes();
     EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.end()),
-              (std::vector<uint8_t>{0, 0, 0, 0, 0, 5, 5, 3, 2, 0, 3}));
+              (std::vector<uint8_t>{0, 2, 0, 0, 0, 5, 5, 3, 2, 0, 3}));
+}
+
+// A peer that sends every reply twice, and a gateway that answers every 5th
+// request with exception 11 and passes the drive's late answer on just before
+// its next reply: over a backup's series of reads, each request goes out with
+// an id of its own, a reply with another id is thrown away (counted, logged
+// and shown in the traffic record), and every value read is its register's.
+TEST(TcpClient, AReplyWithAnotherTransactionIdNeverAnswersALaterRequest) {
+    std::map<uint16_t, uint16_t> registers;
+    for (uint16_t i = 0; i < 60; ++i) registers[static_cast<uint16_t>(0xF000 + i)] = static_cast<uint16_t>(1000 + i);
+    struct Case {
+        TcpPeer::Mode mode;
+        int gatewayFailures;  // exception 11 replies
+        int strays;           // replies thrown away
+    } cases[] = {
+        {TcpPeer::Mode::EveryReplyTwice, 0, 59},     // the copy of each reply but the last
+        {TcpPeer::Mode::GatewayLateAnswer, 12, 11},  // the late answers but the last one's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode == TcpPeer::Mode::EveryReplyTwice ? "every reply twice" : "gateway's late answers");
+        TcpPeer peer(c.mode, registers);
+        TrafficCounters counters;
+        TrafficLog log;
+        RetryingTransport link(
+            std::make_unique<ModbusTcpClient>(tcpSettings(QStringLiteral("tcp://127.0.0.1:%1").arg(peer.port()), 1)), 0,
+            counters, steadyClock());
+        link.recordInto(&log, 1);
+        ASSERT_EQ(link.open(), "");
+        const LogCapture capture;
+        int gatewayFailures = 0;
+        int strays = 0;
+        for (const auto& [address, value] : registers) {
+            const ReadResult r = link.readHoldingRegisters(address, 1);
+            strays += r.strays;
+            if (r.kind == LinkError::Exception && r.exceptionCode == 11) {
+                ++gatewayFailures;
+                continue;
+            }
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            EXPECT_EQ(r.values, std::vector<uint16_t>{value}) << std::hex << address;
+        }
+        EXPECT_EQ(gatewayFailures, c.gatewayFailures);
+        EXPECT_EQ(strays, c.strays);
+        EXPECT_EQ(counters.snapshot().strays, static_cast<uint64_t>(c.strays));
+        int recorded = 0;
+        for (const TrafficRecord& r : log.takeSince(0)) recorded += r.strays;
+        EXPECT_EQ(recorded, c.strays);
+        EXPECT_EQ(LogCapture::lines().filter(QStringLiteral("thrown away while waiting for")).size(), c.strays);
+        const std::vector<uint16_t> ids = peer.transactionIds();
+        ASSERT_EQ(ids.size(), registers.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], i + 1);
+    }
 }

@@ -27,6 +27,8 @@ TEST(FaultRules, ReadAndPrintBackTheSameRule) {
         {"no-reply seed 3 fraction 0.5", "no-reply fraction 0.5 seed 3"},
         {"silent-after 5 register 0x3000", "silent-after 5 register 0x3000"},
         {"bad-reply", "bad-reply"},
+        {"repeat", "repeat 10"},
+        {"repeat 25 fraction 0.05", "repeat 25 fraction 0.05 seed 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -72,6 +74,7 @@ TEST(FaultRules, BadTextIsRefusedWithTheReason) {
         {"lat 3", "unknown fault kind 'lat'"},
         {"late -5", "late takes a delay in ms from 0 to 60000, not '-5'"},
         {"late 60001", "not '60001'"},
+        {"repeat 60001", "repeat takes a delay in ms from 0 to 60000, not '60001'"},
         {"late abc", "not 'abc'"},
         {"exception -1", "exception takes an exception code from 0 to 255"},
         {"exception 256 register 3", "not '256'"},

@@ -178,6 +178,27 @@ TEST(SimulatedDriveFaults, RulesShapeTheReplyBytes) {
     }
 }
 
+// A repeated reply goes out a second time, byte for byte, after the rule's
+// delay; meanwhile the drive answers the next request as usual.
+TEST(SimulatedDriveFaults, ARepeatedReplyComesTwice) {
+    SimulatedDrive drive(quick());
+    ASSERT_EQ(drive.error(), "");
+    RawPort port(drive.devicePath());
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_EQ(drive.setFaults({rule("repeat 20 register 0x3000")}), "");
+    ASSERT_TRUE(port.send(readRequest(0x3000)));
+    Bytes twice = kStateReply;
+    twice.insert(twice.end(), kStateReply.begin(), kStateReply.end());
+    EXPECT_EQ(port.receive(twice.size()), twice);
+    EXPECT_TRUE(drive.requests().back().hit(LineFault::Repeat));
+    // A request the rule does not pick gets its reply once: the next bytes are the next reply's.
+    const Bytes maxFrequency = withCrc({1, 3, 2, 0x13, 0x88});
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(port.send(readRequest(0xF00E)));
+        EXPECT_EQ(port.receive(maxFrequency.size()), maxFrequency);
+    }
+}
+
 TEST(SimulatedDriveFaults, SelectorsPickTheirRequests) {
     // The same requests for every case; the replies are left unread.
     const std::vector<Bytes> requests = {

@@ -133,6 +133,28 @@ TEST(TcpFront, FaultRulesThatApplyToTcpShapeTheReplyTheLineFaultsDoNot) {
     }
 }
 
+// Over TCP a repeated reply is the same frame twice, its transaction id included.
+TEST(TcpFront, ARepeatedReplyComesTwiceWithItsTransactionId) {
+    SimOptions o;
+    o.tcpPort = 0;
+    SimulatedDrive drive(o);
+    ASSERT_EQ(drive.error(), "");
+    ASSERT_EQ(drive.setFaults({*parseFaultRule("repeat 5").rule}), "");
+    Connection c(drive.tcpPort());
+    c.send(mbap(21, 1, kReadState));
+    Bytes got;
+    while (got.size() < 22) {
+        const Bytes more = c.receive();
+        if (more.empty())
+            break;
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    const Bytes reply = mbap(21, 1, {3, 2, 0, 3});
+    Bytes twice = reply;
+    twice.insert(twice.end(), reply.begin(), reply.end());
+    EXPECT_EQ(got, twice);
+}
+
 TEST(TcpFront, AFrameThatIsNotModbusEndsTheConnection) {
     SimOptions o;
     o.tcpPort = 0;

@@ -33,6 +33,14 @@ TEST(TrafficText, OutcomesFunctionsBytesAndTimes) {
         {LinkError::Closed, 0, "closed"},
     };
     for (const auto& o : outcomes) EXPECT_EQ(trafficOutcomeText(o.kind, o.code).toStdString(), o.words);
+    // A record says how many stray replies its request passed over.
+    TrafficRecord record;
+    EXPECT_EQ(trafficOutcomeText(record), "ok");
+    record.strays = 1;
+    EXPECT_EQ(trafficOutcomeText(record), "ok, 1 stray reply thrown away");
+    record.kind = LinkError::Timeout;
+    record.strays = 3;
+    EXPECT_EQ(trafficOutcomeText(record), "time-out, 3 stray replies thrown away");
 
     EXPECT_EQ(trafficFunctionText(3), "3 read");
     EXPECT_EQ(trafficFunctionText(6), "6 write");

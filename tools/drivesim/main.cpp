@@ -77,12 +77,15 @@ void usage() {
         "  truncate [K]        the reply cut after K bytes (default 3)\n"
         "  echo-mismatch [value|address]   a write echoes another value (default) or address\n"
         "  silent-after N      answers N requests, then nothing\n"
+        "  repeat [MS]         the reply goes out again MS after it ended (default 10), as a repeater's\n"
+        "                      copy; over TCP the same frame, transaction id included, comes twice\n"
         "  register A          only requests that touch register A (decimal or 0x hexadecimal)\n"
         "  range A B           only requests that touch a register from A to B\n"
         "  every N             every N-th of the requests the rule applies to\n"
         "  fraction P          each with probability P (0 to 1), from a sequence seeded by S (default 1)\n"
         "Examples: fault late 1100 every 3 | fault exception 3 register 0xF00E |\n"
-        "          fault garbage 5 every 10 | fault truncate 4 fraction 0.1 seed 7 | fault echo-mismatch\n",
+        "          fault garbage 5 every 10 | fault truncate 4 fraction 0.1 seed 7 | fault echo-mismatch |\n"
+        "          fault repeat 20 fraction 0.05\n",
         stdout);
 }
 

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "app/gui.h"
@@ -28,13 +29,6 @@
 namespace vdx {
 
 namespace {
-QPointer<TrafficView> traffic;
-QPointer<LogPane> log;
-QPointer<LineHealthIndicator> health;
-
-// A dock area lower than this shows too few lines to be of use: the docks float instead.
-constexpr int kLeastDockArea = 180;
-
 // Keeps the main window on its screen while docks are shown: the pages keep
 // their size, the docks take the height the screen leaves (tabbed, when both
 // are shown), and float along the screen's bottom when too little is left.
@@ -51,38 +45,47 @@ public:
         }
     }
 
+    // Shows `dock` (its tab, when tabbed) fitted at once: the window's layout
+    // waits for the fit, so that the window never takes, even for a moment, a
+    // height its screen has not.
+    void show(QDockWidget* dock) {
+        QLayout* layout = window_->layout();
+        layout->setEnabled(false);
+        dock->show();
+        dock->raise();
+        layout->setEnabled(true);
+        fit();
+        dock->raise();  // above the other, when both float
+    }
+
+    // Fits the docks and the window to the window's screen now.
     void fit() {
         pending_ = false;
         QScreen* screen = window_->screen();
         if (screen == nullptr || !window_->isVisible())
             return;
         watchScreen(screen);
+        const QRect available = screen->availableGeometry();
         // The docks' own height first, then what the screen leaves them.
-        for (QDockWidget* dock : docks_)
-            if (!dock->isFloating())
-                dock->setMaximumHeight(QWIDGETSIZE_MAX);
+        for (QDockWidget* dock : docks_) dock->setMaximumHeight(QWIDGETSIZE_MAX);
         const int withoutDocks = heightWithoutDocks();
-        const int area = layoutHeight() - withoutDocks;
+        const int area = std::max(0, layoutHeight() - withoutDocks);
         const QRect frame = window_->frameGeometry();
         const QRect frameWithoutDocks(frame.topLeft(),
                                       QSize(frame.width(), withoutDocks + frame.height() - window_->height()));
-        DockRoom room = fitDocks(screen->availableGeometry(), frameWithoutDocks, std::max(area, 0), kLeastDockArea);
-        if (area > 0 && !room.floating && room.areaHeight < area) {
-            const int excess = area - room.areaHeight;
-            for (QDockWidget* dock : docks_)
-                if (!dock->isFloating())
-                    dock->setMaximumHeight(std::max(0, dock->sizeHint().height() - excess));
-            if (layoutHeight() - withoutDocks > room.areaHeight)  // docks stacked, not tabbed: float them
-                room = fitDocks(screen->availableGeometry(), frameWithoutDocks, area, QWIDGETSIZE_MAX);
-        }
-        if (area > 0 && room.floating) {
+        DockRoom room = fitDocks(available, frameWithoutDocks, area);
+        if (!room.floating && room.areaHeight < area && !capDocks(area, room.areaHeight, withoutDocks))
+            room = fitDocks(available, frameWithoutDocks, area, QWIDGETSIZE_MAX);  // their least height is more
+        if (room.floating)
             for (QDockWidget* dock : docks_)
                 if (dock->isVisible() && !dock->isFloating()) {
                     dock->setMaximumHeight(QWIDGETSIZE_MAX);
                     dock->setFloating(true);
-                    dock->setGeometry(room.floatingAt);
+                    // The frame at the place: a floating dock may have one of the system's.
+                    dock->resize(room.floatingAt.size() - (dock->frameGeometry().size() - dock->size()));
+                    dock->move(room.floatingAt.topLeft());
                 }
-        }
+        window_->layout()->activate();  // the window's height now, not at the next turn of the event loop
         if (room.windowAt != frame.topLeft())
             window_->move(room.windowAt);
     }
@@ -95,6 +98,22 @@ private:
         pending_ = true;
         QMetaObject::invokeMethod(
             this, [this] { fit(); }, Qt::QueuedConnection);
+    }
+
+    // Lowers the docked docks' area from `area` to `target` by their maximum
+    // heights; false when their least heights ask more (docks stacked, not tabbed).
+    bool capDocks(int area, int target, int withoutDocks) {
+        // Tabs and separators do not shrink with the docks: the first cut may
+        // leave the area off by a little, the next put it right.
+        int cut = area - target;
+        for (int attempt = 0; attempt < 3 && area != target; ++attempt) {
+            for (QDockWidget* dock : docks_)
+                if (!dock->isFloating())
+                    dock->setMaximumHeight(std::max(0, QWidgetItem(dock).sizeHint().height() - cut));
+            area = layoutHeight() - withoutDocks;
+            cut = area - target;
+        }
+        return area <= target;
     }
 
     void watchScreen(QScreen* screen) {
@@ -117,13 +136,16 @@ private:
         return window_->sizeHint().height();
     }
 
-    // Menu, pages and status bar: the client height without any dock.
+    // Menu, pages and status bar: the client height without any dock, each
+    // part as the window's layout takes it (a widget's hint within its limits).
     int heightWithoutDocks() const {
-        int height = window_->centralWidget()->sizeHint().height();
-        if (const QWidget* menu = window_->menuWidget())
-            height += menu->sizeHint().height();
-        if (const QStatusBar* status = window_->findChild<QStatusBar*>(); status != nullptr && !status->isHidden())
-            height += status->sizeHint().height();
+        const std::initializer_list<QWidget*> parts = {
+            window_->menuWidget(), window_->centralWidget(),
+            window_->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)};
+        int height = 0;
+        for (QWidget* part : parts)
+            if (part != nullptr && !part->isHidden())
+                height += QWidgetItem(part).sizeHint().height();
         return height;
     }
 
@@ -134,11 +156,21 @@ private:
     bool pending_ = false;
 };
 
+// The panes and their fitter, owned by the main window.
+QPointer<TrafficView> traffic;
+QPointer<LogPane> log;
+QPointer<LineHealthIndicator> health;
+QPointer<DockFitter> dockFitter;
+
 void showDock(QDockWidget* dock) {
     if (dock == nullptr)
         return;
-    dock->show();
-    dock->raise();
+    if (dockFitter != nullptr) {
+        dockFitter->show(dock);
+    } else {
+        dock->show();
+        dock->raise();
+    }
 }
 
 QString modelName() {
@@ -155,7 +187,7 @@ void buildLinkPanes(QMainWindow* window, QMenu* functions, const MainMenuCaption
     window->addDockWidget(Qt::BottomDockWidgetArea, log);
     window->tabifyDockWidget(traffic, log);
     log->hide();
-    new DockFitter(window, {traffic, log});
+    dockFitter = new DockFitter(window, {traffic, log});
 
     QAction* showTraffic = functions->addAction(captions.traffic);
     showTraffic->setShortcut(QKeySequence(QStringLiteral("Ctrl+6")));

@@ -14,7 +14,7 @@ int within(int start, int length, int first, int room) {
 
 DockRoom fitDocks(const QRect& available, const QRect& frameWithoutDocks, int areaHeight, int areaMinimum) {
     DockRoom fit;
-    const int room = available.height() - frameWithoutDocks.height();
+    const int room = std::max(0, available.height() - frameWithoutDocks.height());
     if (areaHeight <= room) {
         fit.areaHeight = areaHeight;
     } else if (room >= areaMinimum) {

@@ -7,6 +7,10 @@
 
 namespace vdx {
 
+// A dock area lower than this shows too few lines to be of use (a title, a
+// row of buttons, a header and three or four lines): the docks float instead.
+inline constexpr int kLeastDockArea = 180;
+
 struct DockRoom {
     bool floating = false;  // too little room: the docks float
     int areaHeight = 0;     // docked: the height of the docks' area (their own, or what is left)
@@ -16,9 +20,10 @@ struct DockRoom {
 
 // `available`: the screen's available area; `frameWithoutDocks`: the window's
 // frame without any dock shown; `areaHeight`: the height the docks' area takes
-// at the docks' own size (separator and tabs included); `areaMinimum`: the
-// least height the area is of use at. A window wider or taller than the
-// screen even without docks goes to its top left corner.
-DockRoom fitDocks(const QRect& available, const QRect& frameWithoutDocks, int areaHeight, int areaMinimum);
+// at the docks' own size (separator and tabs included; 0: no dock docked);
+// `areaMinimum`: the least height the area is of use at. A window wider or
+// taller than the screen even without docks goes to the screen's left or top.
+DockRoom fitDocks(const QRect& available, const QRect& frameWithoutDocks, int areaHeight,
+                  int areaMinimum = kLeastDockArea);
 
 }  // namespace vdx

@@ -52,10 +52,10 @@ public:
         QLayout* layout = window_->layout();
         layout->setEnabled(false);
         dock->show();
-        dock->raise();
         layout->setEnabled(true);
         fit();
-        dock->raise();  // above the other, when both float
+        // Once laid out: a tab raised before it has one does not come to the front.
+        dock->raise();
     }
 
     // Fits the docks and the window to the window's screen now.

@@ -198,6 +198,15 @@ TrafficView::TrafficView(QWidget* parent)
     QObject::connect(bytes_, &QPushButton::toggled, this, [this](bool on) { setBytesShown(on); });
     QObject::connect(save_, &QPushButton::clicked, this, [this] { saveAsText(); });
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showDetail(); });
+    // The view follows the newest line unless the user scrolled away from it,
+    // also when it gets lower (a tab bar beside it, its dock fitted to the screen).
+    QScrollBar* bar = table_->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, this,
+                     [this, bar](int value) { followsNewest_ = value >= bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsNewest_)
+            bar->setValue(maximum);
+    });
     QObject::connect(timer_, &QTimer::timeout, this, [this] { poll(); });
     timer_->start(kPollMs);
 }
@@ -221,11 +230,8 @@ void TrafficView::poll() {
     }
     missed_ += batch.back().seq - seen_ - batch.size();  // overwritten before they were taken
     seen_ = batch.back().seq;
-    // The view follows the newest line unless the user scrolled away from it.
-    const QScrollBar* bar = table_->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
     model_->append(batch);
-    if (atEnd)
+    if (followsNewest_)
         table_->scrollToBottom();
     showCount();
     showDetail();

@@ -115,6 +115,7 @@ private:
     uint64_t seen_ = 0;    // the newest seq taken from the ring
     uint64_t missed_ = 0;  // records the ring had overwritten before they were taken
     bool paused_ = false;
+    bool followsNewest_ = true;  // the list shows its newest line: it keeps to it
     std::function<QString()> savePathProvider_;
 
     TrafficTableModel* model_;

@@ -38,6 +38,11 @@ bool moveTo(QScreen* screen, QPoint at) {
     return QTest::qWaitFor([screen] { return mainForm->screen() == screen; });
 }
 
+// A dock in a tab behind another is visible, but out of sight.
+bool inFront(const QDockWidget* dock) {
+    return dock->isVisible() && !dock->visibleRegion().isEmpty();
+}
+
 // Lets the queued work run (the fits after a dock's change); no waiting.
 void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -145,12 +150,16 @@ private slots:
         vdx::showLogPane();
         for (QDockWidget* dock : {traffic_, log_}) QVERIFY(!dock->isFloating());
         QVERIFY(mainForm->tabifiedDockWidgets(traffic_).contains(log_));
+        QVERIFY(inFront(log_) && !inFront(traffic_));  // the tab asked for
         verifyOnItsScreen();
         settle();
         verifyOnItsScreen();
         QCOMPARE(mainForm->frameGeometry().top(), available.top());
         QCOMPARE(mainForm->frameGeometry().bottom(), available.bottom());
-        QVERIFY(log_->isVisible());
+        vdx::showTrafficView();
+        QVERIFY(inFront(traffic_) && !inFront(log_));
+        settle();
+        verifyOnItsScreen();
     }
 
     // Taken to a lower screen with its docks shown, the window fits them again.

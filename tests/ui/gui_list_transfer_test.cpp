@@ -443,6 +443,7 @@ TEST_F(Transfer, ReadAllFromADriveThatAnswersSomeRegisters) {
     std::size_t answered = 0;
     std::size_t refused = 0;
     LogCapture log;
+    const VerboseLog verbose;  // the line of every row read, not only of those refused
     vdx::readAllParameters();
     for (const VDX_code& r : table()) {
         if (r.FirstMenu)

@@ -433,8 +433,11 @@ private:
             return;
         done_ = true;
         vdx::printLine(QStringLiteral("shown"));
-        // Queued: the loop may not run yet, and quit() outside it does nothing.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        // Queued: the loop may not run yet, and exit() outside it does nothing.
+        // exit(), not quit(): quit() asks the windows to close, and the main
+        // window asks the user first (the program then waits on the question).
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
     QWindow* window_;
     bool done_ = false;

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "common/language.h"
+#include "common/logging.h"
 #include "common/version.h"
 
 namespace vdx {
@@ -32,6 +33,9 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
         QStringLiteral("Language of the user interface, en or cn (default: %1).").arg(QLatin1String(defaultLanguage())),
         QStringLiteral("LANGUAGE"));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Also log the debug lines: the status poller's line of every "
+                                                    "cycle and the line of every parameter read."));
     QCommandLineOption quitAfterShown(QStringLiteral("quit-after-shown"),
                                       QStringLiteral("Print \"shown\" once the port window is shown, then exit."));
     quitAfterShown.setFlags(QCommandLineOption::HiddenFromHelp);  // a benchmark's hook, not a user's option
@@ -40,6 +44,7 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
     parser.addOption(port);
     parser.addOption(simulate);
     parser.addOption(lang);
+    parser.addOption(verbose);
     parser.addOption(quitAfterShown);
 
     LaunchParse result;
@@ -69,6 +74,7 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
     result.options.ports = parser.values(port);
     result.options.simulate = parser.isSet(simulate);
     result.options.quitAfterShown = parser.isSet(quitAfterShown);
+    result.options.verbose = parser.isSet(verbose);
     for (const QString& path : result.options.ports) {
         if (path.isEmpty()) {
             result.stop = true;
@@ -92,6 +98,10 @@ LaunchParse parseLaunchArguments(const QStringList& arguments) {
 void applyLanguage(const LaunchOptions& options) {
     if (!options.language.isEmpty())
         setLanguage(options.language.toStdString());
+}
+
+void applyLogOptions(const LaunchOptions& options) {
+    setVerboseLog(options.verbose);
 }
 
 std::vector<PortEntry> launchPorts(const LaunchOptions& options, const QString& simulatedPort,

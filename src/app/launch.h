@@ -1,6 +1,7 @@
 #pragma once
 // Command line of the program: none is needed. --lang en|cn chooses the
-// language of the user interface (the build's default otherwise). Two options
+// language of the user interface (the build's default otherwise), --verbose
+// adds the debug lines to the log. Two options
 // help on machines without a drive: --port PATH (repeatable) offers device
 // paths at the top of the port list, --simulate runs a simulated drive on a
 // pseudo-terminal and offers its port first. --help and --version print and stop.
@@ -16,7 +17,8 @@ namespace vdx {
 struct LaunchOptions {
     QStringList ports;  // --port paths, in the order given
     bool simulate = false;
-    QString language;  // --lang: "en" or "cn"; empty keeps the build's default
+    QString language;      // --lang: "en" or "cn"; empty keeps the build's default
+    bool verbose = false;  // --verbose: the developer's debug lines too (common/logging.h)
     // The settings file (values/app_settings.h); empty: the user's own
     // (SettingsStore::defaultPath). Not a command-line option: tests set it.
     QString settingsFile;
@@ -41,6 +43,10 @@ LaunchParse parseLaunchArguments(const QStringList& arguments);
 // Makes the --lang choice the language in use (common/language.h); nothing
 // without one. The program calls it before it builds any window.
 void applyLanguage(const LaunchOptions& options);
+
+// Turns the debug lines of the log on for --verbose (the poll cycle's line,
+// every parameter read's line); without it they stay off.
+void applyLogOptions(const LaunchOptions& options);
 
 // The entries put at the top of the port list, above the system's ports: the
 // simulated drive's port and its Modbus TCP address "tcp://127.0.0.1:PORT"

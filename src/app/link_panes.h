@@ -1,7 +1,8 @@
 #pragma once
 // The link made visible on the main window: the traffic view and the log
 // pane (docks at the bottom, hidden until asked for: FUNCTION INTERFACE >
-// TRAFFIC, Ctrl+6, and LOG, Ctrl+7), the line-health indicator at the right
+// TRAFFIC, Ctrl+6, and LOG, Ctrl+7; fitted to the room the window's screen
+// leaves them, see values/dock_room.h), the line-health indicator at the right
 // of the status bar (a click shows the traffic view), and the journal
 // entries of the link's events and the user's commands.
 

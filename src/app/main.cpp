@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     }
 
     vdx::applyLanguage(launch.options);  // before any window or caption is made
+    vdx::applyLogOptions(launch.options);
     VDX_version = VDX_version_release;
     vdx::printLine(QStringLiteral("ok"));
     return Gui(argc, argv, launch.options);

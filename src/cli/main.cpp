@@ -74,10 +74,12 @@ int main(int argc, char** argv) {
         return parsed.status;
     }
     const CliOptions& options = parsed.options;
-    if (options.verbose)
+    if (options.verbose) {
         vdx::installLogHandler();
-    else
+        vdx::setVerboseLog(true);  // the debug lines too: every parameter read's
+    } else {
         qInstallMessageHandler(dropLogLine);
+    }
     if (!options.language.isEmpty())
         vdx::setLanguage(options.language.toStdString());
     VDX_version = VDX_version_release;

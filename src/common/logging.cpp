@@ -55,6 +55,14 @@ void installLogHandler() {
     qInstallMessageHandler(handler);
 }
 
+// Their debug lines are off until setVerboseLog turns them on.
+Q_LOGGING_CATEGORY(pollLog, "vdx.poll", QtInfoMsg)
+Q_LOGGING_CATEGORY(readLog, "vdx.read", QtInfoMsg)
+
+void setVerboseLog(bool on) {
+    QLoggingCategory::setFilterRules(on ? QStringLiteral("vdx.*.debug=true") : QString());
+}
+
 void printLine(const QString& line) {
     const QByteArray bytes = line.toUtf8();
     QMutexLocker lock(&streamMutex());

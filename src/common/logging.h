@@ -5,8 +5,11 @@
 //
 // Log from anywhere with   qInfo().noquote() << "text" << value;
 // Print a plain line with  vdx::printLine("ok");
+// Lines only a developer reads go to a category of their own, whose debug
+// lines are off unless asked for (--verbose):  qCDebug(vdx::pollLog).noquote() << …;
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QString>
 
 namespace vdx {
@@ -21,5 +24,15 @@ void installLogHandler();
 
 // One plain line on standard output, flushed at once (thread-safe).
 void printLine(const QString& line);
+
+// "vdx.poll": the status poller's line of every cycle (the running frequency read).
+Q_DECLARE_LOGGING_CATEGORY(pollLog)
+// "vdx.read": read all's line of every parameter read.
+Q_DECLARE_LOGGING_CATEGORY(readLog)
+
+// Turns the debug lines of every vdx category on (--verbose) or off again;
+// warnings and the lines a user acts on are logged either way. The
+// environment's QT_LOGGING_RULES still win over it.
+void setVerboseLog(bool on);
 
 }  // namespace vdx

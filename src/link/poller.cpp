@@ -3,8 +3,9 @@
 #include <QDebug>
 #include <QStringList>
 
-#include "link/transport.h"
+#include "common/logging.h"
 #include "link/register_map.h"
+#include "link/transport.h"
 #include "models/rules.h"
 
 namespace vdx {
@@ -103,6 +104,7 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
                 }
                 return idle;
             }
+            noteRead(kStateRegister, state);
             view_.showLamp(Lamp::COM, true);
             view_.showLamp(Lamp::Connect, true);
             if (state.values[0] == static_cast<uint16_t>(DriveState::Stopped)) {
@@ -129,6 +131,7 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
         case Next::Fault: {
             next_ = Next::State;
             const ReadResult fault = link.readHoldingRegisters(kFaultCodeRegister, 1);
+            noteRead(kFaultCodeRegister, fault);
             if (!fault.ok()) {
                 qInfo().noquote() << fault.error;
                 return endCycle(nextCycle);
@@ -148,28 +151,19 @@ Clock::duration StatusPoller::step(RegisterTransport& link) {
         }
         case Next::Frequency: {
             next_ = Next::State;
+            // One read of the running frequency serves the gauge, the dial, a
+            // read-out and the trend alike.
             const ReadResult hz = link.readHoldingRegisters(table_.runningFrequency, 1);
+            noteRead(table_.runningFrequency, hz);
             if (!hz.ok()) {
                 qInfo().noquote() << hz.error;
                 return endCycle(nextCycle);
             }
-            noteRead(table_.runningFrequency, hz.values[0]);
             view_.canvas_Hz(hz.values[0] / 100.0);
-            next_ = Next::Speed;
-            return atOnce;
-        }
-        case Next::Speed: {
-            next_ = Next::State;
-            const ReadResult speed = link.readHoldingRegisters(table_.runningFrequency, 1);
-            if (!speed.ok()) {
-                qInfo().noquote() << speed.error;
-                return endCycle(nextCycle);
-            }
-            noteRead(table_.runningFrequency, speed.values[0]);
             QStringList words;
-            for (uint16_t v : speed.values) words << QString::number(v);
-            qInfo().noquote() << QStringLiteral("[%1]").arg(words.join(QStringLiteral(", ")));
-            view_.canvas_Speed(speed.values[0]);
+            for (uint16_t v : hz.values) words << QString::number(v);
+            qCDebug(pollLog).noquote() << QStringLiteral("[%1]").arg(words.join(QStringLiteral(", ")));
+            view_.canvas_Speed(hz.values[0]);
             next_ = Next::Slots;
             slot_ = 0;
             return stepSlots(link);
@@ -200,24 +194,35 @@ Clock::duration StatusPoller::stepSlots(RegisterTransport& link) {
         const VDX_display& item = table_.monitor[static_cast<std::size_t>(index)];
         if (item.Addr == 0)
             continue;
+        // A register this cycle has asked for (the frequency, another slot's
+        // item) is not read again; a failed read leaves the read-out as it was.
+        if (const TrendReading* known = readThisCycle(item.Addr)) {
+            if (known->ok())
+                showSlot(slot, item, known->raw);
+            continue;
+        }
         ++slot_;
         const ReadResult r = link.readHoldingRegisters(item.Addr, 1);
+        noteRead(item.Addr, r);
         if (!r.ok()) {
             qInfo().noquote() << r.error;
             return Clock::duration{0};
         }
-        noteRead(item.Addr, r.values[0]);
-        // A read-out chosen anew (other item, other model) is always rewritten,
-        // so it never keeps the previous item's text.
-        if (r.values[0] != slots_.data[slot] || slots_.item[slot] != &item) {
-            slots_.data[slot] = r.values[0];
-            slots_.item[slot] = &item;
-            view_.showMonitorValue(i, monitorText(r.values[0], item.style));
-        }
+        showSlot(slot, item, r.values[0]);
         return Clock::duration{0};
     }
     // The cycle is complete.
     return endCycle(timing_.cyclePause);
+}
+
+void StatusPoller::showSlot(std::size_t slot, const VDX_display& item, uint16_t value) {
+    // A read-out chosen anew (other item, other model) is always rewritten,
+    // so it never keeps the previous item's text.
+    if (value != slots_.data[slot] || slots_.item[slot] != &item) {
+        slots_.data[slot] = value;
+        slots_.item[slot] = &item;
+        view_.showMonitorValue(static_cast<int>(slot), monitorText(value, item.style));
+    }
 }
 
 Clock::duration StatusPoller::endCycle(Clock::duration wait) {
@@ -236,22 +241,22 @@ Clock::duration StatusPoller::endCycle(Clock::duration wait) {
 }
 
 Clock::duration StatusPoller::stepTrend(RegisterTransport& link) {
-    // One read a step, as for the slots; a register this cycle has read
-    // already (the frequency, a slot's item) is taken from that read.
+    // One read a step, as for the slots; a register this cycle has asked
+    // for already (the frequency, a slot's item) is taken from that read.
     bool readMade = false;
     for (; trendNext_ < trend_.readings.size(); ++trendNext_) {
         TrendReading& reading = trend_.readings[trendNext_];
-        if (const std::optional<uint16_t> known = readThisCycle(reading.address)) {
-            reading.raw = *known;
+        if (const TrendReading* known = readThisCycle(reading.address)) {
+            reading = *known;
             continue;
         }
         if (readMade)
             return Clock::duration{0};
         readMade = true;
         const ReadResult r = link.readHoldingRegisters(reading.address, 1);
+        noteRead(reading.address, r);
         if (r.ok()) {
             reading.raw = r.values[0];
-            noteRead(reading.address, r.values[0]);
         } else {
             qInfo().noquote() << r.error;
             reading.kind = r.kind;
@@ -268,20 +273,27 @@ void StatusPoller::sendTrend() {
     next_ = Next::State;
 }
 
-void StatusPoller::noteRead(uint16_t address, uint16_t value) {
-    for (auto& [a, v] : cycleReads_)
-        if (a == address) {
-            v = value;
+void StatusPoller::noteRead(uint16_t address, const ReadResult& result) {
+    TrendReading read{address};
+    if (result.ok() && !result.values.empty()) {
+        read.raw = result.values[0];
+    } else {
+        read.kind = result.ok() ? LinkError::BadReply : result.kind;
+        read.exceptionCode = result.exceptionCode;
+    }
+    for (TrendReading& r : cycleReads_)
+        if (r.address == address) {
+            r = read;
             return;
         }
-    cycleReads_.emplace_back(address, value);
+    cycleReads_.push_back(read);
 }
 
-std::optional<uint16_t> StatusPoller::readThisCycle(uint16_t address) const {
-    for (const auto& [a, v] : cycleReads_)
-        if (a == address)
-            return v;
-    return std::nullopt;
+const TrendReading* StatusPoller::readThisCycle(uint16_t address) const {
+    for (const TrendReading& r : cycleReads_)
+        if (r.address == address)
+            return &r;
+    return nullptr;
 }
 
 }  // namespace vdx

@@ -57,7 +57,8 @@ public:
     virtual void showLamp(Lamp lamp, bool shown) = 0;
     // Frequency gauge: the running frequency in Hz.
     virtual void canvas_Hz(double hz) = 0;
-    // Speed dial: the raw running-frequency word (0.01 Hz units).
+    // Speed dial: the raw running-frequency word (0.01 Hz units), from the
+    // same read as canvas_Hz (a cycle reads each register once).
     virtual void canvas_Speed(double raw) = 0;
     // Monitor read-out `slot` (0 to 5, screen order): replace the whole text with
     // `text`, size 20, font "黑体", caret after the last character.
@@ -164,17 +165,20 @@ public:
     static int liveCount();
 
 private:
-    enum class Next { CommandSource, FrequencySource, State, Fault, Frequency, Speed, Slots, Trend };
+    enum class Next { CommandSource, FrequencySource, State, Fault, Frequency, Slots, Trend };
     Clock::duration stepSlots(RegisterTransport& link);
+    // Read-out `slot` shows `value` of `item`: written when either changed.
+    void showSlot(std::size_t slot, const VDX_display& item, uint16_t value);
     // The cycle's reads are done; `wait` is the pause before the next cycle.
     // With the trend open, its reads come first (at once) and then the pause.
     Clock::duration endCycle(Clock::duration wait);
     Clock::duration stepTrend(RegisterTransport& link);
     // The cycle's trend readings go to the view, stamped now; the next cycle starts.
     void sendTrend();
-    // A word this cycle has read already: the trend reads no register twice.
-    void noteRead(uint16_t address, uint16_t value);
-    std::optional<uint16_t> readThisCycle(uint16_t address) const;
+    // What a read of this cycle gave, its word or its failure: no register
+    // is read twice in a cycle.
+    void noteRead(uint16_t address, const ReadResult& result);
+    const TrendReading* readThisCycle(uint16_t address) const;
 
     const PollerTable table_;
     PollerView& view_;
@@ -186,10 +190,10 @@ private:
     bool stale_ = true;              // as last sent to the view: nothing has been read yet
     std::optional<uint16_t> fault_;  // the fault code last sent to the view; none before the first
     Clock& clock_;
-    std::vector<std::pair<uint16_t, uint16_t>> cycleReads_;  // address and word of every good read of this cycle
-    TrendSample trend_;                                      // the trend readings of this cycle while next_ is Trend
-    std::size_t trendNext_ = 0;                              // the next of them to look at
-    Clock::duration trendWait_{};                            // the pause after them
+    std::vector<TrendReading> cycleReads_;  // every register this cycle asked for, with what it gave
+    TrendSample trend_;                     // the trend readings of this cycle while next_ is Trend
+    std::size_t trendNext_ = 0;             // the next of them to look at
+    Clock::duration trendWait_{};           // the pause after them
 };
 
 }  // namespace vdx

@@ -55,6 +55,14 @@ void nameModelTables() {
     }
 }
 
+std::vector<std::string_view> modelChoices() {
+    std::vector<std::string_view> names{VDX_model_name_LX350};
+    for (const ModelTables& m : kModels)
+        if (m.model != VDX_model_name_LX350)
+            names.push_back(m.model);
+    return names;
+}
+
 const VDX_data* modelTable(std::string_view model, bool chinese) {
     for (const ModelTables& m : kModels)
         if (m.model == model)

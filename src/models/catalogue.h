@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/language.h"
 #include "models/vdx_types.h"
@@ -46,6 +47,11 @@ const CatalogueEntry* findTable(std::string_view tableName);
 
 // Sets VDX_model_name of every compiled table; runs once at program start.
 void nameModelTables();
+
+// Every model name a user chooses from (the port window's model box): NV45,
+// the model chosen unless the user picks another, first; then the others in
+// catalogue order.
+std::vector<std::string_view> modelChoices();
 
 // The table of model name `model` (exact match): its Chinese twin when
 // `chinese` and the model has one; nullptr for an unknown name.

@@ -100,7 +100,8 @@ PortSetWindow::PortSetWindow(std::vector<PortListEntry> ports, QWidget* owner)
     rowItems[4] = {"1", "2"};
     rowItems[5] = {"None", "XON/XOFF", "RTS/CTS", "DTR/DSR"};
     rowItems[6] = stationItems();
-    rowItems[7] = {QString::fromUtf8(VDX_model_name_LX350.data(), qsizetype(VDX_model_name_LX350.size()))};
+    for (const std::string_view model : modelChoices())
+        rowItems[7] << QString::fromUtf8(model.data(), qsizetype(model.size()));
     constexpr std::array<int, 8> kStartIndex{0, 1, 3, 0, 0, 0, 0, 0};
 
     for (std::size_t row = 0; row < 8; ++row) {

@@ -197,6 +197,15 @@ TrafficView::TrafficView(QWidget* parent)
     QObject::connect(bytes_, &QPushButton::toggled, this, [this](bool on) { setBytesShown(on); });
     QObject::connect(save_, &QPushButton::clicked, this, [this] { saveAsText(); });
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showDetail(); });
+    // The view follows the newest line unless the user scrolled away from it,
+    // also when it gets lower (a tab bar beside it, its dock fitted to the screen).
+    QScrollBar* bar = table_->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, this,
+                     [this, bar](int value) { followsNewest_ = value >= bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsNewest_)
+            bar->setValue(maximum);
+    });
     // Shown as a dock of its own or as the current tab of a tabbed group: the records come in.
     QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) { follow(shown); });
 }
@@ -258,11 +267,8 @@ void TrafficView::list(const std::vector<TrafficRecord>& records) {
         showCount();
         return;
     }
-    // The view follows the newest line unless the user scrolled away from it.
-    const QScrollBar* bar = table_->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
     model_->append(records);
-    if (atEnd)
+    if (followsNewest_)
         table_->scrollToBottom();
     showCount();
     showDetail();

@@ -124,6 +124,7 @@ private:
     bool wasHidden_ = false;  // the next batch is the first since the view was shown again
     uint64_t missed_ = 0;     // records pushed out before they were shown
     bool paused_ = false;
+    bool followsNewest_ = true;       // the list shows its newest line: it keeps to it
     std::deque<TrafficRecord> held_;  // come while paused: the newest, as many as the log keeps
     uint64_t heldInAll_ = 0;          // come while paused, those no longer held too
     std::function<QString()> savePathProvider_;

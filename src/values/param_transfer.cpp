@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "common/logging.h"
 #include "models/rules.h"
 
 namespace vdx {
@@ -82,8 +83,9 @@ std::vector<std::size_t> readBlocks(std::span<const ReadStep> steps, int readBlo
 }
 
 namespace {
+// A developer's line for every row read (--verbose); a row that fails is logged either way.
 void logValue(const ReadStep& step, uint16_t value) {
-    qInfo().noquote() << QString::asprintf("%02X.%d:%d", unsigned(step.group), int(step.serial), int(value));
+    qCDebug(readLog).noquote() << QString::asprintf("%02X.%d:%d", unsigned(step.group), int(step.serial), int(value));
 }
 
 // The report entry of a read that failed (and its log line).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "app/launch.h"
 #include "common/language.h"
 #include "support/languages.h"
@@ -110,4 +113,31 @@ TEST(Launch, TheSimulatedDriveComesFirstThenTheCommandLinePortsInOrder) {
     const auto noSimulation = vdx::launchPorts(options, QString());
     ASSERT_EQ(noSimulation.size(), 1u);
     EXPECT_EQ(noSimulation[0].name, "COM12");
+}
+
+// The benchmarks' hook, on the program as built: "shown" once the port window
+// is on the screen, then the program ends by itself with status 0 (the main
+// window's close question is not asked: nobody would answer it).
+TEST(Launch, QuitAfterShownEndsTheProgramOnceItsWindowIsShown) {
+    QTemporaryDir home;  // settings and journal of its own
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral(VDX_APP), {QStringLiteral("--quit-after-shown")});
+    ASSERT_TRUE(program.waitForStarted());
+    // Only a program that hangs waits this long.
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).split('\n').contains(QStringLiteral("shown")));
 }

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMenu>
@@ -40,6 +41,7 @@
 #include "ui/log_pane.h"
 #include "ui/traffic_view.h"
 #include "support/languages.h"
+#include "values/drive_fault.h"
 #include "support/log_capture.h"
 #include "support/stdout_capture.h"
 
@@ -438,6 +440,44 @@ private slots:
         QCOMPARE(VDX_data_main.VDX_model_name, std::string_view("NV45"));
         QVERIFY(!VDX_data_main.VDX_code[0].Name.empty());
         QCOMPARE(VDX_data_main.VDX_code[0].Name, std::string_view(chinese_ ? "基本功能组" : "Basic function group"));
+    }
+
+    // Every model of the model box becomes active at OK as NV45 does: its
+    // table, the monitor items of the slots, its faults, the title. NV45 last,
+    // as the tests after this one expect it.
+    void okMakesTheChosenModelActive_data() {
+        QTest::addColumn<QString>("model");
+        for (const char* model : {"LX210", "LX220", "LX350S", "LX470", "NV45"}) QTest::newRow(model) << QString(model);
+    }
+    void okMakesTheChosenModelActive() {
+        QFETCH(QString, model);
+        const VDX_data* expected = vdx::modelTable(model.toStdString(), chinese_);
+        QVERIFY(expected != nullptr);
+        PortSetForm->show();
+        QVERIFY(PortSetForm->selectModel(model));
+        {
+            LogCapture log;
+            StdoutCapture out;
+            PortSetForm->okButton()->click();
+            QVERIFY(link_->waitUntilIdle());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(mainForm->statusBar()->currentMessage().startsWith("Cannot open "), 20000);
+        if (auto* advice = mainForm->findChild<QMessageBox*>(QStringLiteral("openAdvice")))
+            advice->close();
+        QCOMPARE(VDX_data_main.VDX_model_name, std::string_view(model.toStdString()));
+        QCOMPARE(VDX_data_main.VDX_code.data(), expected->VDX_code.data());
+        QCOMPARE(VDX_data_main.VDX_RUN_HZ, expected->VDX_RUN_HZ);
+        QCOMPARE(titleText(), model + " SERIES RS485 SOFTWARE");
+        QComboBox* slot = data_display_s[0].set;
+        QCOMPARE(std::size_t(slot->count()), expected->VDX_display.size());
+        for (std::size_t i = 0; i < expected->VDX_display.size(); ++i)
+            QCOMPARE(slot->itemText(int(i)), QString::fromUtf8(expected->VDX_display[i].Name.data(),
+                                                               qsizetype(expected->VDX_display[i].Name.size())));
+        QVERIFY(!expected->VDX_faults.empty());
+        const vdx::DriveFault fault{expected->VDX_faults.back().Code, QDateTime::currentDateTime()};
+        Gui_control_showFault(fault);
+        QCOMPARE(lbl_Fault->text(), vdx::faultLine(expected->VDX_faults, fault));
+        Gui_control_showFault(vdx::DriveFault{});
     }
 
     void okWithoutAnyPortAppliesEverythingButTheLink() {

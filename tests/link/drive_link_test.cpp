@@ -95,7 +95,7 @@ TEST_F(LinkThread, FirstOkOpensAtOnceLaterOksWaitAndLeaveOnePoller) {
     for (const auto& r : drive.requests()) reads.push_back(r.address);
     std::size_t at = 0;
     while (at < reads.size() && reads[at] != kStateRegister) ++at;
-    const std::vector<uint16_t> cycle = {0x3000, 0x8000, 0x1002, 0x1002};
+    const std::vector<uint16_t> cycle = {0x3000, 0x8000, 0x1002};  // state, fault, frequency: each once
     for (std::size_t i = at; i + 1 < reads.size(); ++i) EXPECT_EQ(reads[i], cycle[(i - at) % cycle.size()]) << i;
 }
 

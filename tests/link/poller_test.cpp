@@ -129,33 +129,76 @@ TEST(Poller, RefusedStartWritesDoNotStopTheCycle) {
     EXPECT_EQ(readAddresses(rig.drive.requests()), std::vector<uint16_t>{kStateRegister});
 }
 
-TEST(Poller, CycleWithTheControlPageShownReadsInOrder) {
+// Each register once a cycle: the running frequency read serves the gauge,
+// the dial and a read-out on it; two read-outs on one item share a read.
+TEST(Poller, CycleWithTheControlPageShownReadsEachRegisterOnceInOrder) {
     Rig rig;
     rig.drive.set(kRunningFrequency, 5000);  // 50.00 Hz
     rig.drive.set(kSetFrequency, 1234);
     rig.page.setSelectedIndex(0, 2);  // 0x1001 "Set frequency", 0.01
     rig.page.setSelectedIndex(1, 0);  // Null: never read
     rig.page.setSelectedIndex(3, 3);  // 0x1002
-    rig.requests(2 + 3 * 6);
+    rig.page.setSelectedIndex(5, 2);  // 0x1001 again
+    rig.requests(2 + 3 * 4);
     const auto reads = readAddresses(rig.drive.requests());
-    const std::vector<uint16_t> cycle = {0x3000, 0x8000, 0x1002, 0x1002, 0x1001, 0x1002};
+    const std::vector<uint16_t> cycle = {0x3000, 0x8000, 0x1002, 0x1001};
     ASSERT_EQ(reads.size(), 3 * cycle.size());
     for (std::size_t i = 0; i < reads.size(); ++i) EXPECT_EQ(reads[i], cycle[i % cycle.size()]) << i;
+    rig.requests(1);  // the next cycle's state read: the third cycle has ended
     const auto events = rig.view.events();
     EXPECT_TRUE(hasEvent(events, RecordingView::Event::Hz, 50.0));
     EXPECT_TRUE(hasEvent(events, RecordingView::Event::Speed, 5000));
     EXPECT_TRUE(rig.view.lamp(Lamp::COM));
     EXPECT_TRUE(rig.view.lamp(Lamp::Connect));
-    EXPECT_TRUE(LogCapture::contains("[5000]"));
     EXPECT_EQ(rig.view.text(0), "12.34");
     EXPECT_EQ(rig.view.text(3), "50.00");
+    EXPECT_EQ(rig.view.text(5), "12.34");
     EXPECT_EQ(monitorEvents(events, 1), 0);
     EXPECT_EQ(monitorEvents(events, 0), 1);  // written once: the value did not change
+    EXPECT_EQ(monitorEvents(events, 5), 1);
+}
+
+// A register whose read failed is not asked again in the cycle: the read-outs
+// on it keep their text and the trend's signal on it gets the failure.
+TEST(Poller, AFailedRegisterIsNotAskedAgainInTheCycle) {
+    Rig rig;
+    rig.drive.failAddress(kSetFrequency, FakeFailure{LinkError::Exception, 2});
+    rig.page.setSelectedIndex(0, 2);  // 0x1001
+    rig.page.setSelectedIndex(2, 2);  // 0x1001
+    rig.page.setTrendSignals(std::vector<uint16_t>{kSetFrequency, kRunningFrequency});
+    rig.page.setTrendOpen(true);
+    EXPECT_TRUE(rig.until([&] { return rig.view.trendSamples().size() >= 3; }));
+    std::vector<uint16_t> reads = readAddresses(rig.drive.requests());
+    reads.erase(reads.begin(), std::find(reads.begin(), reads.end(), kStateRegister));
+    EXPECT_EQ(reads, (std::vector<uint16_t>{0x3000, 0x8000, 0x1002, 0x1001, 0x3000, 0x8000, 0x1002, 0x1001, 0x3000,
+                                            0x8000, 0x1002, 0x1001}));
+    EXPECT_EQ(monitorEvents(rig.view.events(), 0), 0);
+    EXPECT_EQ(monitorEvents(rig.view.events(), 2), 0);
+    const TrendSample last = rig.view.trendSamples().back();
+    ASSERT_EQ(last.readings.size(), 2u);
+    EXPECT_EQ(last.readings[0].kind, LinkError::Exception);
+    EXPECT_EQ(last.readings[0].exceptionCode, 2);
+    EXPECT_TRUE(last.readings[1].ok());
+}
+
+// The frequency line of every cycle is a debug line, logged with --verbose
+// only; a failed read's line is logged either way.
+TEST(Poller, TheCycleLineIsLoggedOnlyWhenVerbose) {
+    for (const bool verbose : {false, true}) {
+        Rig rig;
+        const std::optional<VerboseLog> on = verbose ? std::make_optional<VerboseLog>() : std::nullopt;
+        rig.drive.set(kRunningFrequency, 5000);
+        rig.requests(2 + 3 * 3);
+        EXPECT_EQ(LogCapture::count("[5000]"), verbose ? 3 : 0) << verbose;
+        rig.drive.failAddress(kFaultCodeRegister, FakeFailure{LinkError::BadCrc});
+        rig.requests(2);
+        EXPECT_TRUE(LogCapture::contains("Invalid CRC")) << verbose;
+    }
 }
 
 TEST(Poller, CyclesFollowEachOtherAfterTheCyclePause) {
     Rig rig;
-    rig.requests(2 + 4);  // start writes and one full cycle (no slots chosen)
+    rig.requests(2 + 3);  // start writes and one full cycle (state, fault, frequency: no slots chosen)
     const auto first = rig.drive.requests();
     rig.requests(1);
     const auto log = rig.drive.requests();
@@ -254,7 +297,7 @@ TEST(Poller, SlotsWithoutComboBoxOrOutOfRangeAreSkippedWithTheirLines) {
     Rig rig;
     rig.page.setSelectedIndex(4, PageState::kNoComboBox);
     rig.page.setSelectedIndex(2, 100000);
-    rig.requests(2 + 3 * 4);
+    rig.requests(2 + 3 * 3);
     rig.requests(1);  // the third cycle's slots are looked at before the next state read
     EXPECT_EQ(LogCapture::count("指针为空 4"), 3);
     EXPECT_EQ(LogCapture::count("数据长度不匹配跳过"), 3);
@@ -494,10 +537,10 @@ struct TrendRig : Rig {
 // Closed, the wire sees the cycle of before.
 TEST(PollerTrend, ReadsTheTrendSignalsOnlyWhileOpen) {
     TrendRig rig;
-    const std::vector<uint16_t> today = {0x3000, 0x8000, 0x1002, 0x1002, 0x1001};
+    const std::vector<uint16_t> today = {0x3000, 0x8000, 0x1002, 0x1001};
     rig.requests(2 + 2 * today.size());
     EXPECT_EQ(rig.readsFrom(2),
-              (std::vector<uint16_t>{0x3000, 0x8000, 0x1002, 0x1002, 0x1001, 0x3000, 0x8000, 0x1002, 0x1002, 0x1001}));
+              (std::vector<uint16_t>{0x3000, 0x8000, 0x1002, 0x1001, 0x3000, 0x8000, 0x1002, 0x1001}));
     EXPECT_EQ(rig.samples(), 0u);
 
     rig.openTrend({kRunningFrequency, kBusVoltage, kSetFrequency, kOutputCurrent});
@@ -545,7 +588,7 @@ TEST(PollerTrend, SamplesAreStampedWithTheLinkClock) {
     ASSERT_GE(ends.size(), 2u);
     EXPECT_EQ(samples[0].at, ends[0]);
     EXPECT_EQ(samples[1].at, ends[1]);
-    EXPECT_EQ(samples[1].at - samples[0].at, 6 * 5ms + rig.timing.cyclePause);  // six reads and the pause
+    EXPECT_EQ(samples[1].at - samples[0].at, 5 * 5ms + rig.timing.cyclePause);  // five reads and the pause
 }
 
 // A register that keeps failing fails in every sample with its kind; the

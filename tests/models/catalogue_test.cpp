@@ -2,6 +2,8 @@
 // so those tests run in each language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "models/catalogue.h"
 #include "support/languages.h"
 
@@ -128,4 +130,18 @@ TEST_F(Catalogue, LanguageListLongerThanRowsChangesNoName) {
     VDX_data_main.VDX_language = language;
     fillNames();
     EXPECT_TRUE(rows[0].Name.empty());
+}
+
+// The model box offers each model of the catalogue once, NV45 first, and each
+// choice finds its table.
+TEST_F(Catalogue, ModelChoicesNameEveryModelOnceNv45First) {
+    const std::vector<std::string_view> choices = modelChoices();
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(choices.front(), "NV45");
+    for (const CatalogueEntry& e : catalogue()) {
+        EXPECT_EQ(std::count(choices.begin(), choices.end(), e.table->VDX_model_name), 1) << e.tableName;
+    }
+    for (const std::string_view model : choices) {
+        EXPECT_NE(modelTable(model, false), nullptr) << model;
+    }
 }

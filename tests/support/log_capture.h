@@ -1,6 +1,7 @@
 #pragma once
 // Collects the messages of the log channel (qInfo and friends), without the
 // line prefix, from construction until destruction; safe from any thread.
+// The debug lines of the vdx categories come only under a VerboseLog.
 //
 // The lines stay readable after the capture ends, until the next capture
 // starts, and every member is static, so a lambda without captures may ask too:
@@ -14,6 +15,18 @@
 #include <QtGlobal>
 
 #include <mutex>
+
+#include "common/logging.h"
+
+// The debug lines of the vdx categories (the poll cycle's, every parameter
+// read's) logged while it lives, as --verbose does; off again after it.
+class VerboseLog {
+public:
+    VerboseLog() { vdx::setVerboseLog(true); }
+    ~VerboseLog() { vdx::setVerboseLog(false); }
+    VerboseLog(const VerboseLog&) = delete;
+    VerboseLog& operator=(const VerboseLog&) = delete;
+};
 
 class LogCapture {
 public:

@@ -409,6 +409,7 @@ TEST_F(Transfer, ReadAllFillsEveryParameter) {
     }
     rig_->drive.clearRequests();
     LogCapture log;
+    const VerboseLog verbose;  // the line of every row read
     DialogWatch watch;
     vdx::readAllParameters();
     const std::vector<uint16_t> reads = readsOf(rig_->drive.requests());
@@ -442,6 +443,7 @@ TEST_F(Transfer, ReadAllFromADriveThatAnswersSomeRegisters) {
     std::size_t answered = 0;
     std::size_t refused = 0;
     LogCapture log;
+    const VerboseLog verbose;  // the line of every row read, not only of those refused
     vdx::readAllParameters();
     for (const VDX_code& r : table()) {
         if (r.FirstMenu)

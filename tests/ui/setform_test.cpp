@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(items(4), QStringList({"None", "Odd", "Even"}));
         QCOMPARE(items(5), QStringList({"1", "2"}));
         QCOMPARE(items(6), QStringList({"None", "XON/XOFF", "RTS/CTS", "DTR/DSR"}));
-        QCOMPARE(items(8), QStringList({"NV45"}));
+        QCOMPARE(items(8), QStringList({"NV45", "LX210", "LX220", "LX350S", "LX470"}));  // every model, NV45 first
 
         const QStringList stations = items(7);
         QCOMPARE(stations.size(), 247);

@@ -1,8 +1,9 @@
-// The traffic view over a log of its own: rows appended in batches, pause
-// while recording goes on, clear, records that wait while the view is not
-// shown, the bytes on demand, records the log no longer held, and save as
-// text; the log pane's level filter and copy; the line-health indicator's
-// colour and click, and its ticks only while there is traffic to judge.
+// The traffic view over a log of its own: rows appended in batches, the list
+// following the newest line, pause while recording goes on, clear, records
+// that wait while the view is not shown, the bytes on demand, records the log
+// no longer held, and save as text; the log pane's level filter and copy; the
+// line-health indicator's colour and click, and its ticks only while there is
+// traffic to judge.
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -128,6 +130,43 @@ private slots:
         append(log, 2, 0x30);
         view.takeWaiting();
         QCOMPARE(seqs(*view.model()), (QList<uint64_t>{9, 10}));
+    }
+
+    // The list keeps to its newest line as lines come and when it gets lower
+    // (a tab bar beside it, its dock fitted to the screen); scrolled away by
+    // the user, it stays where the user left it.
+    void theListFollowsTheNewestLineAlsoWhenItGetsLower() {
+        TrafficLog log;
+        TrafficView view;
+        view.setSource(&log);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar* bar = view.table()->verticalScrollBar();
+        append(log, 100, 0x100);
+        view.takeWaiting();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        const auto lower = [&view](int by) {
+            view.resize(view.width(), view.height() - by);
+            QCoreApplication::processEvents();
+        };
+        lower(60);
+        QCOMPARE(bar->value(), bar->maximum());
+        append(log, 5, 0x200);
+        view.takeWaiting();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(10);  // the user scrolls up
+        lower(60);
+        append(log, 5, 0x300);
+        view.takeWaiting();
+        QCOMPARE(bar->value(), 10);
+        bar->setValue(bar->maximum());  // and back to the newest line
+        append(log, 5, 0x400);
+        view.takeWaiting();
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void recordsTheLogNoLongerHeldAreCounted() {

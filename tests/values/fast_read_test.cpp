@@ -83,6 +83,7 @@ ReadRun readAll(FakeDrive& drive, ParameterBus& bus, std::span<const ReadStep> p
     drive.clearRequests();
     ReadRun run;
     LogCapture log;
+    const VerboseLog verbose;  // every row's line, to compare with the slow read's
     run.results = runReadAll(bus, plan, control, run.report);
     run.log = log.take();
     run.reads = readsOf(drive);

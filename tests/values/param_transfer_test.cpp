@@ -95,7 +95,15 @@ TEST(Transfer, ReadAllReadsEveryParameterAndLogsEachOutcome) {
     FakeBus bus;
     bus.bank = {{0xF001, 5000}, {0x1F02, 65535}, {0xF100, 0}, {0xF000, 1}};
     bus.empty = {0xA503};
+    // Without --verbose only the rows that failed are logged.
+    {
+        LogCapture log;
+        runReadAll(bus, planReadAll(table));
+        EXPECT_EQ(log.take(), (QStringList{"F0.12:\t timeout", "0x8000数据长度等于0"}));
+    }
+    bus.reads.clear();
     LogCapture log;
+    const VerboseLog verbose;
     const std::vector<ReadStep> plan = planReadAll(table);
     const auto results = runReadAll(bus, plan);
     EXPECT_EQ(bus.reads, (std::vector<uint16_t>{0xF001, 0xF00C, 0x1F02, 0xA503, 0xF100})) << "headers are not read";
@@ -146,6 +154,7 @@ TEST(Transfer, ReadAllOfAWholeTableFillsEveryParameter) {
         if (!r.FirstMenu)
             bus.bank[functionCodeAddress(r)] = static_cast<uint16_t>(r.SerialAddr * 3 + 1);
     LogCapture log;
+    const VerboseLog verbose;  // a line per parameter read
     const auto plan = planReadAll(table);
     applyReadResults(table, plan, runReadAll(bus, plan));
     std::size_t parameters = 0;
